@@ -1,0 +1,29 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The one place that touches the host file system. Every device path ("/var/mobile/...") is
+// mapped under the device root; a path that would leave the root, through ".." or a symbolic
+// link pointing out of it, is refused and reads as missing.
+namespace platform::FileLayer {
+
+void setRoot(const std::filesystem::path& root);
+const std::filesystem::path& root();
+
+// The host path of a device path, or nothing when the path is refused.
+std::optional<std::filesystem::path> hostPath(std::string_view devicePath);
+
+std::optional<std::string> readFile(std::string_view devicePath);
+bool fileExists(std::string_view devicePath);
+// Writes through a temporary file in the same folder, flushed and renamed over the target, so
+// a reader sees the old file or the new one, whole.
+bool writeFileAtomically(std::string_view devicePath, std::string_view bytes);
+bool removeFile(std::string_view devicePath);
+// Device paths of the entries of a folder whose names end in the suffix, sorted.
+std::vector<std::string> listFolder(std::string_view devicePath, std::string_view suffix);
+
+} // namespace platform::FileLayer

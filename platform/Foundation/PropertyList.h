@@ -1,0 +1,21 @@
+#pragma once
+
+#include <Foundation/NSObject.h>
+
+#include <string>
+#include <string_view>
+
+// The property-list codec: binary ("bplist00") and XML lists, strict and bounds-checked on every
+// byte it reads. Anything that is not a well-formed list in full reads as nothing; no input can
+// make it read outside its buffer, recurse without bound or allocate without bound.
+namespace PropertyList {
+
+enum class Format { XML, Binary };
+
+// Reads a binary or an XML list, told apart by the first bytes. Nothing when malformed.
+id parse(std::string_view bytes);
+
+// The list in the given format. Values that a list cannot hold are left out.
+std::string serialize(const NSObject& root, Format format);
+
+} // namespace PropertyList
