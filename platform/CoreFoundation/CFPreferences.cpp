@@ -1,0 +1,112 @@
+#include <CoreFoundation/CFPreferences.h>
+
+#include <Device/FileLayer.h>
+#include <Device/FileLock.h>
+#include <Foundation/NSString.h>
+#include <Foundation/PropertyList.h>
+
+#include <iostream>
+
+namespace platform::Preferences {
+namespace {
+
+std::size_t& requestCounter() {
+    static std::size_t count = 0;
+    return count;
+}
+
+bool isDomainName(std::string_view domain) {
+    return !domain.empty() && domain != "." && domain != ".." &&
+           domain.find('/') == std::string_view::npos && domain.find('\0') == std::string_view::npos;
+}
+
+} // namespace
+
+std::optional<std::string> pathForDomain(std::string_view domain, std::string_view user) {
+    if (!isDomainName(domain))
+        return std::nullopt;
+    std::string folder = user == kCFPreferencesAnyUser ? "/Library/Preferences/"
+                                                       : "/var/mobile/Library/Preferences/";
+    return folder + std::string(domain) + ".plist";
+}
+
+std::size_t readRequests() { return requestCounter(); }
+
+// The domain's values as the file holds them; empty when it holds nothing readable.
+Ref<NSDictionary> readDomain(std::string_view domain, std::string_view user) {
+    ++requestCounter();
+    auto path = pathForDomain(domain, user);
+    auto values = path ? NSDictionary::dictionaryWithContentsOfFile(*path) : nullptr;
+    return values ? values : std::make_shared<NSDictionary>();
+}
+
+// A file that exists but does not read as a dictionary is moved aside rather than overwritten,
+// so a hand edit gone wrong keeps its bytes.
+void setAsideUnreadable(const std::string& path) {
+    auto bytes = FileLayer::readFile(path);
+    if (!bytes || NSDictionary::dictionaryWithContentsOfFile(path))
+        return;
+    FileLayer::writeFileAtomically(path + ".unreadable", *bytes);
+    std::cerr << "preferences: " << path
+              << " is not a property list of a dictionary; kept as " << path << ".unreadable\n";
+}
+
+void writeValue(std::string_view key, const id& value, std::string_view domain,
+                std::string_view user) {
+    auto path = pathForDomain(domain, user);
+    if (!path)
+        return;
+    FileLock lock(*path);
+    auto current = NSMutableDictionary::dictionaryWithContentsOfFile(*path);
+    if (!current) {
+        setAsideUnreadable(*path);
+        current = NSMutableDictionary::dictionary();
+    }
+    if (value)
+        current->setObjectForKey(value, std::string(key));
+    else
+        current->removeObjectForKey(key);
+    FileLayer::writeFileAtomically(*path,
+                                   PropertyList::serialize(*current, PropertyList::Format::Binary));
+}
+
+} // namespace platform::Preferences
+
+using platform::Preferences::readDomain;
+
+Ref<NSArray> CFPreferencesCopyKeyList(CFStringRef domain, CFStringRef user, CFStringRef) {
+    auto values = readDomain(domain, user);
+    if (values->count() == 0)
+        return nullptr;
+    std::vector<id> keys;
+    for (const auto& [key, value] : values->entries())
+        keys.push_back(NSString::stringWithString(key));
+    return std::make_shared<NSArray>(std::move(keys));
+}
+
+Ref<NSDictionary> CFPreferencesCopyMultiple(const NSArray* keys, CFStringRef domain,
+                                            CFStringRef user, CFStringRef) {
+    auto values = readDomain(domain, user);
+    if (!keys)
+        return values;
+    NSDictionary::Storage chosen;
+    for (const auto& key : keys->objects()) {
+        auto name = objc_cast<NSString>(key);
+        if (name && values->objectForKey(name->UTF8String()))
+            chosen.emplace(name->UTF8String(), values->objectForKey(name->UTF8String()));
+    }
+    return std::make_shared<NSDictionary>(std::move(chosen));
+}
+
+id CFPreferencesCopyValue(CFStringRef key, CFStringRef domain, CFStringRef user, CFStringRef) {
+    return readDomain(domain, user)->objectForKey(key);
+}
+
+void CFPreferencesSetValue(CFStringRef key, id value, CFStringRef domain, CFStringRef user,
+                           CFStringRef) {
+    platform::Preferences::writeValue(key, value, domain, user);
+}
+
+bool CFPreferencesSynchronize(CFStringRef domain, CFStringRef, CFStringRef) {
+    return platform::Preferences::pathForDomain(domain, kCFPreferencesCurrentUser).has_value();
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <Device/DeviceProfile.h>
+
+#include <filesystem>
+
+// The simulated device as one process sees it: its root and its profile.
+namespace platform::Device {
+
+// Sets the root and the profile, and with them kCFCoreFoundationVersionNumber and the backlight.
+// A host calls it once, before any deliverable is loaded.
+void configure(const std::filesystem::path& root, const DeviceProfile& profile);
+const DeviceProfile& profile();
+DeviceProfile& mutableProfile();
+
+} // namespace platform::Device

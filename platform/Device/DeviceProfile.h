@@ -1,0 +1,48 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// What differs between devices and releases. A host is given one before any deliverable loads.
+struct DeviceProfile {
+    std::string release = "9.3";
+    double cfVersion = 1280.30;
+    double screenWidth = 375; // portrait, in points
+    double screenHeight = 667;
+    double scale = 2.0;
+    int idiom = 0; // 0 phone, 1 pad
+    int orientation = 1; // device orientation, 1 to 6; the interface follows it for 1 to 4
+    bool locked = false;
+    std::vector<std::string> apps;
+    std::vector<std::string> schemes;
+    std::set<std::string> missing;
+    std::set<std::string> present;
+    std::optional<bool> banner5;
+    float brightness = 0.5f;
+    // Which front-display methods SpringBoard runs at a change: "plain", "arg" or "both";
+    // empty for the release's own ("plain" before iOS 7, "arg" from iOS 7 on).
+    std::string frontCalls;
+
+    // Sets one KEY=VALUE setting as the halvio command's `device` takes it; an error text for a
+    // key or value it does not take.
+    std::optional<std::string> set(const std::string& key, const std::string& value);
+
+    bool classExists(const std::string& name) const;
+    bool bannerHasFiveArgumentCall() const;
+    bool runsPlainFrontDisplayCall() const;
+    bool runsArgumentFrontDisplayCall() const;
+
+    static std::optional<double> versionForRelease(const std::string& release);
+    static const char* keysHelp();
+};
+
+void to_json(nlohmann::json& json, const DeviceProfile& profile);
+void from_json(const nlohmann::json& json, DeviceProfile& profile);
+
+} // namespace platform

@@ -1,0 +1,43 @@
+#include <Foundation/NSData.h>
+#include <Foundation/NSDate.h>
+#include <Foundation/NSDictionary.h>
+#include <Foundation/PropertyList.h>
+
+#include <CoreFoundation/RunLoop.h>
+#include <Device/FileLayer.h>
+
+namespace {
+// The virtual clock starts at 2026-01-01 00:00:00 UTC.
+constexpr double kBootMoment = 788918400.0;
+} // namespace
+
+Ref<NSDictionary> NSDictionary::dictionaryWithContentsOfFile(std::string_view path) {
+    auto bytes = platform::FileLayer::readFile(path);
+    if (!bytes)
+        return nullptr;
+    return objc_cast<NSDictionary>(PropertyList::parse(*bytes));
+}
+
+Ref<NSMutableDictionary> NSMutableDictionary::dictionaryWithContentsOfFile(std::string_view path) {
+    auto dictionary = NSDictionary::dictionaryWithContentsOfFile(path);
+    if (!dictionary)
+        return nullptr;
+    if (auto mutableDictionary = objc_cast<NSMutableDictionary>(dictionary))
+        return mutableDictionary;
+    return dictionary->mutableCopy();
+}
+
+bool NSDictionary::writeToFileAtomically(std::string_view path, bool) const {
+    // Always through a temporary file: a reader never sees half a list.
+    return platform::FileLayer::writeFileAtomically(
+        path, PropertyList::serialize(*this, PropertyList::Format::XML));
+}
+
+Ref<NSData> NSData::dataWithContentsOfFile(std::string_view path) {
+    auto bytes = platform::FileLayer::readFile(path);
+    return bytes ? std::make_shared<NSData>(std::move(*bytes)) : nullptr;
+}
+
+Ref<NSDate> NSDate::date() {
+    return dateWithTimeIntervalSinceReferenceDate(kBootMoment + platform::RunLoop::main().now());
+}

@@ -1,0 +1,53 @@
+#include <Foundation/NSNotificationCenter.h>
+
+#include <CoreFoundation/RunLoop.h>
+
+#include <algorithm>
+
+Ref<NSNotificationCenter> NSNotificationCenter::defaultCenter() {
+    static auto center = std::make_shared<NSNotificationCenter>();
+    return center;
+}
+
+void NSNotificationCenter::addObserver(const void* observer, Handler handler, std::string name,
+                                       const void* object) {
+    registrations_.push_back({observer, std::move(handler), std::move(name), object});
+}
+
+void NSNotificationCenter::removeObserver(const void* observer, std::string_view name,
+                                          const void* object) {
+    std::erase_if(registrations_, [&](const Registration& entry) {
+        return entry.observer == observer && (name.empty() || entry.name == name) &&
+               (!object || entry.object == object);
+    });
+}
+
+void NSNotificationCenter::postNotificationName(std::string name, id object) {
+    auto notification = std::make_shared<NSNotification>(std::move(name), std::move(object));
+    std::weak_ptr<NSNotificationCenter> center =
+        std::static_pointer_cast<NSNotificationCenter>(shared_from_this());
+    platform::RunLoop::main().perform([center, notification] {
+        auto self = center.lock();
+        if (!self)
+            return;
+        // An observer removed by an earlier handler of the same post is not called.
+        auto observers = self->registrations_;
+        for (const auto& entry : observers) {
+            bool stillRegistered =
+                std::any_of(self->registrations_.begin(), self->registrations_.end(),
+                            [&](const Registration& r) {
+                                return r.observer == entry.observer && r.name == entry.name;
+                            });
+            bool matches = entry.name.empty() || entry.name == notification->name();
+            bool objectMatches = !entry.object || entry.object == notification->object().get();
+            if (stillRegistered && matches && objectMatches)
+                entry.handler(notification);
+        }
+    });
+}
+
+std::size_t NSNotificationCenter::observerCount(std::string_view name) const {
+    return static_cast<std::size_t>(
+        std::count_if(registrations_.begin(), registrations_.end(),
+                      [&](const Registration& entry) { return entry.name == name; }));
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <Foundation/NSObject.h>
+
+// SpringBoard's private brightness controller, reached by name.
+class SBBrightnessController final : public NSObject {
+  public:
+    static Ref<SBBrightnessController> sharedBrightnessController();
+    void setBrightnessLevel(float level);
+    std::string className() const override { return "SBBrightnessController"; }
+};

@@ -1,0 +1,23 @@
+#include <UIKit/UIDevice.h>
+
+#include <Device/Device.h>
+#include <SpringBoard/Backlight.h>
+#include <runtime/objc.h>
+
+namespace {
+[[maybe_unused]] const Class registered = platform::runtime::registerClass("UIDevice", {});
+}
+
+Ref<UIDevice> UIDevice::currentDevice() {
+    static auto device = std::make_shared<UIDevice>();
+    return device;
+}
+
+float UIDevice::_backlightLevel() const { return platform::Backlight::shared().level(); }
+
+long UIDevice::orientation() const { return platform::Device::profile().orientation; }
+
+UIUserInterfaceIdiom UIDevice::userInterfaceIdiom() const {
+    return platform::Device::profile().idiom == 1 ? UIUserInterfaceIdiomPad
+                                                  : UIUserInterfaceIdiomPhone;
+}

@@ -1,0 +1,37 @@
+#include "ScriptLine.h"
+
+#include <cctype>
+
+namespace sim {
+
+ScriptLine splitScriptLine(const std::string& text) {
+    ScriptLine line;
+    std::string word;
+    bool inWord = false, quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (!quoted && !inWord && c == '#')
+            break;
+        if (quoted && c == '\\' && i + 1 < text.size()) {
+            word += text[++i];
+        } else if (c == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (!quoted && std::isspace(static_cast<unsigned char>(c))) {
+            if (inWord)
+                line.words.push_back(std::move(word));
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (quoted)
+        line.error = "a closing \" was expected";
+    else if (inWord)
+        line.words.push_back(std::move(word));
+    return line;
+}
+
+} // namespace sim

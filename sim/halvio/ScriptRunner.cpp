@@ -1,0 +1,300 @@
+#include "ScriptRunner.h"
+
+#include "Expectation.h"
+#include "PropertyListJSON.h"
+#include "ScriptLine.h"
+
+#include <CoreFoundation/CFPreferences.h>
+#include <Device/FileLayer.h>
+#include <Foundation/NSDictionary.h>
+#include <Foundation/PropertyList.h>
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace sim {
+namespace {
+
+void needWords(const ScriptRunner::Words& words, std::size_t least, std::size_t most,
+               const std::string& usage) {
+    if (words.size() < least || words.size() > most)
+        throw ScriptError{"expected: " + usage};
+}
+
+double parseSeconds(const std::string& text, const std::string& usage) {
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
+        value < 0)
+        throw ScriptError{"expected: " + usage + " ('" + text + "' is no number of 0 or more)"};
+    return value;
+}
+
+double parseNumber(const std::string& text, const std::string& usage) {
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        throw ScriptError{"expected: " + usage + " ('" + text + "' is no number)"};
+    return value;
+}
+
+std::string joinWords(const ScriptRunner::Words& words, std::size_t from) {
+    std::string text;
+    for (std::size_t i = from; i < words.size(); ++i)
+        text += (i > from ? " " : "") + words[i];
+    return text;
+}
+
+} // namespace
+
+ScriptRunner::ScriptRunner(SimulatedDevice& device, std::filesystem::path scriptFolder, bool echo)
+    : device_(device), scriptFolder_(std::move(scriptFolder)), echo_(echo) {}
+
+const std::vector<ScriptRunner::Command>& ScriptRunner::commands() {
+    static const std::vector<Command> table = {
+        {"device", "device KEY=VALUE ...   set the profile before boot: " +
+                       std::string(platform::DeviceProfile::keysHelp())},
+        {"boot", "boot                    start SpringBoard"},
+        {"respring", "respring                restart SpringBoard"},
+        {"activator", "activator send NAME | activator list"},
+        {"brightness", "brightness L            set the backlight level directly"},
+        {"wait", "wait SECONDS            advance the virtual clock"},
+        {"defaults", "defaults read|write|delete DOMAIN [KEY] [-bool|-int|-float|-string VALUE]"},
+        {"plist", "plist set PATH KEY -bool|-int|-float|-string VALUE | plist delete PATH KEY"},
+        {"file", "file put PATH HOSTFILE | file remove PATH"},
+        {"notify", "notify post NAME        post a Darwin notification device-wide"},
+        {"state", "state                   the whole observable device, as JSON"},
+        {"expect", "expect PATH OP VALUE    fail the run unless the state agrees "
+                   "(OP: == != < <= > >= ~= contains)"},
+        {"say", "say TEXT                print a line of narration"},
+        {"help", "help                    this list"},
+    };
+    return table;
+}
+
+std::string ScriptRunner::usage() {
+    std::string text = "halvio commands, one per line (# starts a comment):\n";
+    for (const auto& command : commands())
+        text += "  " + command.usage + "\n";
+    return text;
+}
+
+int ScriptRunner::run(std::istream& input, const std::string& sourceName) {
+    std::string text;
+    for (int number = 1; std::getline(input, text); ++number) {
+        auto line = splitScriptLine(text);
+        try {
+            if (!line.error.empty())
+                throw ScriptError{line.error};
+            if (line.words.empty())
+                continue;
+            if (echo_ && line.words.front() != "say")
+                std::cout << "$ " << text << "\n";
+            std::string answer = execute(line.words);
+            if (!answer.empty())
+                std::cout << answer << (answer.back() == '\n' ? "" : "\n");
+            std::cout.flush();
+        } catch (const ScriptError& error) {
+            std::cerr << sourceName << ":" << number << ": " << error.message << "\n";
+            return 2;
+        } catch (const DeviceError& error) {
+            std::cerr << sourceName << ":" << number << ": " << error.message << "\n";
+            return 2;
+        } catch (const ExpectationFailed& failure) {
+            std::cerr << sourceName << ":" << number << ": " << text << ": " << failure.message
+                      << "\n";
+            return 1;
+        }
+    }
+    return 0;
+}
+
+std::string ScriptRunner::execute(const Words& words) {
+    const std::string& name = words.front();
+    if (name == "device")
+        return deviceCommand(words);
+    if (name == "boot" || name == "respring") {
+        needWords(words, 1, 1, name);
+        name == "boot" ? device_.boot() : device_.respring();
+        return {};
+    }
+    if (name == "activator")
+        return activatorCommand(words);
+    if (name == "brightness") {
+        needWords(words, 2, 2, "brightness L");
+        device_.send("SpringBoard",
+                     {{"cmd", "brightness"}, {"level", parseNumber(words[1], "brightness L")}});
+        return {};
+    }
+    if (name == "wait") {
+        needWords(words, 2, 2, "wait SECONDS");
+        device_.wait(parseSeconds(words[1], "wait SECONDS"));
+        return {};
+    }
+    if (name == "defaults")
+        return defaultsCommand(words);
+    if (name == "plist")
+        return plistCommand(words);
+    if (name == "file")
+        return fileCommand(words);
+    if (name == "notify") {
+        needWords(words, 3, 3, "notify post NAME");
+        if (words[1] != "post")
+            throw ScriptError{"expected: notify post NAME"};
+        device_.postDarwinNotification(words[2]);
+        return {};
+    }
+    if (name == "state") {
+        needWords(words, 1, 2, "state [PATH]");
+        auto state = device_.state();
+        return (words.size() == 2 ? lookUpStatePath(state, words[1]) : state).dump(2);
+    }
+    if (name == "expect")
+        return expectCommand(words);
+    if (name == "say")
+        return "\n" + joinWords(words, 1);
+    if (name == "help")
+        return usage();
+    throw ScriptError{"unknown command '" + name + "'; help lists the commands"};
+}
+
+std::string ScriptRunner::deviceCommand(const Words& words) {
+    const std::string usage = "device KEY=VALUE ...";
+    needWords(words, 2, 64, usage);
+    if (device_.booted())
+        throw ScriptError{"the profile is fixed at boot; give device settings before boot"};
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        auto equals = words[i].find('=');
+        if (equals == std::string::npos)
+            throw ScriptError{"expected KEY=VALUE, not '" + words[i] + "'"};
+        if (auto error = device_.profile().set(words[i].substr(0, equals), words[i].substr(equals + 1)))
+            throw ScriptError{*error};
+    }
+    return {};
+}
+
+std::string ScriptRunner::activatorCommand(const Words& words) {
+    if (words.size() == 3 && words[1] == "send")
+        return device_.send("SpringBoard", {{"cmd", "activator.send"}, {"name", words[2]}});
+    if (words.size() != 2 || words[1] != "list")
+        throw ScriptError{"expected: activator send NAME | activator list"};
+    std::string answer;
+    for (const auto& listener : device_.send("SpringBoard", {{"cmd", "activator.list"}})) {
+        const auto& icon = listener.at("icon");
+        answer += listener.at("name").get<std::string>() + ": " + listener.at("title").dump() +
+                  ", " + listener.at("description").dump() + ", group " +
+                  listener.at("group").dump() + ", icon " +
+                  (icon.is_array() ? icon.at(0).dump() + "x" + icon.at(1).dump() : "none") + "\n";
+    }
+    return answer;
+}
+
+std::string ScriptRunner::defaultsCommand(const Words& words) {
+    const std::string usage = "defaults read|write|delete DOMAIN [KEY] [-bool|-int|-float|-string VALUE]";
+    needWords(words, 3, 6, usage);
+    const std::string& verb = words[1];
+    const std::string& domain = words[2];
+    auto path = platform::Preferences::pathForDomain(domain, kCFPreferencesCurrentUser);
+    if (!path)
+        throw ScriptError{"'" + domain + "' is no preferences domain"};
+    if (verb == "read") {
+        needWords(words, 3, 4, "defaults read DOMAIN [KEY]");
+        if (words.size() == 4) {
+            auto value = CFPreferencesCopyValue(words[3], domain, kCFPreferencesCurrentUser,
+                                                kCFPreferencesAnyHost);
+            return value ? propertyListToJSON(*value).dump() : "null";
+        }
+        auto values = CFPreferencesCopyMultiple(nullptr, domain, kCFPreferencesCurrentUser,
+                                                kCFPreferencesAnyHost);
+        return propertyListToJSON(*values).dump(2);
+    }
+    if (verb == "write") {
+        needWords(words, 6, 6, "defaults write DOMAIN KEY -bool|-int|-float|-string VALUE");
+        auto typed = parseTypedValue(words[4], words[5]);
+        if (!typed.value)
+            throw ScriptError{typed.error};
+        CFPreferencesSetValue(words[3], typed.value, domain, kCFPreferencesCurrentUser,
+                              kCFPreferencesAnyHost);
+        return {};
+    }
+    if (verb == "delete") {
+        needWords(words, 3, 4, "defaults delete DOMAIN [KEY]");
+        if (words.size() == 4)
+            CFPreferencesSetValue(words[3], nullptr, domain, kCFPreferencesCurrentUser,
+                                  kCFPreferencesAnyHost);
+        else
+            platform::FileLayer::removeFile(*path);
+        return {};
+    }
+    throw ScriptError{"expected: " + usage};
+}
+
+std::string ScriptRunner::plistCommand(const Words& words) {
+    const std::string usage = "plist set PATH KEY -bool|-int|-float|-string VALUE | plist delete PATH KEY";
+    bool set = words.size() == 6 && words[1] == "set";
+    bool remove = words.size() == 4 && words[1] == "delete";
+    if (!set && !remove)
+        throw ScriptError{"expected: " + usage};
+    const std::string& path = words[2];
+    if (!platform::FileLayer::hostPath(path))
+        throw ScriptError{"'" + path + "' is no path under the device root"};
+    auto list = NSMutableDictionary::dictionaryWithContentsOfFile(path);
+    if (!list && platform::FileLayer::fileExists(path))
+        throw ScriptError{path + " is not a property list of a dictionary; left as it is"};
+    if (!list)
+        list = NSMutableDictionary::dictionary();
+    if (set) {
+        auto typed = parseTypedValue(words[4], words[5]);
+        if (!typed.value)
+            throw ScriptError{typed.error};
+        list->setObjectForKey(typed.value, words[3]);
+    } else {
+        list->removeObjectForKey(words[3]);
+    }
+    if (!list->writeToFileAtomically(path, true))
+        throw ScriptError{"cannot write " + path};
+    return {};
+}
+
+std::string ScriptRunner::fileCommand(const Words& words) {
+    bool put = words.size() == 4 && words[1] == "put";
+    bool remove = words.size() == 3 && words[1] == "remove";
+    if (!put && !remove)
+        throw ScriptError{"expected: file put PATH HOSTFILE | file remove PATH"};
+    if (!platform::FileLayer::hostPath(words[2]))
+        throw ScriptError{"'" + words[2] + "' is no path under the device root"};
+    if (remove) {
+        platform::FileLayer::removeFile(words[2]);
+        return {};
+    }
+    // A host file named relative to the script is found beside it.
+    std::filesystem::path source = words[3];
+    if (source.is_relative())
+        source = scriptFolder_ / source;
+    std::ifstream in(source, std::ios::binary);
+    if (!in)
+        throw ScriptError{"cannot read the host file " + source.string()};
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    auto target = platform::FileLayer::hostPath(words[2]);
+    std::error_code error;
+    std::filesystem::create_directories(target->parent_path(), error);
+    if (!platform::FileLayer::writeFileAtomically(words[2], bytes.str()))
+        throw ScriptError{"cannot write " + words[2]};
+    return {};
+}
+
+std::string ScriptRunner::expectCommand(const Words& words) {
+    needWords(words, 4, 64, "expect PATH OP VALUE");
+    auto result = checkExpectation(device_.state(), words[1], words[2], joinWords(words, 3));
+    if (!result.error.empty())
+        throw ScriptError{result.error};
+    if (!result.holds)
+        throw ExpectationFailed{"the state has " + result.actual.dump()};
+    return echo_ ? "  ok" : "";
+}
+
+} // namespace sim

@@ -1,0 +1,159 @@
+#include "SimulatedDevice.h"
+
+#include "PropertyListJSON.h"
+
+#include <Device/Device.h>
+#include <Device/PackageInstaller.h>
+#include <Foundation/NSDictionary.h>
+
+#include <iostream>
+
+namespace sim {
+namespace {
+const std::map<std::string, std::string> kRoles = {{"SpringBoard", "springboard"}};
+constexpr const char* kSpringBoardPreferences =
+    "/var/mobile/Library/Preferences/com.apple.springboard.plist";
+constexpr const char* kSettingsFile = "/var/mobile/Library/Preferences/com.tovalde.halviopro.plist";
+} // namespace
+
+SimulatedDevice::SimulatedDevice(std::filesystem::path root, std::filesystem::path packageDir,
+                                 std::filesystem::path hostExecutable)
+    : root_(std::move(root)), packageDir_(std::move(packageDir)),
+      hostExecutable_(std::move(hostExecutable)) {
+    platform::Device::configure(root_, profile_);
+}
+
+void SimulatedDevice::boot() {
+    if (booted_)
+        throw DeviceError{"the device is already booted; respring restarts SpringBoard"};
+    if (!installed_) {
+        if (auto error = platform::installPackage(packageDir_, root_); !error.empty())
+            throw DeviceError{error};
+        installed_ = true;
+    }
+    platform::Device::configure(root_, profile_);
+    booted_ = true;
+    for (const auto& [name, role] : kRoles)
+        start(name);
+    settle();
+}
+
+void SimulatedDevice::respring() {
+    if (!booted_)
+        throw DeviceError{"the device is not booted; say boot first"};
+    start("SpringBoard");
+    settle();
+}
+
+void SimulatedDevice::start(const std::string& name) {
+    processes_.erase(name);
+    endings_.erase(name);
+    auto process = std::make_unique<HostProcess>(name, hostExecutable_, kRoles.at(name));
+    auto& started = *process;
+    processes_[name] = std::move(process);
+    nlohmann::json request = {
+        {"cmd", "boot"}, {"root", root_.string()}, {"profile", profile_}, {"now", now_}};
+    auto reply = exchange(started, request);
+    if (reply && !reply->value("ok", false))
+        throw DeviceError{name + " did not boot: " + reply->value("error", "")};
+}
+
+// Sends a request and queues the Darwin posts its answer carries; a process that died on the
+// way is reported and left out of the device from then on.
+std::optional<nlohmann::json> SimulatedDevice::exchange(HostProcess& process,
+                                                        const nlohmann::json& request) {
+    auto reply = process.request(request);
+    if (!reply) {
+        endings_[process.name()] = process.ending();
+        std::cerr << "halvio: " << process.name() << " died (" << process.ending() << ")\n";
+        return std::nullopt;
+    }
+    for (const auto& post : reply->value("posts", nlohmann::json::array())) {
+        pendingPosts_.push_back(post.get<std::string>());
+        darwinPosts_.push_back(post.get<std::string>());
+    }
+    return reply;
+}
+
+void SimulatedDevice::settle() {
+    while (!pendingPosts_.empty()) {
+        std::string name = pendingPosts_.front();
+        pendingPosts_.pop_front();
+        for (auto& [processName, process] : processes_)
+            if (process->running())
+                exchange(*process, {{"cmd", "deliver"}, {"name", name}});
+    }
+}
+
+HostProcess& SimulatedDevice::running(const std::string& name) {
+    if (!booted_)
+        throw DeviceError{"the device is not booted; say boot first"};
+    auto found = processes_.find(name);
+    if (found == processes_.end() || !found->second->running())
+        throw DeviceError{name + " is not running (" + endings_[name] + "); respring brings it back"};
+    return *found->second;
+}
+
+nlohmann::json SimulatedDevice::send(const std::string& processName, nlohmann::json request) {
+    auto reply = exchange(running(processName), request);
+    settle();
+    if (!reply)
+        throw DeviceError{processName + " died (" + endings_[processName] + ")"};
+    if (!reply->value("ok", false))
+        throw DeviceError{reply->value("error", "the request failed")};
+    return reply->value("result", nlohmann::json());
+}
+
+void SimulatedDevice::postDarwinNotification(const std::string& name) {
+    pendingPosts_.push_back(name);
+    darwinPosts_.push_back(name);
+    settle();
+}
+
+// Moves the shared clock on, stopping at each timer due on the way so that the processes' timers
+// fire in due order and whatever they post settles before the next one.
+void SimulatedDevice::wait(double seconds) {
+    const double target = now_ + seconds;
+    while (booted_) {
+        std::optional<double> next;
+        for (auto& [name, process] : processes_) {
+            auto reply = process->running() ? exchange(*process, {{"cmd", "ping"}}) : std::nullopt;
+            if (reply && reply->at("next").is_number()) {
+                double due = reply->at("next").get<double>();
+                next = next ? std::min(*next, due) : due;
+            }
+        }
+        if (!next || *next > target)
+            break;
+        now_ = std::max(now_, *next);
+        for (auto& [name, process] : processes_)
+            if (process->running())
+                exchange(*process, {{"cmd", "advance"}, {"to", now_}});
+        settle();
+    }
+    now_ = target;
+    for (auto& [name, process] : processes_)
+        if (process->running())
+            exchange(*process, {{"cmd", "advance"}, {"to", now_}});
+    settle();
+}
+
+nlohmann::json SimulatedDevice::state() {
+    nlohmann::json state = {{"booted", booted_}, {"time", now_}, {"release", profile_.release}};
+    nlohmann::json processes = nlohmann::json::object();
+    for (auto& [name, process] : processes_) {
+        processes[name] = process->running() ? "running" : "died (" + endings_[name] + ")";
+        if (process->running())
+            if (auto result = send(name, {{"cmd", "state"}}); result.is_object())
+                state.update(result);
+    }
+    state["processes"] = processes;
+    state["darwinPosts"] = darwinPosts_;
+    auto springBoard = NSDictionary::dictionaryWithContentsOfFile(kSpringBoardPreferences);
+    state["springboardPrefs"] = springBoard ? propertyListToJSON(*springBoard) : nlohmann::json();
+    auto settings = NSDictionary::dictionaryWithContentsOfFile(kSettingsFile);
+    state["settingsFile"] = settings ? propertyListToJSON(*settings) : nlohmann::json();
+    return state;
+}
+
+} // namespace sim

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "HostProcess.h"
+
+#include <Device/DeviceProfile.h>
+
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+namespace sim {
+
+struct DeviceError {
+    std::string message;
+};
+
+// A device: its root, its profile, the processes running on it and the clock they share. Every
+// call returns only when what it set off has settled in every process: the events delivered,
+// the Darwin posts those made, and what their observers did.
+class SimulatedDevice final {
+  public:
+    SimulatedDevice(std::filesystem::path root, std::filesystem::path packageDir,
+                    std::filesystem::path hostExecutable);
+
+    platform::DeviceProfile& profile() { return profile_; }
+    const std::filesystem::path& root() const { return root_; }
+    bool booted() const { return booted_; }
+    double now() const { return now_; }
+
+    void boot();
+    void respring();
+    // A request to one process; the process's result.
+    nlohmann::json send(const std::string& process, nlohmann::json request);
+    void postDarwinNotification(const std::string& name);
+    void wait(double seconds);
+    nlohmann::json state();
+
+  private:
+    void start(const std::string& name);
+    std::optional<nlohmann::json> exchange(HostProcess& process, const nlohmann::json& request);
+    void settle();
+    HostProcess& running(const std::string& name);
+
+    std::filesystem::path root_;
+    std::filesystem::path packageDir_;
+    std::filesystem::path hostExecutable_;
+    platform::DeviceProfile profile_;
+    bool booted_ = false;
+    bool installed_ = false;
+    double now_ = 0;
+    std::map<std::string, std::unique_ptr<HostProcess>> processes_;
+    std::map<std::string, std::string> endings_;
+    std::deque<std::string> pendingPosts_;
+    std::vector<std::string> darwinPosts_;
+};
+
+} // namespace sim

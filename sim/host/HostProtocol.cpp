@@ -1,0 +1,60 @@
+#include "HostProtocol.h"
+
+#include <CoreFoundation/DarwinNotifications.h>
+#include <CoreFoundation/RunLoop.h>
+
+#include <charconv>
+#include <cmath>
+#include <iostream>
+
+namespace sim {
+
+double jsonFloat(float value) {
+    if (!std::isfinite(value))
+        return 0.0;
+    char text[32];
+    auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    double widened = 0;
+    std::from_chars(text, end, widened);
+    return widened;
+}
+
+int HostProtocol::serve() {
+    platform::DarwinNotifications::setTransport(
+        [this](const std::string& name) { outbox_.push_back(name); });
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        auto request = nlohmann::json::parse(line, nullptr, false);
+        if (request.is_discarded() || !request.is_object()) {
+            std::cout << nlohmann::json{{"ok", false}, {"error", "not a request"}} << std::endl;
+            continue;
+        }
+        if (request.value("cmd", "") == "quit")
+            return 0;
+        std::cout << answer(request) << std::endl;
+    }
+    return 0;
+}
+
+nlohmann::json HostProtocol::answer(const nlohmann::json& request) {
+    nlohmann::json reply;
+    auto handler = handlers_.find(request.value("cmd", ""));
+    try {
+        if (handler == handlers_.end())
+            throw HostError{"unknown request " + request.value("cmd", "")};
+        reply = {{"ok", true}, {"result", handler->second(request)}};
+    } catch (const HostError& error) {
+        reply = {{"ok", false}, {"error", error.message}};
+    } catch (const nlohmann::json::exception& error) {
+        reply = {{"ok", false}, {"error", std::string("bad request: ") + error.what()}};
+    }
+    platform::RunLoop::main().runUntilIdle();
+    reply["posts"] = std::move(outbox_);
+    outbox_.clear();
+    auto next = platform::RunLoop::main().nextTimerDue();
+    reply["next"] = next ? nlohmann::json(*next) : nlohmann::json();
+    reply["now"] = platform::RunLoop::main().now();
+    return reply;
+}
+
+} // namespace sim

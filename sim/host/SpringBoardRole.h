@@ -1,0 +1,11 @@
+#pragma once
+
+#include "HostProtocol.h"
+
+namespace sim {
+
+// SpringBoard: loads the Substrate libraries whose filters name it, and answers for the
+// backlight, Activator and what the user does on the home screen.
+void addSpringBoardRequests(HostProtocol& protocol);
+
+} // namespace sim

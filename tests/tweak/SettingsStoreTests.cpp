@@ -1,0 +1,111 @@
+#include "springboard/DeviceFixture.h"
+
+#include <CoreFoundation/CFPreferences.h>
+#include <Device/FileLayer.h>
+#include <Foundation/NSArray.h>
+#include <Foundation/NSDate.h>
+#include <Foundation/NSNumber.h>
+#include <Foundation/PropertyList.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string fixture(const char* name) {
+    std::ifstream in(std::string(HALVIO_FIXTURES) + "/" + name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string binaryList(const NSObject& root) {
+    return PropertyList::serialize(root, PropertyList::Format::Binary);
+}
+
+Ref<NSMutableDictionary> stepSettings() {
+    auto settings = NSMutableDictionary::dictionary();
+    settings->setObjectForKey(boolean(true), "lumaStep");
+    settings->setObjectForKey(real(0.1), "Increment");
+    return settings;
+}
+
+} // namespace
+
+struct BadFile {
+    const char* name;
+    std::string bytes;
+};
+
+class BadSettingsFileTest : public SpringBoardTest, public ::testing::WithParamInterface<BadFile> {};
+
+// An unreadable file means every default, and the next write through the preferences system
+// keeps the unreadable bytes aside rather than losing them.
+TEST_P(BadSettingsFileTest, ReadsAsDefaultsWithoutHarmAndIsKeptAsideAtTheNextWrite) {
+    writeSettingsFile(GetParam().bytes);
+    boot();
+    EXPECT_EQ(send(kUp), false) << "lumaStep is off by default";
+    EXPECT_TRUE(levels().empty());
+    setSetting("lumaStep", boolean(true));
+    postNotification(kPreferenceChanged);
+    EXPECT_EQ(send(kUp), true);
+    EXPECT_FLOAT_EQ(level(), 0.55f);
+    EXPECT_EQ(platform::FileLayer::readFile(std::string(kSettingsFile) + ".unreadable"),
+              GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadSettingsFileTest,
+    ::testing::Values(
+        BadFile{"NotAList", "lumaStep = YES;\n"},
+        BadFile{"MalformedDate", fixture("malformed-date.plist")},
+        BadFile{"TruncatedBinary", binaryList(*stepSettings()).substr(0, 30)},
+        BadFile{"TopLevelArray", binaryList(NSArray({boolean(true)}))},
+        BadFile{"Empty", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TypeCase {
+    const char* name;
+    id increment;
+    float expectedLevel;
+};
+
+class WrongTypeTest : public SpringBoardTest, public ::testing::WithParamInterface<TypeCase> {};
+
+// Values of other kinds convert as Foundation converts them: a string by its leading number,
+// a container, a date or data as zero.
+TEST_P(WrongTypeTest, IncrementConvertsAsFoundationWould) {
+    setSetting("lumaStep", string("YES"));
+    setSetting("Increment", GetParam().increment);
+    boot();
+    EXPECT_EQ(send(kUp), true);
+    EXPECT_FLOAT_EQ(level(), GetParam().expectedLevel);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, WrongTypeTest,
+    ::testing::Values(TypeCase{"String", string("0.25 per step"), 0.75f},
+                      TypeCase{"Boolean", boolean(true), 1.5f},
+                      TypeCase{"Integer", integer(0), 0.5f},
+                      TypeCase{"Array", std::make_shared<NSArray>(), 0.5f},
+                      TypeCase{"Date", NSDate::dateWithTimeIntervalSinceReferenceDate(10), 0.5f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SpringBoardTest, ABooleanStoredFalseIsFalseWhereTheDefaultIsTrue) {
+    setSetting("lumaStep", integer(0));
+    boot();
+    EXPECT_EQ(send(kUp), false);
+    setSetting("lumaStep", integer(7));
+    postNotification(kPreferenceChanged);
+    EXPECT_EQ(send(kUp), true);
+}
+
+TEST_F(SpringBoardTest, StartUpLoadsTheDomainInOneBulkRequestAndWritesNothing) {
+    setSetting("lumaStep", boolean(true));
+    auto before = platform::FileLayer::readFile(kSettingsFile);
+    auto requests = platform::Preferences::readRequests();
+    boot();
+    // The key list and the values of all those keys: two requests, not one per key.
+    EXPECT_EQ(platform::Preferences::readRequests() - requests, 2u);
+    EXPECT_EQ(platform::FileLayer::readFile(kSettingsFile), before);
+}
