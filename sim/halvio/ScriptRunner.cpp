@@ -41,6 +41,13 @@ double parseNumber(const std::string& text, const std::string& usage) {
     return value;
 }
 
+std::string narrationText(const std::string& line) {
+    auto start = line.find("say");
+    auto text = line.substr(start + 3);
+    auto first = text.find_first_not_of(" \t");
+    return first == std::string::npos ? "" : text.substr(first);
+}
+
 std::string joinWords(const ScriptRunner::Words& words, std::size_t from) {
     std::string text;
     for (std::size_t i = from; i < words.size(); ++i)
@@ -91,9 +98,11 @@ int ScriptRunner::run(std::istream& input, const std::string& sourceName) {
                 throw ScriptError{line.error};
             if (line.words.empty())
                 continue;
-            if (echo_ && line.words.front() != "say")
+            bool narration = line.words.front() == "say";
+            if (echo_ && !narration)
                 std::cout << "$ " << text << "\n";
-            std::string answer = execute(line.words);
+            // Narration is printed as written, quotes and all.
+            std::string answer = narration ? "\n" + narrationText(text) : execute(line.words);
             if (!answer.empty())
                 std::cout << answer << (answer.back() == '\n' ? "" : "\n");
             std::cout.flush();
@@ -154,8 +163,6 @@ std::string ScriptRunner::execute(const Words& words) {
     }
     if (name == "expect")
         return expectCommand(words);
-    if (name == "say")
-        return "\n" + joinWords(words, 1);
     if (name == "help")
         return usage();
     throw ScriptError{"unknown command '" + name + "'; help lists the commands"};
