@@ -12,6 +12,10 @@ DeviceProfile& slot() {
     static DeviceProfile profile;
     return profile;
 }
+std::vector<std::function<void(const DeviceProfile&)>>& observers() {
+    static std::vector<std::function<void(const DeviceProfile&)>> list;
+    return list;
+}
 } // namespace
 
 void configure(const std::filesystem::path& root, const DeviceProfile& profile) {
@@ -19,6 +23,12 @@ void configure(const std::filesystem::path& root, const DeviceProfile& profile) 
     slot() = profile;
     kCFCoreFoundationVersionNumber = profile.cfVersion;
     Backlight::shared().reset(profile.brightness);
+    for (const auto& observer : observers())
+        observer(profile);
+}
+
+void onConfigure(std::function<void(const DeviceProfile&)> observer) {
+    observers().push_back(std::move(observer));
 }
 
 const DeviceProfile& profile() { return slot(); }

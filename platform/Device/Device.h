@@ -3,6 +3,7 @@
 #include <Device/DeviceProfile.h>
 
 #include <filesystem>
+#include <functional>
 
 // The simulated device as one process sees it: its root and its profile.
 namespace platform::Device {
@@ -12,5 +13,8 @@ namespace platform::Device {
 void configure(const std::filesystem::path& root, const DeviceProfile& profile);
 const DeviceProfile& profile();
 DeviceProfile& mutableProfile();
+
+// Runs at every configure, for the platform classes whose shape depends on the release.
+void onConfigure(std::function<void(const DeviceProfile&)> observer);
 
 } // namespace platform::Device

@@ -103,7 +103,7 @@ std::optional<std::string> DeviceProfile::set(const std::string& key, const std:
         if (!error && number != std::floor(number))
             error = "orientation= takes a whole number from 1 to 6, not '" + value + "'";
         if (!error)
-            orientation = static_cast<int>(number);
+            orient(static_cast<int>(number));
         return error;
     }
     if (key == "apps" || key == "schemes") {
@@ -142,6 +142,12 @@ std::optional<std::string> DeviceProfile::set(const std::string& key, const std:
         return std::nullopt;
     }
     return "unknown device key '" + key + "'; keys: " + keysHelp();
+}
+
+void DeviceProfile::orient(int deviceOrientation) {
+    orientation = deviceOrientation;
+    if (deviceOrientation >= 1 && deviceOrientation <= 4)
+        interfaceOrientation = deviceOrientation;
 }
 
 bool DeviceProfile::classExists(const std::string& name) const {
@@ -191,7 +197,8 @@ void to_json(nlohmann::json& json, const DeviceProfile& profile) {
     json = {{"release", profile.release},         {"cf", profile.cfVersion},
             {"screen", {profile.screenWidth, profile.screenHeight}},
             {"scale", profile.scale},             {"idiom", profile.idiom},
-            {"orientation", profile.orientation}, {"locked", profile.locked},
+            {"orientation", profile.orientation}, {"interface", profile.interfaceOrientation},
+            {"locked", profile.locked},
             {"apps", profile.apps},               {"schemes", profile.schemes},
             {"missing", profile.missing},         {"present", profile.present},
             {"brightness", profile.brightness},   {"frontcalls", profile.frontCalls}};
@@ -206,6 +213,7 @@ void from_json(const nlohmann::json& json, DeviceProfile& profile) {
     json.at("scale").get_to(profile.scale);
     json.at("idiom").get_to(profile.idiom);
     json.at("orientation").get_to(profile.orientation);
+    json.at("interface").get_to(profile.interfaceOrientation);
     json.at("locked").get_to(profile.locked);
     json.at("apps").get_to(profile.apps);
     json.at("schemes").get_to(profile.schemes);

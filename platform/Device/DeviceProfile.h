@@ -17,7 +17,8 @@ struct DeviceProfile {
     double screenHeight = 667;
     double scale = 2.0;
     int idiom = 0; // 0 phone, 1 pad
-    int orientation = 1; // device orientation, 1 to 6; the interface follows it for 1 to 4
+    int orientation = 1;            // device orientation, 1 to 6
+    int interfaceOrientation = 1;   // follows the device for 1 to 4, stays for 5 and 6
     bool locked = false;
     std::vector<std::string> apps;
     std::vector<std::string> schemes;
@@ -32,6 +33,9 @@ struct DeviceProfile {
     // Sets one KEY=VALUE setting as the halvio command's `device` takes it; an error text for a
     // key or value it does not take.
     std::optional<std::string> set(const std::string& key, const std::string& value);
+
+    // Turns the device; the interface follows where the device stands upright or on its side.
+    void orient(int deviceOrientation);
 
     bool classExists(const std::string& name) const;
     bool bannerHasFiveArgumentCall() const;

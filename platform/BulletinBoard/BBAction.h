@@ -1,0 +1,9 @@
+#pragma once
+
+#include <Foundation/NSObject.h>
+
+class BBAction final : public NSObject {
+  public:
+    static Ref<BBAction> action() { return std::make_shared<BBAction>(); }
+    std::string className() const override { return "BBAction"; }
+};

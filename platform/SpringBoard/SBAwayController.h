@@ -1,0 +1,11 @@
+#pragma once
+
+#include <Foundation/NSObject.h>
+
+// The lock controller of the releases before iOS 7, reached by name.
+class SBAwayController final : public NSObject {
+  public:
+    static Ref<SBAwayController> sharedAwayController();
+    bool isLocked() const;
+    std::string className() const override { return "SBAwayController"; }
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <BulletinBoard/BBBulletinRequest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// SpringBoard's banner controller, reached by name. The five-argument posting call exists only
+// where the device profile says so, and respondsToSelector: answers accordingly.
+class SBBulletinBannerController final : public NSObject {
+  public:
+    struct Posting {
+        Ref<BBBulletinRequest> bulletin;
+        long feed;
+        std::string call;
+        bool playLightsAndSirens;
+    };
+
+    static Ref<SBBulletinBannerController> sharedInstance();
+
+    void observerAddBulletinForFeed(id observer, Ref<BBBulletinRequest> bulletin, long feed);
+    void observerAddBulletinForFeedPlayLightsAndSirensWithReply(id observer,
+                                                                Ref<BBBulletinRequest> bulletin,
+                                                                long feed, bool playLightsAndSirens,
+                                                                std::function<void()> reply);
+    bool respondsToSelector(std::string_view selector) const override;
+
+    // Every bulletin posted, in order.
+    const std::vector<Posting>& postings() const { return postings_; }
+
+    std::string className() const override { return "SBBulletinBannerController"; }
+
+  private:
+    std::vector<Posting> postings_;
+};

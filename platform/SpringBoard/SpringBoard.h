@@ -1,0 +1,18 @@
+#pragma once
+
+#include <UIKit/UIApplication.h>
+
+// SpringBoard's application object. Its front-display methods go through the runtime's method
+// table, so a Substrate hook replaces them for every call.
+class SpringBoard final : public UIApplication {
+  public:
+    static Ref<SpringBoard> sharedSpringBoard();
+
+    void frontDisplayDidChange();
+    void frontDisplayDidChange(id display);
+
+    // How often SpringBoard's own implementations ran, hooked or not.
+    static int originalCalls();
+
+    std::string className() const override { return "SpringBoard"; }
+};
