@@ -18,13 +18,16 @@ Ref<SBBulletinBannerController> SBBulletinBannerController::sharedInstance() {
 
 void SBBulletinBannerController::observerAddBulletinForFeed(id, Ref<BBBulletinRequest> bulletin,
                                                             long feed) {
+    // A request that could not be made (its class missing) shows nothing.
+    if (!bulletin)
+        return;
     postings_.push_back({std::move(bulletin), feed, std::string(kThreeArgumentCall), false});
 }
 
 void SBBulletinBannerController::observerAddBulletinForFeedPlayLightsAndSirensWithReply(
     id, Ref<BBBulletinRequest> bulletin, long feed, bool playLightsAndSirens,
     std::function<void()> reply) {
-    if (!respondsToSelector(kFiveArgumentCall))
+    if (!bulletin || !respondsToSelector(kFiveArgumentCall))
         return;
     postings_.push_back({std::move(bulletin), feed, std::string(kFiveArgumentCall), playLightsAndSirens});
     if (reply)

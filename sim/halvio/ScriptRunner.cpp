@@ -68,6 +68,10 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::commands() {
         {"respring", "respring                restart SpringBoard"},
         {"activator", "activator send NAME | activator list"},
         {"brightness", "brightness L            set the backlight level directly"},
+        {"touch", "touch down X Y | touch move X Y | touch up | touch cancel   one finger, in screen points"},
+        {"front", "front BUNDLEID | front none | front noid   the application in front changes"},
+        {"lock", "lock | unlock           the device lock"},
+        {"orient", "orient N                device orientation 1 to 6 (the interface follows 1 to 4)"},
         {"wait", "wait SECONDS            advance the virtual clock"},
         {"defaults", "defaults read|write|delete DOMAIN [KEY] [-bool|-int|-float|-string VALUE]"},
         {"plist", "plist set PATH KEY -bool|-int|-float|-string VALUE | plist delete PATH KEY"},
@@ -138,6 +142,29 @@ std::string ScriptRunner::execute(const Words& words) {
                      {{"cmd", "brightness"}, {"level", parseNumber(words[1], "brightness L")}});
         return {};
     }
+    if (name == "touch")
+        return touchCommand(words);
+    if (name == "front") {
+        needWords(words, 2, 2, "front BUNDLEID | front none | front noid");
+        nlohmann::json application = words[1] == "none" ? nlohmann::json() : nlohmann::json(words[1] == "noid" ? "" : words[1]);
+        device_.send("SpringBoard", {{"cmd", "front"}, {"application", application}});
+        return {};
+    }
+    if (name == "lock" || name == "unlock") {
+        needWords(words, 1, 1, name);
+        device_.profile().locked = name == "lock";
+        device_.send("SpringBoard", {{"cmd", "lock"}, {"locked", name == "lock"}});
+        return {};
+    }
+    if (name == "orient") {
+        needWords(words, 2, 2, "orient N");
+        double orientation = parseNumber(words[1], "orient N");
+        if (orientation < 1 || orientation > 6 || orientation != static_cast<int>(orientation))
+            throw ScriptError{"expected: orient N, with N a whole number from 1 to 6"};
+        device_.profile().orient(static_cast<int>(orientation));
+        device_.send("SpringBoard", {{"cmd", "orient"}, {"orientation", static_cast<int>(orientation)}});
+        return {};
+    }
     if (name == "wait") {
         needWords(words, 2, 2, "wait SECONDS");
         device_.wait(parseSeconds(words[1], "wait SECONDS"));
@@ -166,6 +193,21 @@ std::string ScriptRunner::execute(const Words& words) {
     if (name == "help")
         return usage();
     throw ScriptError{"unknown command '" + name + "'; help lists the commands"};
+}
+
+std::string ScriptRunner::touchCommand(const Words& words) {
+    const std::string usage = "touch down X Y | touch move X Y | touch up | touch cancel";
+    bool located = words.size() == 4 && (words[1] == "down" || words[1] == "move");
+    bool lifted = words.size() == 2 && (words[1] == "up" || words[1] == "cancel");
+    if (!located && !lifted)
+        throw ScriptError{"expected: " + usage};
+    nlohmann::json request = {{"cmd", "touch"}, {"phase", words[1]}};
+    if (located) {
+        request["x"] = parseNumber(words[2], usage);
+        request["y"] = parseNumber(words[3], usage);
+    }
+    device_.send("SpringBoard", request);
+    return {};
 }
 
 std::string ScriptRunner::deviceCommand(const Words& words) {

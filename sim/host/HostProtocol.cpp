@@ -19,6 +19,11 @@ double jsonFloat(float value) {
     return widened;
 }
 
+double jsonReal(double value) {
+    float narrowed = static_cast<float>(value);
+    return static_cast<double>(narrowed) == value ? jsonFloat(narrowed) : value;
+}
+
 int HostProtocol::serve() {
     platform::DarwinNotifications::setTransport(
         [this](const std::string& name) { outbox_.push_back(name); });

@@ -6,7 +6,12 @@
 #include <Device/Device.h>
 #include <GraphicsServices/GraphicsServices.h>
 #include <SpringBoard/Backlight.h>
+#include <SpringBoard/FrontApplication.h>
+#include <SpringBoard/SBBulletinBannerController.h>
 #include <Substrate/SubstrateLoader.h>
+#include <UIKit/TouchScreen.h>
+#include <UIKit/UIAlertView.h>
+#include <UIKit/UIWindow.h>
 
 namespace sim {
 namespace {
@@ -44,6 +49,79 @@ nlohmann::json describeListeners() {
     return listeners;
 }
 
+nlohmann::json frameJSON(CGRect frame) {
+    return {frame.origin.x, frame.origin.y, frame.size.width, frame.size.height};
+}
+
+// The overlay is the last window the process showed: SpringBoard's own windows are not drawn
+// by the stand-in, so every window here is the tweak's.
+nlohmann::json overlayState() {
+    auto windows = UIWindow::allWindows();
+    if (windows.empty())
+        return nullptr;
+    const auto& window = windows.back();
+    nlohmann::json views = nlohmann::json::array();
+    for (const auto& view : window->subviews())
+        views.push_back({{"frame", frameJSON(view->frame())},
+                         {"color", view->backgroundColor() ? view->backgroundColor()->name() : ""},
+                         {"handedOn", {{"moved", view->handedOn().moved}}}});
+    return {{"visible", !window->isHidden()},
+            {"frame", frameJSON(window->frame())},
+            {"alpha", jsonReal(window->alpha())},
+            {"level", window->windowLevel()},
+            {"key", window->isKeyWindow()},
+            {"color", window->backgroundColor() ? window->backgroundColor()->name() : ""},
+            {"views", views},
+            {"recognizers", window->gestureRecognizers().size()},
+            {"windowsShown", windows.size()}};
+}
+
+nlohmann::json alertState() {
+    auto alerts = UIAlertView::shownAlerts();
+    if (alerts.empty())
+        return nullptr;
+    const auto& alert = alerts.back();
+    auto text = [](const std::optional<std::string>& value) {
+        return value ? nlohmann::json(*value) : nlohmann::json();
+    };
+    return {{"title", text(alert->title())},
+            {"message", text(alert->message())},
+            {"buttons", alert->numberOfButtons()},
+            {"visible", alert->isVisible()},
+            {"shown", alerts.size()}};
+}
+
+nlohmann::json bannerState() {
+    nlohmann::json banners = nlohmann::json::array();
+    auto string = [](const Ref<NSString>& value) {
+        return value ? nlohmann::json(value->UTF8String()) : nlohmann::json();
+    };
+    auto date = [](const Ref<NSDate>& value) {
+        return value ? nlohmann::json(value->timeIntervalSinceReferenceDate()) : nlohmann::json();
+    };
+    for (const auto& posting : SBBulletinBannerController::sharedInstance()->postings()) {
+        const auto& bulletin = *posting.bulletin;
+        banners.push_back({{"title", string(bulletin.title())},
+                           {"message", string(bulletin.message())},
+                           {"sectionID", string(bulletin.sectionID())},
+                           {"date", date(bulletin.date())},
+                           {"lastInterruptDate", date(bulletin.lastInterruptDate())},
+                           {"defaultAction", bulletin.defaultAction() != nullptr},
+                           {"feed", posting.feed},
+                           {"call", posting.call},
+                           {"playLightsAndSirens", posting.playLightsAndSirens}});
+    }
+    return banners;
+}
+
+nlohmann::json frontState() {
+    auto application = platform::FrontApplication::shared().application();
+    if (!application)
+        return nullptr;
+    return application->bundleIdentifier() ? nlohmann::json(application->bundleIdentifier()->UTF8String())
+                                           : nlohmann::json("");
+}
+
 nlohmann::json springBoardState() {
     nlohmann::json levels = nlohmann::json::array();
     for (float level : platform::Backlight::shared().levels())
@@ -58,7 +136,15 @@ nlohmann::json springBoardState() {
             {"levels", levels},
             {"events", events},
             {"signals", signals},
-            {"listeners", LAActivator::sharedInstance()->availableListenerNames()}};
+            {"listeners", LAActivator::sharedInstance()->availableListenerNames()},
+            {"overlay", overlayState()},
+            {"alert", alertState()},
+            {"banners", bannerState()},
+            {"front", frontState()},
+            {"locked", platform::Device::profile().locked},
+            {"orientation", platform::Device::profile().orientation},
+            {"interfaceOrientation", platform::Device::profile().interfaceOrientation},
+            {"touchesToHomeScreen", platform::TouchScreen::shared().touchesToHomeScreen()}};
 }
 
 } // namespace
@@ -80,6 +166,33 @@ void addSpringBoardRequests(HostProtocol& protocol) {
         return nlohmann::json();
     });
     protocol.on("state", [](const nlohmann::json&) { return springBoardState(); });
+    protocol.on("touch", [](const nlohmann::json& request) {
+        auto& screen = platform::TouchScreen::shared();
+        const std::string phase = request.at("phase").get<std::string>();
+        CGPoint point{request.value("x", 0.0), request.value("y", 0.0)};
+        bool done = phase == "down"   ? screen.down(point)
+                    : phase == "move" ? screen.move(point)
+                    : phase == "up"   ? screen.up()
+                                      : screen.cancel();
+        if (!done)
+            throw HostError{phase == "down" ? "a finger is already down; touch up first"
+                                            : "no finger is down; touch down first"};
+        return nlohmann::json();
+    });
+    protocol.on("front", [](const nlohmann::json& request) {
+        const auto& application = request.at("application");
+        platform::FrontApplication::shared().change(
+            application.is_null() ? std::nullopt : std::optional(application.get<std::string>()));
+        return nlohmann::json();
+    });
+    protocol.on("lock", [](const nlohmann::json& request) {
+        platform::Device::mutableProfile().locked = request.at("locked").get<bool>();
+        return nlohmann::json();
+    });
+    protocol.on("orient", [](const nlohmann::json& request) {
+        platform::Device::mutableProfile().orient(request.at("orientation").get<int>());
+        return nlohmann::json();
+    });
 }
 
 } // namespace sim

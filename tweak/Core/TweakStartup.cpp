@@ -1,12 +1,51 @@
 #include <Activator/LAActivator.h>
+#include <Core/FrontApplicationSuspension.h>
+#include <Core/HalvioController.h>
 #include <Core/SettingsKeys.h>
 #include <Core/SettingsLoader.h>
 #include <CoreFoundation/CFNotificationCenter.h>
 #include <Foundation/NSAutoreleasePool.h>
 #include <StepListeners/BrightnessListener.h>
+#include <Substrate/substrate.h>
+
+#define HALVIO_EXPORT extern "C" __attribute__((visibility("default")))
+
+// The notification callbacks hand the notifications on to the settings controller; their
+// arguments are not looked at.
+HALVIO_EXPORT void prefsChanged(CFNotificationCenterRef, void*, CFStringRef, const void*,
+                                CFDictionaryRef) {
+    halvio::HalvioController::sharedInstance()->setPrefsChangedFromSettings(true);
+    halvio::HalvioController::sharedInstance()->updateSettings();
+}
+
+HALVIO_EXPORT void switchToggleOn(CFNotificationCenterRef, void*, CFStringRef, const void*,
+                                  CFDictionaryRef) {
+    halvio::HalvioController::sharedInstance()->setEnabled(true);
+}
+
+HALVIO_EXPORT void switchToggleOff(CFNotificationCenterRef, void*, CFStringRef, const void*,
+                                   CFDictionaryRef) {
+    halvio::HalvioController::sharedInstance()->setEnabled(false);
+}
 
 namespace halvio {
 namespace {
+
+void observe(CFNotificationCallback callback, const char* name) {
+    CFNotificationCenterAddObserver(CFNotificationCenterGetDarwinNotifyCenter(), nullptr, callback,
+                                    CFSTR(name), nullptr,
+                                    CFNotificationSuspensionBehaviorDeliverImmediately);
+}
+
+void hookSpringBoard() {
+    Class springBoard = objc_getClass("SpringBoard");
+    MSHookMessageEx(springBoard, "frontDisplayDidChange",
+                    reinterpret_cast<IMP>(replacedFrontDisplayDidChange),
+                    &originalFrontDisplayDidChange);
+    MSHookMessageEx(springBoard, "frontDisplayDidChange:",
+                    reinterpret_cast<IMP>(replacedFrontDisplayDidChangeWithDisplay),
+                    &originalFrontDisplayDidChangeWithDisplay);
+}
 
 // Wires the library into SpringBoard once, as the library's static initialiser, after the
 // window listener's class has registered itself. Nothing set up here is ever undone.
@@ -17,10 +56,12 @@ __attribute__((constructor)) void tweakStartup() {
     LAActivator::sharedInstance()->registerListenerForName(up, "com.tovalde.brightnesslistener.up");
     LAActivator::sharedInstance()->registerListenerForName(down,
                                                            "com.tovalde.brightnesslistener.down");
-    CFNotificationCenterAddObserver(CFNotificationCenterGetDarwinNotifyCenter(), nullptr,
-                                    loadSettings, CFSTR(kPreferenceChangedNotification), nullptr,
-                                    CFNotificationSuspensionBehaviorDeliverImmediately);
+    observe(loadSettings, kPreferenceChangedNotification);
     loadSettings();
+    observe(prefsChanged, kPreferenceChangedNotification);
+    observe(switchToggleOn, kSwitchOnNotification);
+    observe(switchToggleOff, kSwitchOffNotification);
+    hookSpringBoard();
     up.reset();
     down.reset();
     pool->drain();
