@@ -6,6 +6,7 @@
 
 class NSNumber final : public NSObject {
   public:
+    // Unsigned holds the values above INT64_MAX, which binary lists carry in 16 bytes.
     enum class Kind { Boolean, Integer, Unsigned, Real };
 
     static Ref<NSNumber> numberWithBool(bool value);

@@ -15,7 +15,10 @@ enum class Format { XML, Binary };
 // Reads a binary or an XML list, told apart by the first bytes. Nothing when malformed.
 id parse(std::string_view bytes);
 
-// The list in the given format. Values that a list cannot hold are left out.
+// The list in the given format. Values that a list cannot hold are left out: objects of other
+// classes, text that is not UTF-8, containers that contain themselves or nest deeper than a
+// reader accepts; in XML also text with characters XML cannot carry and dates outside the years
+// 0001 to 9999. A root that cannot be held gives an empty string.
 std::string serialize(const NSObject& root, Format format);
 
 } // namespace PropertyList

@@ -1,0 +1,549 @@
+#include <Foundation/PropertyListCodec.h>
+
+#include <Foundation/NSArray.h>
+#include <Foundation/NSData.h>
+#include <Foundation/NSDate.h>
+#include <Foundation/NSDictionary.h>
+#include <Foundation/NSNumber.h>
+#include <Foundation/NSString.h>
+#include <Foundation/Unicode.h>
+
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+// The binary format: the magic "bplist00", the objects, a table of each object's offset, and a
+// 32-byte trailer: six unused bytes, the size of an offset and of an object reference, the number
+// of objects, the top object's number and the offset table's offset. Each object starts with a
+// marker byte: its kind in the high four bits, a size or count in the low four (15: the count
+// follows as an integer object).
+namespace PropertyList::detail {
+namespace {
+
+constexpr std::string_view kMagic = "bplist00";
+constexpr uint64_t kTrailerSize = 32;
+constexpr uint64_t kSignBit = uint64_t{1} << 63;
+
+enum Marker : uint8_t {
+    kFalse = 0x08,
+    kTrue = 0x09,
+    kInteger = 0x10,
+    kReal = 0x20,
+    kDate = 0x33,
+    kData = 0x40,
+    kASCIIString = 0x50,
+    kUTF16String = 0x60,
+    kArray = 0xA0,
+    kDictionary = 0xD0,
+};
+
+// Whether `size` bytes at `at` lie before `end`, in arithmetic that cannot overflow.
+bool fits(uint64_t at, uint64_t size, uint64_t end) {
+    return size <= end && at <= end - size;
+}
+
+class BinaryReader {
+  public:
+    explicit BinaryReader(std::string_view bytes) : bytes_(bytes) {}
+
+    id read() {
+        if (!readTrailer()) {
+            return nullptr;
+        }
+        onPath_.assign(count_, false);
+        // A list without shared containers never holds more values than it has bytes, since
+        // each reference takes at least one. Sharing beyond that could expand a small file into
+        // an exponential tree, so it is refused.
+        budget_ = bytes_.size();
+        return readObject(top_, 0);
+    }
+
+  private:
+    // A big-endian unsigned number of 1 to 8 bytes, lying before `end`.
+    std::optional<uint64_t> number(uint64_t at, uint64_t size, uint64_t end) const {
+        if (size == 0 || size > 8 || end > bytes_.size() || !fits(at, size, end)) {
+            return std::nullopt;
+        }
+        uint64_t value = 0;
+        for (uint64_t i = 0; i < size; ++i) {
+            value = (value << 8) | static_cast<unsigned char>(bytes_[at + i]);
+        }
+        return value;
+    }
+    // A number in the objects' area, which ends where the offset table starts.
+    std::optional<uint64_t> objectNumber(uint64_t at, uint64_t size) const {
+        return number(at, size, tableOffset_);
+    }
+
+    bool readTrailer() {
+        const uint64_t size = bytes_.size();
+        if (size < kMagic.size() + kTrailerSize) {
+            return false;
+        }
+        const uint64_t trailer = size - kTrailerSize;
+        offsetSize_ = *number(trailer + 6, 1, size);
+        refSize_ = *number(trailer + 7, 1, size);
+        count_ = *number(trailer + 8, 8, size);
+        top_ = *number(trailer + 16, 8, size);
+        tableOffset_ = *number(trailer + 24, 8, size);
+        const bool sizesValid =
+            offsetSize_ >= 1 && offsetSize_ <= 8 && refSize_ >= 1 && refSize_ <= 8;
+        // Objects lie between the magic and the offset table, which ends before the trailer.
+        return sizesValid && count_ >= 1 && top_ < count_ && tableOffset_ > kMagic.size() &&
+               tableOffset_ <= trailer && count_ <= (trailer - tableOffset_) / offsetSize_;
+    }
+
+    std::optional<uint64_t> offsetOf(uint64_t ref) const {
+        const auto offset =
+            number(tableOffset_ + ref * offsetSize_, offsetSize_, bytes_.size() - kTrailerSize);
+        if (!offset || *offset < kMagic.size() || *offset >= tableOffset_) {
+            return std::nullopt;
+        }
+        return offset;
+    }
+
+    id readObject(uint64_t ref, std::size_t depth) {
+        if (ref >= count_ || budget_ == 0) {
+            return nullptr;
+        }
+        --budget_;
+        const auto offset = offsetOf(ref);
+        if (!offset) {
+            return nullptr;
+        }
+        const uint8_t marker = static_cast<uint8_t>(*objectNumber(*offset, 1));
+        const uint64_t at = *offset + 1;
+        const uint8_t low = marker & 0x0F;
+        switch (marker & 0xF0) {
+        case 0x00:
+            return readBoolean(marker);
+        case kInteger:
+            return readInteger(at, low);
+        case kReal:
+            return readReal(at, low);
+        case kDate & 0xF0:
+            return marker == kDate ? readDate(at) : nullptr;
+        case kData:
+            return readData(at, low);
+        case kASCIIString:
+            return readASCIIString(at, low);
+        case kUTF16String:
+            return readUTF16String(at, low);
+        case kArray:
+            return readContainer(ref, depth, [&] { return readArray(at, low, depth); });
+        case kDictionary:
+            return readContainer(ref, depth, [&] { return readDictionary(at, low, depth); });
+        default:
+            // Null, fill, UIDs, sets and unassigned markers: nothing that our lists hold.
+            return nullptr;
+        }
+    }
+
+    // A container read while it is on the path from the top object, so that one containing
+    // itself, directly or not, is found instead of recursing without end.
+    template <typename Read> id readContainer(uint64_t ref, std::size_t depth, Read read) {
+        if (onPath_[ref] || depth >= kMaxDepth) {
+            return nullptr;
+        }
+        onPath_[ref] = true;
+        id container = read();
+        onPath_[ref] = false;
+        return container;
+    }
+
+    static id readBoolean(uint8_t marker) {
+        if (marker != kFalse && marker != kTrue) {
+            return nullptr;
+        }
+        return NSNumber::numberWithBool(marker == kTrue);
+    }
+
+    // Integers of 1, 2 and 4 bytes are unsigned, of 8 bytes signed; 16-byte ones carry values
+    // that 64 bits hold, unsigned ones above the signed range with their high half zero.
+    id readInteger(uint64_t at, uint8_t sizeLog2) const {
+        if (sizeLog2 <= 3) {
+            const auto value = objectNumber(at, uint64_t{1} << sizeLog2);
+            return value ? NSNumber::numberWithLongLong(static_cast<int64_t>(*value)) : nullptr;
+        }
+        if (sizeLog2 != 4) {
+            return nullptr;
+        }
+        const auto high = objectNumber(at, 8);
+        const auto low = objectNumber(at + 8, 8);
+        if (!high || !low) {
+            return nullptr;
+        }
+        if (*high == 0) {
+            return *low >= kSignBit ? NSNumber::numberWithUnsignedLongLong(*low)
+                                    : NSNumber::numberWithLongLong(static_cast<int64_t>(*low));
+        }
+        if (*high == std::numeric_limits<uint64_t>::max() && *low >= kSignBit) {
+            return NSNumber::numberWithLongLong(static_cast<int64_t>(*low));
+        }
+        return nullptr;
+    }
+
+    std::optional<double> readDouble(uint64_t at) const {
+        const auto bits = objectNumber(at, 8);
+        return bits ? std::optional(std::bit_cast<double>(*bits)) : std::nullopt;
+    }
+
+    id readReal(uint64_t at, uint8_t sizeLog2) const {
+        if (sizeLog2 == 2) {
+            const auto bits = objectNumber(at, 4);
+            return bits ? NSNumber::numberWithDouble(
+                              std::bit_cast<float>(static_cast<uint32_t>(*bits)))
+                        : nullptr;
+        }
+        const auto value = sizeLog2 == 3 ? readDouble(at) : std::nullopt;
+        return value ? NSNumber::numberWithDouble(*value) : nullptr;
+    }
+
+    id readDate(uint64_t at) const {
+        const auto value = readDouble(at);
+        return value ? NSDate::dateWithTimeIntervalSinceReferenceDate(*value) : nullptr;
+    }
+
+    // The count in a marker's low four bits, or in the integer object after it; and where the
+    // contents start. The count must leave room for that many units of `unitSize` bytes, so
+    // that no count can make the reader allocate or loop beyond the input.
+    struct Extent {
+        uint64_t count;
+        uint64_t start;
+    };
+    std::optional<Extent> extent(uint64_t at, uint8_t low, uint64_t unitSize) const {
+        Extent found{low, at};
+        if (low == 0x0F) {
+            const auto intMarker = objectNumber(at, 1);
+            if (!intMarker || (*intMarker & 0xF0) != kInteger || (*intMarker & 0x0F) > 3) {
+                return std::nullopt;
+            }
+            const uint64_t size = uint64_t{1} << (*intMarker & 0x0F);
+            const auto count = objectNumber(at + 1, size);
+            if (!count) {
+                return std::nullopt;
+            }
+            found = {*count, at + 1 + size};
+        }
+        if (found.start > tableOffset_ || found.count > (tableOffset_ - found.start) / unitSize) {
+            return std::nullopt;
+        }
+        return found;
+    }
+
+    std::string_view contents(const Extent& extent, uint64_t unitSize) const {
+        return bytes_.substr(extent.start, extent.count * unitSize);
+    }
+
+    id readData(uint64_t at, uint8_t low) const {
+        const auto found = extent(at, low, 1);
+        return found ? std::make_shared<NSData>(std::string(contents(*found, 1))) : nullptr;
+    }
+
+    id readASCIIString(uint64_t at, uint8_t low) const {
+        const auto found = extent(at, low, 1);
+        if (!found) {
+            return nullptr;
+        }
+        const std::string_view text = contents(*found, 1);
+        for (const char c : text) {
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                return nullptr;
+            }
+        }
+        return NSString::stringWithString(std::string(text));
+    }
+
+    id readUTF16String(uint64_t at, uint8_t low) const {
+        const auto found = extent(at, low, 2);
+        if (!found) {
+            return nullptr;
+        }
+        const std::string_view bytes = contents(*found, 2);
+        std::u16string units(found->count, u'\0');
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            units[i] = static_cast<char16_t>((static_cast<unsigned char>(bytes[2 * i]) << 8) |
+                                             static_cast<unsigned char>(bytes[2 * i + 1]));
+        }
+        const auto text = platform::Unicode::utf8(units);
+        return text ? NSString::stringWithString(*text) : nullptr;
+    }
+
+    std::optional<uint64_t> refAt(const Extent& extent, uint64_t index) const {
+        return objectNumber(extent.start + index * refSize_, refSize_);
+    }
+
+    id readArray(uint64_t at, uint8_t low, std::size_t depth) {
+        const auto found = extent(at, low, refSize_);
+        if (!found) {
+            return nullptr;
+        }
+        std::vector<id> objects;
+        objects.reserve(found->count);
+        for (uint64_t i = 0; i < found->count; ++i) {
+            id element = readObject(*refAt(*found, i), depth + 1);
+            if (element == nullptr) {
+                return nullptr;
+            }
+            objects.push_back(std::move(element));
+        }
+        return std::make_shared<NSArray>(std::move(objects));
+    }
+
+    // The keys' references, then the values' in the same order.
+    id readDictionary(uint64_t at, uint8_t low, std::size_t depth) {
+        const auto found = extent(at, low, 2 * refSize_);
+        if (!found) {
+            return nullptr;
+        }
+        NSDictionary::Storage entries;
+        for (uint64_t i = 0; i < found->count; ++i) {
+            const auto key = objc_cast<NSString>(readObject(*refAt(*found, i), depth + 1));
+            if (key == nullptr) {
+                return nullptr;
+            }
+            id value = readObject(*refAt(*found, found->count + i), depth + 1);
+            if (value == nullptr || !entries.emplace(key->UTF8String(), std::move(value)).second) {
+                return nullptr;
+            }
+        }
+        return std::make_shared<NSDictionary>(std::move(entries));
+    }
+
+    std::string_view bytes_;
+    uint64_t offsetSize_ = 0;
+    uint64_t refSize_ = 0;
+    uint64_t count_ = 0;
+    uint64_t top_ = 0;
+    uint64_t tableOffset_ = 0;
+    std::vector<bool> onPath_;
+    uint64_t budget_ = 0;
+};
+
+// The smallest of 1, 2, 4 and 8 bytes that holds the value, the sizes every reader knows.
+uint64_t bytesFor(uint64_t value) {
+    if (value <= 0xFF) {
+        return 1;
+    }
+    if (value <= 0xFFFF) {
+        return 2;
+    }
+    return value <= 0xFFFFFFFF ? 4 : 8;
+}
+
+uint8_t log2Of(uint64_t size) {
+    return static_cast<uint8_t>(std::countr_zero(size));
+}
+
+void appendNumber(std::string& out, uint64_t value, uint64_t size) {
+    for (uint64_t i = size; i > 0; --i) {
+        out.push_back(static_cast<char>((value >> (8 * (i - 1))) & 0xFF));
+    }
+}
+
+class BinaryWriter {
+  public:
+    std::string write(const NSObject& root) {
+        if (!admits(root)) {
+            return {};
+        }
+        add(root);
+        refSize_ = bytesFor(entries_.size() - 1);
+        std::string out(kMagic);
+        std::vector<uint64_t> offsets;
+        offsets.reserve(entries_.size());
+        for (const Entry& entry : entries_) {
+            offsets.push_back(out.size());
+            encode(out, entry);
+        }
+        appendTable(out, offsets);
+        return out;
+    }
+
+  private:
+    // An object in the list, with the numbers of the objects it refers to: an array's elements;
+    // a dictionary's keys, then its values. A key is a string object of its own.
+    struct Entry {
+        const NSObject* object;
+        const std::string* key;
+        std::vector<uint64_t> refs;
+    };
+
+    bool admits(const NSObject& object) const {
+        switch (valueKind(object)) {
+        case ValueKind::String:
+            return platform::Unicode::codePoints(static_cast<const NSString&>(object).UTF8String())
+                .has_value();
+        case ValueKind::Array:
+        case ValueKind::Dictionary:
+            return path_.admits(object);
+        case ValueKind::Other:
+            return false;
+        default:
+            return true;
+        }
+    }
+
+    uint64_t add(const NSObject& object) {
+        const uint64_t index = entries_.size();
+        entries_.push_back({&object, nullptr, {}});
+        const auto kind = valueKind(object);
+        if (kind == ValueKind::Array || kind == ValueKind::Dictionary) {
+            path_.enter(object);
+            auto refs = kind == ValueKind::Array
+                            ? addElements(static_cast<const NSArray&>(object))
+                            : addEntries(static_cast<const NSDictionary&>(object));
+            path_.leave();
+            entries_[index].refs = std::move(refs);
+        }
+        return index;
+    }
+
+    std::vector<uint64_t> addElements(const NSArray& array) {
+        std::vector<uint64_t> refs;
+        for (const id& element : array.objects()) {
+            if (element != nullptr && admits(*element)) {
+                refs.push_back(add(*element));
+            }
+        }
+        return refs;
+    }
+
+    std::vector<uint64_t> addEntries(const NSDictionary& dictionary) {
+        std::vector<uint64_t> keys;
+        std::vector<uint64_t> values;
+        for (const auto& [key, value] : dictionary.entries()) {
+            if (value == nullptr || !admits(*value) || !platform::Unicode::codePoints(key)) {
+                continue;
+            }
+            keys.push_back(entries_.size());
+            entries_.push_back({nullptr, &key, {}});
+            values.push_back(add(*value));
+        }
+        keys.insert(keys.end(), values.begin(), values.end());
+        return keys;
+    }
+
+    static void appendMarker(std::string& out, uint8_t kind, uint64_t count) {
+        if (count < 0x0F) {
+            out.push_back(static_cast<char>(kind | count));
+            return;
+        }
+        out.push_back(static_cast<char>(kind | 0x0F));
+        const uint64_t size = bytesFor(count);
+        out.push_back(static_cast<char>(kInteger | log2Of(size)));
+        appendNumber(out, count, size);
+    }
+
+    void encode(std::string& out, const Entry& entry) const {
+        if (entry.key != nullptr) {
+            encodeString(out, *entry.key);
+            return;
+        }
+        const NSObject& object = *entry.object;
+        switch (valueKind(object)) {
+        case ValueKind::Boolean:
+            out.push_back(static_cast<char>(object.boolValue() ? kTrue : kFalse));
+            break;
+        case ValueKind::Integer:
+            encodeInteger(out, static_cast<const NSNumber&>(object));
+            break;
+        case ValueKind::Real:
+            out.push_back(static_cast<char>(kReal | 3));
+            appendNumber(out, std::bit_cast<uint64_t>(object.doubleValue()), 8);
+            break;
+        case ValueKind::Date:
+            out.push_back(static_cast<char>(kDate));
+            appendNumber(out,
+                         std::bit_cast<uint64_t>(
+                             static_cast<const NSDate&>(object).timeIntervalSinceReferenceDate()),
+                         8);
+            break;
+        case ValueKind::Data:
+            appendMarker(out, kData, static_cast<const NSData&>(object).length());
+            out += static_cast<const NSData&>(object).bytes();
+            break;
+        case ValueKind::String:
+            encodeString(out, static_cast<const NSString&>(object).UTF8String());
+            break;
+        case ValueKind::Array:
+            encodeRefs(out, kArray, entry.refs, entry.refs.size());
+            break;
+        case ValueKind::Dictionary:
+            encodeRefs(out, kDictionary, entry.refs, entry.refs.size() / 2);
+            break;
+        case ValueKind::Other:
+            break;
+        }
+    }
+
+    // Values past the signed 64-bit range take 16 bytes, their high half zero.
+    static void encodeInteger(std::string& out, const NSNumber& number) {
+        const uint64_t bits = number.unsignedLongLongValue();
+        const bool negative = number.kind() == NSNumber::Kind::Integer && bits >= kSignBit;
+        if (number.kind() == NSNumber::Kind::Unsigned && bits >= kSignBit) {
+            out.push_back(static_cast<char>(kInteger | 4));
+            appendNumber(out, 0, 8);
+            appendNumber(out, bits, 8);
+            return;
+        }
+        // Sizes below 8 bytes are read as unsigned, so a negative value takes all 8.
+        const uint64_t size = negative ? 8 : bytesFor(bits);
+        out.push_back(static_cast<char>(kInteger | log2Of(size)));
+        appendNumber(out, bits, size);
+    }
+
+    static void encodeString(std::string& out, const std::string& text) {
+        const bool ascii = std::all_of(text.begin(), text.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        if (ascii) {
+            appendMarker(out, kASCIIString, text.size());
+            out += text;
+            return;
+        }
+        const std::u16string units = platform::Unicode::utf16(*platform::Unicode::codePoints(text));
+        appendMarker(out, kUTF16String, units.size());
+        for (const char16_t unit : units) {
+            appendNumber(out, unit, 2);
+        }
+    }
+
+    void encodeRefs(std::string& out, uint8_t kind, const std::vector<uint64_t>& refs,
+                    uint64_t count) const {
+        appendMarker(out, kind, count);
+        for (const uint64_t ref : refs) {
+            appendNumber(out, ref, refSize_);
+        }
+    }
+
+    void appendTable(std::string& out, const std::vector<uint64_t>& offsets) const {
+        const uint64_t tableOffset = out.size();
+        const uint64_t offsetSize = bytesFor(offsets.back());
+        for (const uint64_t offset : offsets) {
+            appendNumber(out, offset, offsetSize);
+        }
+        out.append(6, '\0');
+        appendNumber(out, offsetSize, 1);
+        appendNumber(out, refSize_, 1);
+        appendNumber(out, offsets.size(), 8);
+        appendNumber(out, 0, 8);
+        appendNumber(out, tableOffset, 8);
+    }
+
+    std::vector<Entry> entries_;
+    ContainerPath path_;
+    uint64_t refSize_ = 0;
+};
+
+} // namespace
+
+id parseBinary(std::string_view bytes) {
+    return BinaryReader(bytes).read();
+}
+
+std::string serializeBinary(const NSObject& root) {
+    return BinaryWriter().write(root);
+}
+
+} // namespace PropertyList::detail

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <Foundation/PropertyList.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+// What the two formats' readers and writers share.
+namespace PropertyList::detail {
+
+// Containers nest at most this deep in a list that is read or written. libxml2 refuses documents
+// nested deeper than 256 elements by itself, so the limit stays inside that for both formats to
+// agree, and is still far beyond any list the system keeps.
+constexpr std::size_t kMaxDepth = 128;
+
+// The kinds of value a list holds; Other for an object that no list can hold.
+enum class ValueKind { Boolean, Integer, Real, String, Data, Date, Array, Dictionary, Other };
+ValueKind valueKind(const NSObject& object);
+
+id parseBinary(std::string_view bytes);
+id parseXML(std::string_view bytes);
+std::string serializeBinary(const NSObject& root);
+std::string serializeXML(const NSObject& root);
+
+// The containers a writer is inside, from the root down. A container already on the path would
+// contain itself, and one past the depth limit could not be read back: both are left out.
+class ContainerPath {
+  public:
+    bool admits(const NSObject& container) const {
+        return path_.size() < kMaxDepth &&
+               std::find(path_.begin(), path_.end(), &container) == path_.end();
+    }
+    void enter(const NSObject& container) { path_.push_back(&container); }
+    void leave() { path_.pop_back(); }
+
+  private:
+    std::vector<const NSObject*> path_;
+};
+
+} // namespace PropertyList::detail

@@ -1,0 +1,769 @@
+#include <Foundation/NSArray.h>
+#include <Foundation/NSData.h>
+#include <Foundation/NSDate.h>
+#include <Foundation/NSDictionary.h>
+#include <Foundation/NSNumber.h>
+#include <Foundation/NSString.h>
+#include <Foundation/PropertyList.h>
+#include <Foundation/PropertyListCodec.h>
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+namespace {
+
+using PropertyList::Format;
+using PropertyList::detail::kMaxDepth;
+namespace fs = std::filesystem;
+
+constexpr Format kFormats[] = {Format::XML, Format::Binary};
+const char* nameOf(Format format) {
+    return format == Format::XML ? "xml" : "bin";
+}
+
+constexpr uint64_t kUInt64Max = std::numeric_limits<uint64_t>::max();
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInfinity = std::numeric_limits<double>::infinity();
+
+id boolean(bool value) {
+    return NSNumber::numberWithBool(value);
+}
+id integer(int64_t value) {
+    return NSNumber::numberWithLongLong(value);
+}
+id unsignedInteger(uint64_t value) {
+    return NSNumber::numberWithUnsignedLongLong(value);
+}
+id real(double value) {
+    return NSNumber::numberWithDouble(value);
+}
+id string(std::string value) {
+    return NSString::stringWithString(std::move(value));
+}
+id data(std::string bytes) {
+    return std::make_shared<NSData>(std::move(bytes));
+}
+id date(double seconds) {
+    return NSDate::dateWithTimeIntervalSinceReferenceDate(seconds);
+}
+id array(std::vector<id> objects) {
+    return std::make_shared<NSArray>(std::move(objects));
+}
+id dictionary(NSDictionary::Storage entries) {
+    return std::make_shared<NSDictionary>(std::move(entries));
+}
+
+std::string bytes(std::initializer_list<unsigned> values) {
+    std::string out;
+    for (const unsigned value : values) {
+        out.push_back(static_cast<char>(value));
+    }
+    return out;
+}
+
+id nestedArrays(std::size_t depth) {
+    id value = array({});
+    for (std::size_t i = 1; i < depth; ++i) {
+        value = array({value});
+    }
+    return value;
+}
+
+// Every kind of value, at the edges where the formats encode them differently: each integer
+// size and the unsigned range, ASCII and UTF-16 strings with a character beyond the BMP, counts
+// past the marker's four bits, more objects and offsets than one byte numbers, empty containers.
+id everyKind() {
+    std::vector<id> many;
+    for (int i = 0; i < 300; ++i) {
+        many.push_back(integer(i * 1000));
+    }
+    NSDictionary::Storage wide;
+    for (char key = 'a'; key <= 'p'; ++key) {
+        wide.emplace(std::string(1, key), string(std::string(3, key)));
+    }
+    return dictionary({
+        {"booleans", array({boolean(true), boolean(false)})},
+        {"integers", array({integer(0), integer(1), integer(-1), integer(255), integer(256),
+                            integer(65535), integer(65536), integer(4294967295),
+                            integer(4294967296), integer(std::numeric_limits<int64_t>::max()),
+                            integer(std::numeric_limits<int64_t>::min()),
+                            unsignedInteger(uint64_t{1} << 63), unsignedInteger(kUInt64Max)})},
+        {"reals", array({real(0.5), real(0.1), real(-2.75), real(1e300), real(5e-324),
+                         real(123456789.0), real(1.0)})},
+        {"strings", array({string(""), string("plain"), string("escapes & < > \" ' ]]>"),
+                           string("tab\tand\nnewline"), string("h\xC3\xA9llo \xF0\x9F\x98\x80"),
+                           string(std::string(300, 'a')),
+                           string("\xC3\xA9t\xC3\xA9 \xE2\x82\xAC "
+                                  "\xE2\x82\xAC \xE2\x82\xAC "
+                                  "\xE2\x82\xAC \xE2\x82\xAC")})},
+        {"data",
+         array({data(""), data(std::string("\0\xFF\x7F", 3)), data(std::string(100, 'x'))})},
+        {"dates", array({date(0), date(-978307200), date(757382400), date(-3e9)})},
+        {"empty", dictionary({{"array", array({})}, {"dictionary", dictionary({})}})},
+        {"nested", array({dictionary({{"k", array({array({integer(1)})})}})})},
+        {"\xC3\xA9t\xC3\xA9", boolean(true)},
+        {"many", array(std::move(many))},
+        {"wide", dictionary(std::move(wide))},
+    });
+}
+
+std::string hex(std::string_view bytes) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out;
+    for (const char c : bytes) {
+        out.push_back(digits[static_cast<unsigned char>(c) >> 4]);
+        out.push_back(digits[static_cast<unsigned char>(c) & 0xF]);
+    }
+    return out;
+}
+
+// A value as lines of kind and exact contents: booleans apart from integers, reals by their bits.
+// The Python script below describes what plistlib reads the same way.
+void describe(const NSObject& object, std::string& out) {
+    if (const auto* number = dynamic_cast<const NSNumber*>(&object)) {
+        switch (number->kind()) {
+        case NSNumber::Kind::Boolean:
+            out += "bool " + std::to_string(number->boolValue()) + "\n";
+            return;
+        case NSNumber::Kind::Integer:
+            out += "integer " + std::to_string(number->longLongValue()) + "\n";
+            return;
+        case NSNumber::Kind::Unsigned:
+            out += "integer " + std::to_string(number->unsignedLongLongValue()) + "\n";
+            return;
+        case NSNumber::Kind::Real:
+            out += "real " + std::to_string(std::bit_cast<uint64_t>(number->doubleValue())) + "\n";
+            return;
+        }
+    }
+    if (const auto* text = dynamic_cast<const NSString*>(&object)) {
+        out += "string " + hex(text->UTF8String()) + "\n";
+    } else if (const auto* bytes = dynamic_cast<const NSData*>(&object)) {
+        out += "data " + hex(bytes->bytes()) + "\n";
+    } else if (const auto* moment = dynamic_cast<const NSDate*>(&object)) {
+        char seconds[64];
+        std::snprintf(seconds, sizeof seconds, "%.3f", moment->timeIntervalSinceReferenceDate());
+        out += "date " + std::string(seconds) + "\n";
+    } else if (const auto* list = dynamic_cast<const NSArray*>(&object)) {
+        out += "array " + std::to_string(list->count()) + "\n";
+        for (const id& element : list->objects()) {
+            describe(*element, out);
+        }
+    } else if (const auto* map = dynamic_cast<const NSDictionary*>(&object)) {
+        out += "dict " + std::to_string(map->count()) + "\n";
+        for (const auto& [key, value] : map->entries()) {
+            out += "key " + hex(key) + "\n";
+            describe(*value, out);
+        }
+    } else {
+        out += "other\n";
+    }
+}
+
+std::string describe(const id& object) {
+    std::string out;
+    if (object == nullptr) {
+        return "nothing\n";
+    }
+    describe(*object, out);
+    return out;
+}
+
+std::string roundTrip(const id& object, Format format) {
+    return describe(PropertyList::parse(PropertyList::serialize(*object, format)));
+}
+
+constexpr std::string_view kDescribeScript = R"(
+import datetime, plistlib, struct, sys
+
+def describe(value, out):
+    if isinstance(value, bool):
+        out.append("bool %d" % value)
+    elif isinstance(value, int):
+        out.append("integer %d" % value)
+    elif isinstance(value, float):
+        out.append("real %d" % struct.unpack(">Q", struct.pack(">d", value))[0])
+    elif isinstance(value, str):
+        out.append("string " + value.encode("utf-8").hex())
+    elif isinstance(value, bytes):
+        out.append("data " + value.hex())
+    elif isinstance(value, datetime.datetime):
+        seconds = (value - datetime.datetime(2001, 1, 1)).total_seconds()
+        out.append("date %.3f" % seconds)
+    elif isinstance(value, list):
+        out.append("array %d" % len(value))
+        for element in value:
+            describe(element, out)
+    elif isinstance(value, dict):
+        out.append("dict %d" % len(value))
+        for key in sorted(value, key=lambda k: k.encode("utf-8")):
+            out.append("key " + key.encode("utf-8").hex())
+            describe(value[key], out)
+    else:
+        raise TypeError(type(value))
+
+with open(sys.argv[1], "rb") as f:
+    value = plistlib.load(f)
+lines = []
+describe(value, lines)
+print("\n".join(lines))
+if len(sys.argv) > 2:
+    with open(sys.argv[2] + ".xml", "wb") as f:
+        plistlib.dump(value, f, fmt=plistlib.FMT_XML)
+    with open(sys.argv[2] + ".bin", "wb") as f:
+        plistlib.dump(value, f, fmt=plistlib.FMT_BINARY)
+)";
+
+// A fresh folder for the files that the independent tools read and write.
+class Scratch {
+  public:
+    Scratch() {
+        std::string pattern = (fs::temp_directory_path() / "plist-test-XXXXXX").string();
+        path_ = mkdtemp(pattern.data());
+    }
+    ~Scratch() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+
+    std::string file(std::string_view name) const { return (path_ / name).string(); }
+
+    std::string write(std::string_view name, std::string_view contents) const {
+        std::ofstream(file(name), std::ios::binary) << contents;
+        return file(name);
+    }
+
+    std::string read(std::string_view name) const {
+        std::ostringstream contents;
+        contents << std::ifstream(file(name), std::ios::binary).rdbuf();
+        return contents.str();
+    }
+
+    // The command's standard output; a failure shows what it wrote to standard error.
+    std::string run(const std::string& command) const {
+        const std::string line =
+            command + " > '" + file("stdout") + "' 2> '" + file("stderr") + "'";
+        EXPECT_EQ(std::system(line.c_str()), 0) << command << "\n" << read("stderr");
+        return read("stdout");
+    }
+
+  private:
+    fs::path path_;
+};
+
+bool commandWorks(const char* command) {
+    return std::system((std::string(command) + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+constexpr const char* kPython = "/usr/bin/python3";
+
+TEST(PropertyListTest, EveryKindRoundTripsInBothFormats) {
+    const id roots[] = {
+        everyKind(),      boolean(false), integer(-5),   unsignedInteger(kUInt64Max), real(kNaN),
+        real(-kInfinity), real(-0.0),     string(""),    string("carriage\rreturn"),  data(""),
+        date(1.0),        array({}),      dictionary({})};
+    for (const Format format : kFormats) {
+        for (const id& root : roots) {
+            SCOPED_TRACE(nameOf(format) + std::string(" ") + describe(root).substr(0, 40));
+            EXPECT_EQ(roundTrip(root, format), describe(root));
+        }
+    }
+}
+
+TEST(PropertyListTest, BinaryListsHoldWhatXMLCannot) {
+    const id roots[] = {string("control \x01 character"), date(kNaN), date(1e20), date(-7e10)};
+    for (const id& root : roots) {
+        EXPECT_EQ(roundTrip(root, Format::Binary), describe(root));
+        EXPECT_EQ(PropertyList::serialize(*root, Format::XML), "");
+    }
+    // XML dates are whole seconds: a fraction is dropped towards the past.
+    EXPECT_EQ(roundTrip(date(0.75), Format::Binary), describe(date(0.75)));
+    EXPECT_EQ(roundTrip(date(0.75), Format::XML), describe(date(0.0)));
+    EXPECT_EQ(roundTrip(date(-0.25), Format::XML), describe(date(-1.0)));
+}
+
+TEST(PropertyListTest, WritesAppleStyleXML) {
+    const id root = dictionary({{"a & b", array({integer(1), real(0.5)})},
+                                {"b", boolean(true)},
+                                {"c", date(0)},
+                                {"d", data("\x01\xFF")},
+                                {"e", dictionary({})}});
+    EXPECT_EQ(PropertyList::serialize(*root, Format::XML),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+              "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+              "<plist version=\"1.0\">\n"
+              "<dict>\n"
+              "\t<key>a &amp; b</key>\n"
+              "\t<array>\n"
+              "\t\t<integer>1</integer>\n"
+              "\t\t<real>0.5</real>\n"
+              "\t</array>\n"
+              "\t<key>b</key>\n"
+              "\t<true/>\n"
+              "\t<key>c</key>\n"
+              "\t<date>2001-01-01T00:00:00Z</date>\n"
+              "\t<key>d</key>\n"
+              "\t<data>Af8=</data>\n"
+              "\t<key>e</key>\n"
+              "\t<dict/>\n"
+              "</dict>\n"
+              "</plist>\n");
+}
+
+TEST(PropertyListTest, LeavesOutWhatNoListCanHold) {
+    const id root = dictionary({{"object", std::make_shared<NSObject>()},
+                                {"not UTF-8", string("\xC3")},
+                                {"\xFF key", boolean(true)},
+                                {"kept", boolean(true)}});
+    for (const Format format : kFormats) {
+        EXPECT_EQ(roundTrip(root, format), describe(dictionary({{"kept", boolean(true)}})));
+        EXPECT_EQ(PropertyList::serialize(NSObject(), format), "");
+    }
+}
+
+TEST(PropertyListTest, LeavesOutAContainerThatContainsItself) {
+    const auto loop = std::make_shared<NSMutableArray>();
+    loop->addObject(integer(1));
+    loop->addObject(loop);
+    const auto selfish = NSMutableDictionary::dictionary();
+    selfish->setObjectForKey(selfish, "self");
+    selfish->setObjectForKey(loop, "loop");
+    for (const Format format : kFormats) {
+        EXPECT_EQ(roundTrip(selfish, format),
+                  describe(dictionary({{"loop", array({integer(1)})}})));
+    }
+    loop->removeAllObjects();
+    selfish->removeObjectForKey("self");
+}
+
+TEST(PropertyListTest, NestingStopsAtTheDepthLimit) {
+    for (const Format format : kFormats) {
+        SCOPED_TRACE(nameOf(format));
+        EXPECT_EQ(roundTrip(nestedArrays(kMaxDepth), format), describe(nestedArrays(kMaxDepth)));
+        // One level more cannot be read back, so the writer leaves the innermost array out.
+        EXPECT_EQ(roundTrip(nestedArrays(kMaxDepth + 1), format),
+                  describe(nestedArrays(kMaxDepth)));
+    }
+    std::string tooDeep = "<plist>";
+    for (std::size_t i = 0; i <= kMaxDepth; ++i) {
+        tooDeep += "<array>";
+    }
+    for (std::size_t i = 0; i <= kMaxDepth; ++i) {
+        tooDeep += "</array>";
+    }
+    EXPECT_EQ(PropertyList::parse(tooDeep + "</plist>"), nullptr);
+}
+
+TEST(PropertyListInteropTest, PythonReadsWhatWeWriteAndWeReadWhatItWrites) {
+    if (!commandWorks("/usr/bin/python3 -c 'import plistlib'")) {
+        GTEST_SKIP() << "Python's plistlib is not installed";
+    }
+    const Scratch scratch;
+    const std::string script = scratch.write("describe.py", kDescribeScript);
+    const std::string expected = describe(everyKind());
+    for (const Format format : kFormats) {
+        SCOPED_TRACE(nameOf(format));
+        const std::string ours =
+            scratch.write("ours", PropertyList::serialize(*everyKind(), format));
+        EXPECT_EQ(scratch.run(std::string(kPython) + " " + script + " " + ours + " " +
+                              scratch.file("python")),
+                  expected);
+        EXPECT_EQ(describe(PropertyList::parse(scratch.read("python.xml"))), expected);
+        EXPECT_EQ(describe(PropertyList::parse(scratch.read("python.bin"))), expected);
+    }
+}
+
+// plistutil converts what we write into either format; what it writes must hold the same values
+// for us and, when it is there, for Python's plistlib, which checks that plistutil read us right.
+TEST(PropertyListInteropTest, PlistutilReadsWhatWeWriteAndWeReadWhatItWrites) {
+    if (!commandWorks("command -v plistutil")) {
+        GTEST_SKIP() << "plistutil (libplist-utils) is not installed";
+    }
+    const bool havePython = commandWorks("/usr/bin/python3 -c 'import plistlib'");
+    const Scratch scratch;
+    const std::string script = scratch.write("describe.py", kDescribeScript);
+    const std::string expected = describe(everyKind());
+    for (const Format from : kFormats) {
+        const std::string ours = scratch.write("ours", PropertyList::serialize(*everyKind(), from));
+        for (const Format to : kFormats) {
+            SCOPED_TRACE(std::string(nameOf(from)) + " to " + nameOf(to));
+            const std::string theirs = scratch.file("theirs");
+            scratch.run("plistutil -i " + ours + " -o " + theirs + " -f " + nameOf(to));
+            EXPECT_EQ(describe(PropertyList::parse(scratch.read("theirs"))), expected);
+            if (havePython) {
+                EXPECT_EQ(scratch.run(std::string(kPython) + " " + script + " " + theirs),
+                          expected);
+            }
+        }
+    }
+}
+
+TEST(PropertyListMalformedTest, TheFixtureWithABrokenDateReadsAsNothing) {
+    std::ostringstream contents;
+    contents << std::ifstream(HALVIO_FIXTURES "/malformed-date.plist", std::ios::binary).rdbuf();
+    std::string fixture = contents.str();
+    ASSERT_NE(fixture.find("1978-0100:0:00Z"), std::string::npos);
+    EXPECT_EQ(PropertyList::parse(fixture), nullptr);
+    // The date alone makes it malformed.
+    fixture.replace(fixture.find("1978-0100:0:00Z"), 15, "1978-01-01T00:00:00Z");
+    EXPECT_NE(PropertyList::parse(fixture), nullptr);
+}
+
+TEST(PropertyListMalformedTest, EveryTruncatedListReadsAsNothing) {
+    for (const Format format : kFormats) {
+        const std::string list = PropertyList::serialize(*everyKind(), format);
+        // An XML list still reads without its final line feed; anything shorter does not.
+        const std::size_t whole = format == Format::XML ? list.size() - 1 : list.size();
+        for (std::size_t length = 0; length < whole; ++length) {
+            ASSERT_EQ(PropertyList::parse(std::string_view(list).substr(0, length)), nullptr)
+                << nameOf(format) << " cut to " << length << " bytes";
+        }
+    }
+}
+
+void appendBigEndian(std::string& out, uint64_t value, int size) {
+    for (int i = size - 1; i >= 0; --i) {
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    }
+}
+
+std::string bigEndian64(uint64_t value) {
+    std::string out;
+    appendBigEndian(out, value, 8);
+    return out;
+}
+
+// A binary list of hand-made objects, object 0 on top, with references of one byte.
+std::string binaryList(const std::vector<std::string>& objects) {
+    std::string out = "bplist00";
+    std::vector<uint64_t> offsets;
+    for (const std::string& object : objects) {
+        offsets.push_back(out.size());
+        out += object;
+    }
+    const uint64_t table = out.size();
+    const int offsetSize = table < 256 ? 1 : 2;
+    for (const uint64_t offset : offsets) {
+        appendBigEndian(out, offset, offsetSize);
+    }
+    out.append(6, '\0');
+    out.push_back(static_cast<char>(offsetSize));
+    out.push_back(1);
+    out += bigEndian64(objects.size()) + bigEndian64(0) + bigEndian64(table);
+    return out;
+}
+
+// The list with bytes overwritten at a distance from its end: the trailer's fields lie at 26
+// (offset size), 25 (reference size), 24 (object count), 16 (top object) and 8 (table offset).
+std::string patched(std::string list, std::size_t fromEnd, std::string_view replacement) {
+    list.replace(list.size() - fromEnd, replacement.size(), replacement);
+    return list;
+}
+
+std::string chainOfArrays(std::size_t depth) {
+    std::vector<std::string> objects;
+    for (std::size_t i = 1; i < depth; ++i) {
+        objects.push_back(bytes({0xA1, static_cast<unsigned>(i)}));
+    }
+    objects.push_back(bytes({0xA0}));
+    return binaryList(objects);
+}
+
+// Fourteen references to the next array, twenty deep: a small file naming 14^20 values.
+std::string exponentialSharing() {
+    std::vector<std::string> objects;
+    for (unsigned i = 1; i <= 20; ++i) {
+        objects.push_back(bytes({0xAE}) + std::string(14, static_cast<char>(i)));
+    }
+    objects.push_back(bytes({0xA0}));
+    return binaryList(objects);
+}
+
+struct BinaryCase {
+    const char* name;
+    std::string list;
+};
+
+TEST(PropertyListMalformedTest, BinaryListsReadAsNothing) {
+    const std::string one = binaryList({bytes({0x09})});
+    const std::string huge = bytes({0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    const BinaryCase cases[] = {
+        {"only a magic and a short trailer", "bplist00" + std::string(32, '\0')},
+        {"no objects", patched(one, 24, bigEndian64(0))},
+        {"top object past the count", patched(one, 16, bigEndian64(1))},
+        {"count past the offset table", patched(one, 24, bigEndian64(2))},
+        {"huge object count", patched(one, 24, bigEndian64(uint64_t{1} << 62))},
+        {"offset size 0", patched(one, 26, bytes({0}))},
+        {"offset size 9", patched(one, 26, bytes({9}))},
+        {"reference size 0", patched(one, 25, bytes({0}))},
+        {"offset table past the trailer", patched(one, 8, bigEndian64(1000))},
+        {"offset table inside the magic", patched(one, 8, bigEndian64(4))},
+        {"offset past the objects", patched(one, 33, bytes({9}))},
+        {"offset into the magic", patched(one, 33, bytes({7}))},
+        {"reference past the count", binaryList({bytes({0xA1, 0x05}), bytes({0x09})})},
+        {"array containing itself", binaryList({bytes({0xA1, 0x00})})},
+        {"arrays containing each other", binaryList({bytes({0xA1, 0x01}), bytes({0xA1, 0x00})})},
+        {"dictionary containing itself",
+         binaryList({bytes({0xD1, 0x01, 0x00}), bytes({0x51, 'k'})})},
+        {"huge array count", binaryList({bytes({0xAF, 0x13}) + huge})},
+        {"huge data count", binaryList({bytes({0x4F, 0x13}) + huge})},
+        {"huge dictionary count", binaryList({bytes({0xDF, 0x12, 0xFF, 0xFF, 0xFF, 0xFF})})},
+        {"string past the end", binaryList({bytes({0x55, 'a', 'b', 'c'})})},
+        {"UTF-16 string past the end", binaryList({bytes({0x63, 0x00, 'a', 0x00, 'b'})})},
+        {"count that is a real", binaryList({bytes({0x5F, 0x23}) + std::string(8, '\0')})},
+        {"count of 16 bytes", binaryList({bytes({0x5F, 0x14}) + std::string(16, '\0')})},
+        {"unpaired high surrogate", binaryList({bytes({0x61, 0xD8, 0x00})})},
+        {"unpaired low surrogate", binaryList({bytes({0x61, 0xDC, 0x00})})},
+        {"high surrogate before a letter", binaryList({bytes({0x62, 0xD8, 0x00, 0x00, 'a'})})},
+        {"ASCII string with a high byte", binaryList({bytes({0x51, 0xE9})})},
+        {"UTF-8 string marker", binaryList({bytes({0x71, 'a'})})},
+        {"integer key", binaryList({bytes({0xD1, 0x01, 0x01}), bytes({0x10, 0x01})})},
+        {"key given twice",
+         binaryList({bytes({0xD2, 0x01, 0x01, 0x02, 0x02}), bytes({0x51, 'k'}), bytes({0x09})})},
+        {"null", binaryList({bytes({0x00})})},
+        {"fill", binaryList({bytes({0x0F})})},
+        {"UID", binaryList({bytes({0x80, 0x01})})},
+        {"set", binaryList({bytes({0xC1, 0x01}), bytes({0x09})})},
+        {"unassigned marker 0x70", binaryList({bytes({0x70})})},
+        {"unassigned marker 0x90", binaryList({bytes({0x90})})},
+        {"unassigned marker 0xB0", binaryList({bytes({0xB0})})},
+        {"unassigned marker 0xE0", binaryList({bytes({0xE0})})},
+        {"unassigned marker 0xF0", binaryList({bytes({0xF0})})},
+        {"boolean-like marker 0x01", binaryList({bytes({0x01})})},
+        {"integer of 32 bytes", binaryList({bytes({0x15}) + std::string(32, '\0')})},
+        {"16-byte integer past 64 bits",
+         binaryList({bytes({0x14}) + std::string(7, '\0') + bytes({1}) + std::string(8, '\0')})},
+        {"16-byte integer below INT64_MIN",
+         binaryList({bytes({0x14}) + std::string(8, '\xFF') + std::string(8, '\0')})},
+        {"integer cut short", binaryList({bytes({0x13, 0x00, 0x00})})},
+        {"real of 2 bytes", binaryList({bytes({0x21, 0x00, 0x00})})},
+        {"real of 16 bytes", binaryList({bytes({0x24}) + std::string(16, '\0')})},
+        {"date of 4 bytes", binaryList({bytes({0x32, 0x00, 0x00, 0x00, 0x00})})},
+        {"date cut short", binaryList({bytes({0x33, 0x00, 0x00, 0x00})})},
+        {"nesting past the limit", chainOfArrays(kMaxDepth + 1)},
+        {"shared arrays expanding exponentially", exponentialSharing()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(describe(PropertyList::parse(c.list)), "nothing\n") << c.name;
+    }
+}
+
+struct AcceptedBinaryCase {
+    const char* name;
+    std::string list;
+    id expected;
+};
+
+// What other writers put in lists, though ours writes it otherwise.
+TEST(PropertyListTest, ReadsBinaryFormsOfOtherWriters) {
+    const AcceptedBinaryCase cases[] = {
+        {"4-byte real", binaryList({bytes({0x22, 0x3F, 0x00, 0x00, 0x00})}), real(0.5)},
+        {"1-byte integers are unsigned", binaryList({bytes({0x10, 0xFF})}), integer(255)},
+        {"16-byte negative integer", binaryList({bytes({0x14}) + std::string(16, '\xFF')}),
+         integer(-1)},
+        {"16-byte small integer", binaryList({bytes({0x14}) + std::string(15, '\0') + bytes({5})}),
+         integer(5)},
+        {"16-byte unsigned integer",
+         binaryList({bytes({0x14}) + std::string(8, '\0') + std::string(8, '\xFF')}),
+         unsignedInteger(kUInt64Max)},
+        {"count in an integer object", binaryList({bytes({0x5F, 0x10, 0x03, 'a', 'b', 'c'})}),
+         string("abc")},
+        {"surrogate pair", binaryList({bytes({0x62, 0xD8, 0x3D, 0xDE, 0x00})}),
+         string("\xF0\x9F\x98\x80")},
+        {"one object referred to thrice", binaryList({bytes({0xA3, 1, 1, 1}), bytes({0xA0})}),
+         array({array({}), array({}), array({})})},
+        {"nesting at the limit", chainOfArrays(kMaxDepth), nestedArrays(kMaxDepth)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(describe(PropertyList::parse(c.list)), describe(c.expected)) << c.name;
+    }
+}
+
+constexpr std::string_view kAppleDoctype = "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                                           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">";
+
+TEST(PropertyListMalformedTest, XMLDocumentsReadAsNothing) {
+    const std::string cases[] = {
+        "",
+        "\xFF\xFE\x00",
+        "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY x \"boom\">]>"
+        "<plist><string>&x;</string></plist>",
+        "<!DOCTYPE plist [<!ENTITY x \"boom\">]><plist><string>unused</string></plist>",
+        "<!DOCTYPE plist [<!ENTITY x SYSTEM \"file:///etc/hostname\">]>"
+        "<plist><string>&x;</string></plist>",
+        "<!DOCTYPE plist [<!ENTITY % p \"x\">]><plist><true/></plist>",
+        std::string(kAppleDoctype) + "<plist><string>&undeclared;</string></plist>",
+        "<dict/>",
+        "<plists><true/></plists>",
+        "<plist/>",
+        "<plist></plist>",
+        "<plist><true/><false/></plist>",
+        "<plist><true/>",
+        "<plist><true/></plist><plist/>",
+        "<plist><foo/></plist>",
+        "<plist><key>a</key></plist>",
+        "<plist>text<true/></plist>",
+        "<plist version=\"1.0\" other=\"x\"><true/></plist>",
+        "<plist xmlns=\"http://example.com/\"><true/></plist>",
+        "<p:plist xmlns:p=\"http://example.com/\"><true/></p:plist>",
+        "<plist><?instruction?><true/></plist>",
+        "<plist><dict>stray<key>a</key><true/></dict></plist>",
+        "<plist><dict><key>a</key></dict></plist>",
+        "<plist><dict><true/></dict></plist>",
+        "<plist><dict><key>a</key><key>b</key></dict></plist>",
+        "<plist><dict><key>a</key><true/><key>a</key><false/></dict></plist>",
+        "<plist><dict><key>a<b/></key><true/></dict></plist>",
+        "<plist><dict><key id=\"1\">a</key><true/></dict></plist>",
+        "<plist><array>1</array></plist>",
+        "<plist><string>a<b/></string></plist>",
+        "<plist><string id=\"1\">a</string></plist>",
+        "<plist><string>\xC3</string></plist>",
+        "<plist><true>1</true></plist>",
+        "<plist><false><!-- --><x/></false></plist>",
+    };
+    for (const std::string& document : cases) {
+        EXPECT_EQ(describe(PropertyList::parse(document)), "nothing\n") << document;
+    }
+}
+
+struct AcceptedXMLCase {
+    std::string document;
+    id expected;
+};
+
+TEST(PropertyListTest, ReadsXMLAsOtherWritersAndPeopleWriteIt) {
+    const AcceptedXMLCase cases[] = {
+        {"<plist><true/></plist>", boolean(true)},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><plist><string>\xE9</string></plist>",
+         string("\xC3\xA9")},
+        {"<!-- a --><plist version=\"1.0\"><!-- b --><dict><!-- c --><key>a<!-- d --></key>"
+         "<true/></dict><!-- e --></plist><!-- f -->",
+         dictionary({{"a", boolean(true)}})},
+        {"<plist><string><![CDATA[<x>&]]></string></plist>", string("<x>&")},
+        {"<plist><string>&#x41;&amp;&lt;&#13;</string></plist>", string("A&<\r")},
+        {"<plist><string>  spaced\n out </string></plist>", string("  spaced\n out ")},
+        {"<plist><string/></plist>", string("")},
+        {"<plist><array/></plist>", array({})},
+        {"<plist>\n\t<array>\n\t\t<false/>\n\t</array>\n</plist>", array({boolean(false)})},
+        {"<!DOCTYPE plist SYSTEM \"/nonexistent/PropertyList.dtd\"><plist><true/></plist>",
+         boolean(true)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(describe(PropertyList::parse(c.document)), describe(c.expected)) << c.document;
+    }
+}
+
+struct ScalarCase {
+    const char* element;
+    const char* text;
+    id expected; // nothing when the text is malformed
+};
+
+TEST(PropertyListTest, ReadsXMLScalarsStrictly) {
+    const ScalarCase cases[] = {
+        {"integer", "0", integer(0)},
+        {"integer", "-0", integer(0)},
+        {"integer", "+7", integer(7)},
+        {"integer", "007", integer(7)},
+        {"integer", "-9223372036854775808", integer(std::numeric_limits<int64_t>::min())},
+        {"integer", "9223372036854775807", integer(std::numeric_limits<int64_t>::max())},
+        {"integer", "9223372036854775808", unsignedInteger(uint64_t{1} << 63)},
+        {"integer", "18446744073709551615", unsignedInteger(kUInt64Max)},
+        {"integer", "0x1F", integer(31)},
+        {"integer", "0XfF", integer(255)},
+        {"integer", "-0x10", integer(-16)},
+        {"integer", "0xFFFFFFFFFFFFFFFF", unsignedInteger(kUInt64Max)},
+        {"integer", "", nullptr},
+        {"integer", " 1", nullptr},
+        {"integer", "1 ", nullptr},
+        {"integer", "1.5", nullptr},
+        {"integer", "1e3", nullptr},
+        {"integer", "abc", nullptr},
+        {"integer", "0x", nullptr},
+        {"integer", "--1", nullptr},
+        {"integer", "+-1", nullptr},
+        {"integer", "0x-1", nullptr},
+        {"integer", "18446744073709551616", nullptr},
+        {"integer", "-9223372036854775809", nullptr},
+        {"integer", "0x10000000000000000", nullptr},
+        {"real", "0.5", real(0.5)},
+        {"real", "-1.25e-3", real(-1.25e-3)},
+        {"real", "1E10", real(1e10)},
+        {"real", ".5", real(0.5)},
+        {"real", "5.", real(5.0)},
+        {"real", "+3", real(3.0)},
+        {"real", "nan", real(kNaN)},
+        {"real", "NaN", real(kNaN)},
+        {"real", "inf", real(kInfinity)},
+        {"real", "-inf", real(-kInfinity)},
+        {"real", "+infinity", real(kInfinity)},
+        {"real", "-Infinity", real(-kInfinity)},
+        {"real", "", nullptr},
+        {"real", "abc", nullptr},
+        {"real", "1e", nullptr},
+        {"real", "1.5.5", nullptr},
+        {"real", "0x10", nullptr},
+        {"real", " 1", nullptr},
+        {"real", "1,5", nullptr},
+        {"real", "infinit", nullptr},
+        {"real", "--1", nullptr},
+        {"real", "e5", nullptr},
+        {"real", ".", nullptr},
+        {"date", "2001-01-01T00:00:00Z", date(0)},
+        {"date", "2000-02-29T12:34:56Z", date(-26479504.0)},
+        {"date", "1970-01-01T00:00:00Z", date(-978307200.0)},
+        {"date", "0001-01-01T00:00:00Z", date(-63113904000.0)},
+        {"date", "9999-12-31T23:59:59Z", date(252423993599.0)},
+        {"date", "1978-0100:0:00Z", nullptr},
+        {"date", "2001-01-01T00:00:00", nullptr},
+        {"date", "2001-01-01T00:00:00+00:00", nullptr},
+        {"date", "2001-01-01T00:00:00z", nullptr},
+        {"date", "2001-01-01 00:00:00Z", nullptr},
+        {"date", "2001-01-01T00:00:00.5Z", nullptr},
+        {"date", "2001-1-01T00:00:00Z", nullptr},
+        {"date", "2001-13-01T00:00:00Z", nullptr},
+        {"date", "2001-00-01T00:00:00Z", nullptr},
+        {"date", "2001-01-00T00:00:00Z", nullptr},
+        {"date", "2001-02-29T00:00:00Z", nullptr},
+        {"date", "1900-02-29T00:00:00Z", nullptr},
+        {"date", "2001-04-31T00:00:00Z", nullptr},
+        {"date", "2001-01-01T24:00:00Z", nullptr},
+        {"date", "2001-01-01T00:60:00Z", nullptr},
+        {"date", "2001-01-01T00:00:60Z", nullptr},
+        {"date", "2001-01-01T0a:00:00Z", nullptr},
+        {"date", "0000-01-01T00:00:00Z", nullptr},
+        {"date", "+2001-01-01T00:00:00Z", nullptr},
+        {"date", " 2001-01-01T00:00:00Z", nullptr},
+        {"date", "", nullptr},
+        {"data", "", data("")},
+        {"data", "AP8=", data(std::string("\0\xFF", 2))},
+        {"data", "\n\tA P\n8 =\n", data(std::string("\0\xFF", 2))},
+        {"data", "AAEC", data(std::string("\0\x01\x02", 3))},
+        {"data", "YQ==", data("a")},
+        {"data", "A", nullptr},
+        {"data", "AB=", nullptr},
+        {"data", "AB==A", nullptr},
+        {"data", "AB==AB==", nullptr},
+        {"data", "A===", nullptr},
+        {"data", "AB=C", nullptr},
+        {"data", "AB*=", nullptr},
+        {"data", "YR==", nullptr},
+        {"data", "YWI", nullptr},
+        {"data", "====", nullptr},
+        {"data", "YQ==\xC2\xA0", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string document =
+            std::string("<plist><") + c.element + ">" + c.text + "</" + c.element + "></plist>";
+        EXPECT_EQ(describe(PropertyList::parse(document)), describe(c.expected)) << document;
+    }
+}
+
+} // namespace
