@@ -35,6 +35,7 @@ Ref<NSMutableDictionary> stepSettings() {
 struct BadFile {
     const char* name;
     std::string bytes;
+    friend void PrintTo(const BadFile& file, std::ostream* out) { *out << file.name; }
 };
 
 class BadSettingsFileTest : public SpringBoardTest, public ::testing::WithParamInterface<BadFile> {};
@@ -68,6 +69,7 @@ struct TypeCase {
     const char* name;
     id increment;
     float expectedLevel;
+    friend void PrintTo(const TypeCase& type, std::ostream* out) { *out << type.name; }
 };
 
 class WrongTypeTest : public SpringBoardTest, public ::testing::WithParamInterface<TypeCase> {};

@@ -11,6 +11,7 @@ struct StepCase {
     bool forceMode;
     float level;
     std::vector<float> levels;
+    friend void PrintTo(const StepCase& step, std::ostream* out) { *out << step.name; }
 };
 
 class StepTest : public SpringBoardTest, public ::testing::WithParamInterface<StepCase> {};
