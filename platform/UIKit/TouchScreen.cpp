@@ -60,31 +60,30 @@ bool TouchScreen::move(CGPoint point) {
     return true;
 }
 
-bool TouchScreen::up() {
-    if (onHomeScreen_)
-        return !(onHomeScreen_ = false);
+bool TouchScreen::up() { return lift(false); }
+
+bool TouchScreen::cancel() { return lift(true); }
+
+bool TouchScreen::lift(bool cancelled) {
+    if (onHomeScreen_) {
+        onHomeScreen_ = false;
+        return true;
+    }
     if (!touch_)
         return false;
     auto touch = touch_;
-    for (const auto& recognizer : std::vector(recognizers_))
-        recognizer->touchEnded(*touch);
-    if (!viewCancelled_ && view_) {
+    for (const auto& recognizer : std::vector(recognizers_)) {
+        if (cancelled)
+            recognizer->touchCancelled(*touch);
+        else
+            recognizer->touchEnded(*touch);
+    }
+    if (cancelled) {
+        cancelViewTouches();
+    } else if (!viewCancelled_ && view_) {
         auto event = std::make_shared<UIEvent>();
         view_->touchesEndedWithEvent(setOf(touch).get(), event.get());
     }
-    endSequence();
-    return true;
-}
-
-bool TouchScreen::cancel() {
-    if (onHomeScreen_)
-        return !(onHomeScreen_ = false);
-    if (!touch_)
-        return false;
-    auto touch = touch_;
-    for (const auto& recognizer : std::vector(recognizers_))
-        recognizer->touchCancelled(*touch);
-    cancelViewTouches();
     endSequence();
     return true;
 }

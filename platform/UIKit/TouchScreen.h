@@ -30,6 +30,7 @@ class TouchScreen final {
     int touchesToHomeScreen() const { return touchesToHomeScreen_; }
 
   private:
+    bool lift(bool cancelled);
     void cancelViewTouches();
     void endSequence();
 
