@@ -1,0 +1,46 @@
+#include "ScriptLine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SplitCase {
+    const char* line;
+    std::vector<std::string> words;
+};
+
+TEST(ScriptLineTest, SplitsIntoWordsWithQuotesAndComments) {
+    const SplitCase cases[] = {
+        {"boot", {"boot"}},
+        {"  wait \t 5  ", {"wait", "5"}},
+        {"", {}},
+        {"   ", {}},
+        {"# a comment", {}},
+        {"   # an indented comment", {}},
+        {"expect levels == [0.55] # why", {"expect", "levels", "==", "[0.55]"}},
+        // A # inside a word or inside quotes starts no comment.
+        {"file put /a#b x", {"file", "put", "/a#b", "x"}},
+        {"say \"# not a comment\"", {"say", "# not a comment"}},
+        {"expect alert.title == \"Halvio Pro2\"", {"expect", "alert.title", "==", "Halvio Pro2"}},
+        {"x \"\" y", {"x", "", "y"}},
+        {"x ab\"c d\"e", {"x", "abc de"}},
+        {"x \"say \\\"hi\\\" \\\\ there\"", {"x", "say \"hi\" \\ there"}},
+        // Outside quotes a backslash is an ordinary character.
+        {"x a\\b", {"x", "a\\b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        auto line = sim::splitScriptLine(c.line);
+        EXPECT_EQ(line.words, c.words);
+        EXPECT_EQ(line.error, "");
+    }
+}
+
+TEST(ScriptLineTest, AnUnterminatedQuoteIsAnError) {
+    for (const char* text : {"say \"oops", "x \"ends in a backslash\\", "x \"a\" \"b"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(sim::splitScriptLine(text).error, "a closing \" was expected");
+    }
+}
+
+} // namespace
