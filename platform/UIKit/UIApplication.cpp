@@ -1,8 +1,12 @@
 #include <UIKit/UIApplication.h>
 
 #include <Device/Device.h>
+#include <Foundation/NSURL.h>
 #include <SpringBoard/FrontApplication.h>
 #include <UIKit/UIWindow.h>
+
+#include <algorithm>
+#include <array>
 
 Ref<UIApplication> UIApplication::sharedApplication() {
     static auto application = std::make_shared<UIApplication>();
@@ -15,4 +19,23 @@ long UIApplication::statusBarOrientation() const {
 
 Ref<SBApplication> UIApplication::_accessibilityFrontMostApplication() const {
     return platform::FrontApplication::shared().application();
+}
+
+bool UIApplication::canOpenURL(const Ref<NSURL>& url) const {
+    if (!url)
+        return false;
+    static constexpr std::array<std::string_view, 4> kSystemSchemes = {"prefs", "http", "https",
+                                                                       "mailto"};
+    const std::string scheme = url->scheme();
+    const auto& schemes = platform::Device::profile().schemes;
+    return std::find(kSystemSchemes.begin(), kSystemSchemes.end(), scheme) !=
+               kSystemSchemes.end() ||
+           std::find(schemes.begin(), schemes.end(), scheme) != schemes.end();
+}
+
+bool UIApplication::openURL(const Ref<NSURL>& url) {
+    if (!canOpenURL(url))
+        return false;
+    openedURLs_.push_back(url->absoluteString());
+    return true;
 }

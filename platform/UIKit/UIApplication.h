@@ -2,6 +2,11 @@
 
 #include <Foundation/NSString.h>
 
+#include <string>
+#include <vector>
+
+class NSURL;
+
 class UIWindow;
 
 // SpringBoard's object for an application.
@@ -28,8 +33,18 @@ class UIApplication : public NSObject {
     // SpringBoard's application in front, or nothing on the home screen.
     Ref<SBApplication> _accessibilityFrontMostApplication() const;
 
+    // Whether an application on the device handles the URL's scheme: the profile's schemes, and
+    // those of the applications every device has (Settings, Safari, Mail).
+    bool canOpenURL(const Ref<NSURL>& url) const;
+    // Hands the URL to the application that handles it; false, and nothing opened, for no URL
+    // or a scheme no application handles.
+    bool openURL(const Ref<NSURL>& url);
+    // Every URL opened since the process started, in order.
+    const std::vector<std::string>& openedURLs() const { return openedURLs_; }
+
     std::string className() const override { return "UIApplication"; }
 
   private:
     std::weak_ptr<UIWindow> keyWindow_;
+    std::vector<std::string> openedURLs_;
 };

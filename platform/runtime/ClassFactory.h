@@ -1,0 +1,21 @@
+#pragma once
+
+#include <Foundation/NSObject.h>
+
+#include <functional>
+#include <string>
+
+namespace platform::runtime {
+
+// Makes an instance of a class that a loaded bundle brought with it. A bundle registers its
+// classes when it loads, and a loader then makes the principal class named in the bundle's
+// Info.plist, as the runtime's class lookup by name would.
+using ClassFactory = std::function<Ref<NSObject>()>;
+
+// A later registration under the same name replaces the earlier one, as the last image loaded
+// wins a class name clash.
+void registerFactory(const std::string& name, ClassFactory factory);
+// A new instance, or nothing when no loaded image registered the class.
+Ref<NSObject> makeInstance(const std::string& name);
+
+} // namespace platform::runtime
