@@ -1,0 +1,51 @@
+#include "HalvioProSwitch.h"
+
+#include "PaneURL.h"
+
+#include <CoreFoundation/CFNotificationCenter.h>
+#include <Foundation/NSDictionary.h>
+#include <Foundation/NSNumber.h>
+#include <Foundation/NSURL.h>
+#include <UIKit/UIApplication.h>
+#include <runtime/ClassFactory.h>
+
+namespace {
+
+constexpr const char* kSettingsFile = "/var/mobile/Library/Preferences/com.tovalde.halviopro.plist";
+constexpr const char* kEnabled = "enabled";
+constexpr const char* kSwitchOn = "com.tovalde.halviopro-switchOn";
+constexpr const char* kSwitchOff = "com.tovalde.halviopro-switchOff";
+
+// Flipswitch makes the principal class by the name in Info.plist once the bundle has loaded.
+[[maybe_unused]] const bool registered = [] {
+    platform::runtime::registerFactory("HalvioProSwitch",
+                                       [] { return std::make_shared<HalvioProSwitch>(); });
+    return true;
+}();
+
+} // namespace
+
+FSSwitchState HalvioProSwitch::stateForSwitchIdentifier(const std::string&) {
+    auto settings = NSDictionary::dictionaryWithContentsOfFile(kSettingsFile);
+    auto enabled = settings ? settings->objectForKey(kEnabled) : nullptr;
+    return !enabled || enabled->boolValue() ? FSSwitchStateOn : FSSwitchStateOff;
+}
+
+void HalvioProSwitch::applyStateForSwitchIdentifier(FSSwitchState newState, const std::string&) {
+    auto settings = NSMutableDictionary::dictionaryWithContentsOfFile(kSettingsFile);
+    if (!settings)
+        settings = NSMutableDictionary::dictionary();
+    if (newState != FSSwitchStateOn && newState != FSSwitchStateOff)
+        return;
+    const bool on = newState == FSSwitchStateOn;
+    settings->setObjectForKey(NSNumber::numberWithBool(on), kEnabled);
+    // The tweak's settings controller and the pane hear of the change before the file holds it;
+    // they do not read "enabled" back from this file on the notification.
+    CFNotificationCenterPostNotification(CFNotificationCenterGetDarwinNotifyCenter(),
+                                         on ? kSwitchOn : kSwitchOff, nullptr, nullptr, true);
+    settings->writeToFileAtomically(kSettingsFile, true);
+}
+
+void HalvioProSwitch::applyAlternateActionForSwitchIdentifier(const std::string&) {
+    UIApplication::sharedApplication()->openURL(NSURL::URLWithString(lumastep::paneURL()));
+}
