@@ -69,6 +69,8 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::commands() {
         {"activator", "activator send NAME | activator list"},
         {"brightness", "brightness L            set the backlight level directly"},
         {"touch", "touch down X Y | touch move X Y | touch up | touch cancel   one finger, in screen points"},
+        {"switch", "switch state | switch set on|off|indeterminate | switch alternate   the "
+                   "Flipswitch toggle"},
         {"front", "front BUNDLEID | front none | front noid   the application in front changes"},
         {"lock", "lock | unlock           the device lock"},
         {"orient", "orient N                device orientation 1 to 6 (the interface follows 1 to 4)"},
@@ -144,6 +146,8 @@ std::string ScriptRunner::execute(const Words& words) {
     }
     if (name == "touch")
         return touchCommand(words);
+    if (name == "switch")
+        return switchCommand(words);
     if (name == "front") {
         needWords(words, 2, 2, "front BUNDLEID | front none | front noid");
         nlohmann::json application = words[1] == "none" ? nlohmann::json() : nlohmann::json(words[1] == "noid" ? "" : words[1]);
@@ -208,6 +212,21 @@ std::string ScriptRunner::touchCommand(const Words& words) {
     }
     device_.send("SpringBoard", request);
     return {};
+}
+
+std::string ScriptRunner::switchCommand(const Words& words) {
+    const std::string usage = "switch state | switch set on|off|indeterminate | switch alternate";
+    bool query = words.size() == 2 && (words[1] == "state" || words[1] == "alternate");
+    bool set = words.size() == 3 && words[1] == "set" &&
+               (words[2] == "on" || words[2] == "off" || words[2] == "indeterminate");
+    if (!query && !set)
+        throw ScriptError{"expected: " + usage};
+    if (set) {
+        device_.send("SpringBoard", {{"cmd", "switch.set"}, {"state", words[2]}});
+        return {};
+    }
+    auto answer = device_.send("SpringBoard", {{"cmd", "switch." + words[1]}});
+    return words[1] == "state" ? answer.dump(2) : std::string();
 }
 
 std::string ScriptRunner::deviceCommand(const Words& words) {

@@ -32,6 +32,7 @@ class ScriptRunner final {
     std::string deviceCommand(const Words& words);
     std::string activatorCommand(const Words& words);
     std::string touchCommand(const Words& words);
+    std::string switchCommand(const Words& words);
     std::string defaultsCommand(const Words& words);
     std::string plistCommand(const Words& words);
     std::string fileCommand(const Words& words);

@@ -4,6 +4,7 @@
 
 #include <Activator/LAActivator.h>
 #include <Device/Device.h>
+#include <Flipswitch/Flipswitch.h>
 #include <GraphicsServices/GraphicsServices.h>
 #include <SpringBoard/Backlight.h>
 #include <SpringBoard/FrontApplication.h>
@@ -11,7 +12,10 @@
 #include <Substrate/SubstrateLoader.h>
 #include <UIKit/TouchScreen.h>
 #include <UIKit/UIAlertView.h>
+#include <UIKit/UIApplication.h>
 #include <UIKit/UIWindow.h>
+
+#include <algorithm>
 
 namespace sim {
 namespace {
@@ -122,6 +126,18 @@ nlohmann::json frontState() {
                                            : nlohmann::json("");
 }
 
+const char* stateName(FSSwitchState state) {
+    return state == FSSwitchStateOn ? "on" : state == FSSwitchStateOff ? "off" : "indeterminate";
+}
+
+nlohmann::json switchStates() {
+    auto& flipswitch = platform::Flipswitch::shared();
+    nlohmann::json states = nlohmann::json::object();
+    for (const auto& identifier : flipswitch.switchIdentifiers())
+        states[identifier] = stateName(*flipswitch.stateForSwitchIdentifier(identifier));
+    return states;
+}
+
 nlohmann::json springBoardState() {
     nlohmann::json levels = nlohmann::json::array();
     for (float level : platform::Backlight::shared().levels())
@@ -144,7 +160,45 @@ nlohmann::json springBoardState() {
             {"locked", platform::Device::profile().locked},
             {"orientation", platform::Device::profile().orientation},
             {"interfaceOrientation", platform::Device::profile().interfaceOrientation},
-            {"touchesToHomeScreen", platform::TouchScreen::shared().touchesToHomeScreen()}};
+            {"touchesToHomeScreen", platform::TouchScreen::shared().touchesToHomeScreen()},
+            {"openedURLs", UIApplication::sharedApplication()->openedURLs()},
+            {"switch", switchStates()}};
+}
+
+// The switches a request names: the one under "identifier", or every loaded one.
+std::vector<std::string> requestedSwitches(const nlohmann::json& request) {
+    auto identifiers = platform::Flipswitch::shared().switchIdentifiers();
+    if (!request.contains("identifier"))
+        return identifiers;
+    auto identifier = request.at("identifier").get<std::string>();
+    if (std::find(identifiers.begin(), identifiers.end(), identifier) == identifiers.end())
+        throw HostError{"no switch is loaded under " + identifier};
+    return {identifier};
+}
+
+FSSwitchState parseSwitchState(const std::string& text) {
+    if (text == "on")
+        return FSSwitchStateOn;
+    if (text == "off")
+        return FSSwitchStateOff;
+    if (text == "indeterminate")
+        return FSSwitchStateIndeterminate;
+    throw HostError{"a switch state is on, off or indeterminate, not " + text};
+}
+
+void addSwitchRequests(HostProtocol& protocol) {
+    protocol.on("switch.state", [](const nlohmann::json&) { return switchStates(); });
+    protocol.on("switch.set", [](const nlohmann::json& request) {
+        auto state = parseSwitchState(request.at("state").get<std::string>());
+        for (const auto& identifier : requestedSwitches(request))
+            platform::Flipswitch::shared().applyStateForSwitchIdentifier(state, identifier);
+        return nlohmann::json();
+    });
+    protocol.on("switch.alternate", [](const nlohmann::json& request) {
+        for (const auto& identifier : requestedSwitches(request))
+            platform::Flipswitch::shared().applyAlternateActionForSwitchIdentifier(identifier);
+        return nlohmann::json();
+    });
 }
 
 } // namespace
@@ -152,7 +206,10 @@ nlohmann::json springBoardState() {
 void addSpringBoardRequests(HostProtocol& protocol) {
     addCommonRequests(protocol, [] {
         platform::Substrate::loadLibrariesFor("com.apple.springboard", "SpringBoard");
+        // Flipswitch is itself a Substrate library on a device, so its switches come after.
+        platform::Flipswitch::shared().loadSwitches();
     });
+    addSwitchRequests(protocol);
     protocol.on("activator.send", [](const nlohmann::json& request) {
         auto handled = LAActivator::sharedInstance()->sendEventToListenerNamed(
             request.at("name").get<std::string>());
