@@ -475,16 +475,18 @@ TEST_F(PreferencesTest, AListWhoseTopLevelIsNoDictionaryCountsAsUnreadable) {
 
 // ---- The object runtime and Substrate ----
 
+// The receiver's type is part of a method's signature, as the runtime calls it.
+struct Probe {};
 int originalCalls = 0;
 int replacementCalls = 0;
 IMP replacedImplementation = nullptr;
 
-void original(void*, SEL) {
+void original(Probe*, SEL) {
     ++originalCalls;
 }
-void replacement(void* self, SEL selector) {
+void replacement(Probe* self, SEL selector) {
     ++replacementCalls;
-    reinterpret_cast<void (*)(void*, SEL)>(replacedImplementation)(self, selector);
+    reinterpret_cast<void (*)(Probe*, SEL)>(replacedImplementation)(self, selector);
 }
 
 class RuntimeTest : public PlatformTest {
@@ -520,7 +522,7 @@ TEST_F(RuntimeTest, AHookHandsBackTheReplacedImplementation) {
     EXPECT_EQ(replacedImplementation, reinterpret_cast<IMP>(original));
     EXPECT_EQ(class_getMethodImplementation(probe, "frontDisplayDidChange"),
               reinterpret_cast<IMP>(replacement));
-    int receiver = 0;
+    Probe receiver;
     platform::runtime::send(probe, &receiver, "frontDisplayDidChange");
     EXPECT_EQ(replacementCalls, 1);
     EXPECT_EQ(originalCalls, 1) << "the hook calls through to the original";
@@ -535,7 +537,7 @@ TEST_F(RuntimeTest, AMissingMethodOrClassStaysUnhooked) {
               reinterpret_cast<IMP>(original));
     MSHookMessageEx(nullptr, "frontDisplayDidChange", reinterpret_cast<IMP>(replacement), &result);
     EXPECT_EQ(result, nullptr);
-    int receiver = 0;
+    Probe receiver;
     platform::runtime::send(probe, &receiver, "frontDisplayDidChange:");
     platform::runtime::send(probe, &receiver, "frontDisplayDidChange");
     EXPECT_EQ(replacementCalls, 0);
