@@ -1,0 +1,84 @@
+#pragma once
+
+#include "springboard/DeviceFixture.h"
+
+#include <CoreFoundation/RunLoop.h>
+#include <SpringBoard/Backlight.h>
+#include <SpringBoard/FrontApplication.h>
+#include <UIKit/TouchScreen.h>
+#include <UIKit/UIAlertView.h>
+#include <UIKit/UIWindow.h>
+
+#include <cmath>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+// SpringBoard with the brightness overlay in reach: one finger on the screen, the virtual
+// clock, the application in front, and what the screen shows.
+class OverlayTest : public SpringBoardTest {
+  protected:
+    void touchDown(double x, double y) {
+        ASSERT_TRUE(platform::TouchScreen::shared().down({x, y}));
+        settle();
+    }
+    void touchMove(double x, double y) {
+        ASSERT_TRUE(platform::TouchScreen::shared().move({x, y}));
+        settle();
+    }
+    void touchUp() {
+        ASSERT_TRUE(platform::TouchScreen::shared().up());
+        settle();
+    }
+    void touchCancel() {
+        ASSERT_TRUE(platform::TouchScreen::shared().cancel());
+        settle();
+    }
+    void wait(double seconds) {
+        auto& loop = platform::RunLoop::main();
+        loop.advanceTo(loop.now() + seconds);
+        settle();
+    }
+    // An application by bundle identifier, "" for one without an identifier, nothing for the
+    // home screen.
+    void front(std::optional<std::string> bundleIdentifier) {
+        platform::FrontApplication::shared().change(std::move(bundleIdentifier));
+        settle();
+    }
+    // A change made outside the brightness controller, so it is not among levels().
+    void putLevel(float value) { platform::Backlight::shared().setDirectly(value); }
+
+    // The overlay is the last window SpringBoard showed: the stand-in draws no other.
+    Ref<UIWindow> overlay() const {
+        auto windows = UIWindow::allWindows();
+        return windows.empty() ? nullptr : windows.back();
+    }
+    bool overlayShown() const {
+        auto window = overlay();
+        return window && !window->isHidden();
+    }
+    Ref<UIAlertView> lastAlert() const {
+        auto alerts = UIAlertView::shownAlerts();
+        return alerts.empty() ? nullptr : alerts.back();
+    }
+};
+
+// The four ways the overlay closes once shown.
+enum class Closing { Toggle, LongPress, Timer, FrontChange };
+
+inline void PrintTo(Closing way, std::ostream* out) {
+    constexpr const char* names[] = {"Toggle", "LongPress", "Timer", "FrontChange"};
+    *out << names[static_cast<int>(way)];
+}
+
+inline std::string closingName(Closing way) {
+    std::ostringstream out;
+    PrintTo(way, &out);
+    return out.str();
+}
+
+// The single-precision value nearest -0.01 widens to a double just above -0.01; the next one
+// below it does not.
+inline const float kNearestMinusHundredth = -0.01f;
+inline const float kBelowMinusHundredth = std::nextafter(-0.01f, -1.0f);
