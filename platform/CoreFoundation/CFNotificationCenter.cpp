@@ -35,8 +35,8 @@ CFNotificationCenterRef CFNotificationCenterGetDarwinNotifyCenter() {
 }
 
 void CFNotificationCenterAddObserver(CFNotificationCenterRef center, const void* observer,
-                                     CFNotificationCallback callback, CFStringRef name,
-                                     const void*, CFNotificationSuspensionBehavior) {
+                                     CFNotificationCallback callback, CFStringRef name, const void*,
+                                     CFNotificationSuspensionBehavior) {
     if (center && callback && !name.empty())
         observers().push_back({observer, callback, std::string(name)});
 }
@@ -74,6 +74,14 @@ void deliver(const std::string& name) {
         if (entry.name != name)
             continue;
         RunLoop::main().perform([entry] {
+            // An observer removed between the post and this turn is not called.
+            bool stillObserving =
+                std::any_of(observers().begin(), observers().end(), [&](const Observer& o) {
+                    return o.observer == entry.observer && o.callback == entry.callback &&
+                           o.name == entry.name;
+                });
+            if (!stillObserving)
+                return;
             entry.callback(CFNotificationCenterGetDarwinNotifyCenter(),
                            const_cast<void*>(entry.observer), entry.name, nullptr, nullptr);
         });
@@ -81,8 +89,8 @@ void deliver(const std::string& name) {
 }
 
 std::size_t observerCount(std::string_view name) {
-    return static_cast<std::size_t>(std::count_if(observers().begin(), observers().end(),
-                                                  [&](const Observer& o) { return o.name == name; }));
+    return static_cast<std::size_t>(std::count_if(
+        observers().begin(), observers().end(), [&](const Observer& o) { return o.name == name; }));
 }
 
 } // namespace platform::DarwinNotifications

@@ -39,7 +39,9 @@ void setRoot(const std::filesystem::path& root) {
     rootSlot() = std::filesystem::weakly_canonical(root, error);
 }
 
-const std::filesystem::path& root() { return rootSlot(); }
+const std::filesystem::path& root() {
+    return rootSlot();
+}
 
 std::optional<std::filesystem::path> hostPath(std::string_view devicePath) {
     if (devicePath.empty() || devicePath.front() != '/')
@@ -49,6 +51,13 @@ std::optional<std::filesystem::path> hostPath(std::string_view devicePath) {
         if (part == "..")
             return std::nullopt;
     std::error_code error;
+    // A dangling link's target may lie anywhere, and a create would follow it.
+    std::filesystem::path at = root();
+    for (const auto& part : relative) {
+        at /= part;
+        if (std::filesystem::is_symlink(at, error) && !std::filesystem::exists(at, error))
+            return std::nullopt;
+    }
     // Resolving follows every symbolic link on the way, so a link that points out of the root
     // is caught here as well.
     auto resolved = std::filesystem::weakly_canonical(root() / relative, error);
