@@ -10,7 +10,8 @@ constexpr double kMinimumRepeatInterval = 0.0001;
 } // namespace
 
 RunLoop& RunLoop::main() {
-    static RunLoop loop;
+    // Never destroyed, so objects torn down at exit can still cancel their timers.
+    static RunLoop& loop = *new RunLoop;
     return loop;
 }
 
