@@ -121,6 +121,13 @@ std::optional<std::string> DeviceProfile::set(const std::string& key, const std:
     }
     if (key == "banner5")
         return setYesNo(banner5, key, value);
+    if (key == "twitter") {
+        std::optional<bool> flag;
+        auto error = setYesNo(flag, key, value);
+        if (!error)
+            twitter = *flag;
+        return error;
+    }
     if (key == "locked") {
         std::optional<bool> flag;
         auto error = setYesNo(flag, key, value);
@@ -190,18 +197,25 @@ std::optional<double> DeviceProfile::versionForRelease(const std::string& releas
 const char* DeviceProfile::keysHelp() {
     return "ios=RELEASE cf=NUMBER screen=WxH scale=S idiom=phone|pad orientation=1..6 "
            "apps=ID,ID schemes=a,b missing=Class,.. present=Class,.. banner5=yes|no "
-           "locked=yes|no brightness=L frontcalls=plain|arg|both";
+           "locked=yes|no twitter=yes|no brightness=L frontcalls=plain|arg|both";
 }
 
 void to_json(nlohmann::json& json, const DeviceProfile& profile) {
-    json = {{"release", profile.release},         {"cf", profile.cfVersion},
+    json = {{"release", profile.release},
+            {"cf", profile.cfVersion},
             {"screen", {profile.screenWidth, profile.screenHeight}},
-            {"scale", profile.scale},             {"idiom", profile.idiom},
-            {"orientation", profile.orientation}, {"interface", profile.interfaceOrientation},
+            {"scale", profile.scale},
+            {"idiom", profile.idiom},
+            {"orientation", profile.orientation},
+            {"interface", profile.interfaceOrientation},
             {"locked", profile.locked},
-            {"apps", profile.apps},               {"schemes", profile.schemes},
-            {"missing", profile.missing},         {"present", profile.present},
-            {"brightness", profile.brightness},   {"frontcalls", profile.frontCalls}};
+            {"twitter", profile.twitter},
+            {"apps", profile.apps},
+            {"schemes", profile.schemes},
+            {"missing", profile.missing},
+            {"present", profile.present},
+            {"brightness", profile.brightness},
+            {"frontcalls", profile.frontCalls}};
     json["banner5"] = profile.banner5 ? nlohmann::json(*profile.banner5) : nlohmann::json();
 }
 
@@ -215,6 +229,7 @@ void from_json(const nlohmann::json& json, DeviceProfile& profile) {
     json.at("orientation").get_to(profile.orientation);
     json.at("interface").get_to(profile.interfaceOrientation);
     json.at("locked").get_to(profile.locked);
+    json.at("twitter").get_to(profile.twitter);
     json.at("apps").get_to(profile.apps);
     json.at("schemes").get_to(profile.schemes);
     json.at("missing").get_to(profile.missing);

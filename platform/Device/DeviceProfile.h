@@ -16,15 +16,16 @@ struct DeviceProfile {
     double screenWidth = 375; // portrait, in points
     double screenHeight = 667;
     double scale = 2.0;
-    int idiom = 0; // 0 phone, 1 pad
-    int orientation = 1;            // device orientation, 1 to 6
-    int interfaceOrientation = 1;   // follows the device for 1 to 4, stays for 5 and 6
+    int idiom = 0;                // 0 phone, 1 pad
+    int orientation = 1;          // device orientation, 1 to 6
+    int interfaceOrientation = 1; // follows the device for 1 to 4, stays for 5 and 6
     bool locked = false;
     std::vector<std::string> apps;
     std::vector<std::string> schemes;
     std::set<std::string> missing;
     std::set<std::string> present;
     std::optional<bool> banner5;
+    bool twitter = true; // a Twitter account is set up
     float brightness = 0.5f;
     // Which front-display methods SpringBoard runs at a change: "plain", "arg" or "both";
     // empty for the release's own ("plain" before iOS 7, "arg" from iOS 7 on).

@@ -37,5 +37,7 @@ bool UIApplication::openURL(const Ref<NSURL>& url) {
     if (!canOpenURL(url))
         return false;
     openedURLs_.push_back(url->absoluteString());
+    if (urlHandler_)
+        urlHandler_(url->absoluteString());
     return true;
 }

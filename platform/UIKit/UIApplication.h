@@ -2,6 +2,7 @@
 
 #include <Foundation/NSString.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,8 @@ class UIWindow;
 // SpringBoard's object for an application.
 class SBApplication final : public NSObject {
   public:
-    explicit SBApplication(Ref<NSString> bundleIdentifier) : bundleIdentifier_(std::move(bundleIdentifier)) {}
+    explicit SBApplication(Ref<NSString> bundleIdentifier)
+        : bundleIdentifier_(std::move(bundleIdentifier)) {}
     const Ref<NSString>& bundleIdentifier() const { return bundleIdentifier_; }
     std::string className() const override { return "SBApplication"; }
 
@@ -41,10 +43,16 @@ class UIApplication : public NSObject {
     bool openURL(const Ref<NSURL>& url);
     // Every URL opened since the process started, in order.
     const std::vector<std::string>& openedURLs() const { return openedURLs_; }
+    // Who takes an opened URL to its application: the device, which brings Settings to a
+    // "prefs:" place. Without one the URL is only recorded.
+    void setURLHandler(std::function<void(const std::string&)> handler) {
+        urlHandler_ = std::move(handler);
+    }
 
     std::string className() const override { return "UIApplication"; }
 
   private:
     std::weak_ptr<UIWindow> keyWindow_;
     std::vector<std::string> openedURLs_;
+    std::function<void(const std::string&)> urlHandler_;
 };

@@ -5,7 +5,9 @@
 
 #include <cmath>
 
-UILongPressGestureRecognizer::~UILongPressGestureRecognizer() { stopTimer(); }
+UILongPressGestureRecognizer::~UILongPressGestureRecognizer() {
+    stopTimer();
+}
 
 void UILongPressGestureRecognizer::stopTimer() {
     if (timer_)
@@ -45,7 +47,8 @@ void UILongPressGestureRecognizer::touchMoved(const UITouch& touch) {
             stopTimer();
             setState(UIGestureRecognizerStateFailed);
         }
-    } else if (state() == UIGestureRecognizerStateBegan || state() == UIGestureRecognizerStateChanged) {
+    } else if (state() == UIGestureRecognizerStateBegan ||
+               state() == UIGestureRecognizerStateChanged) {
         setState(UIGestureRecognizerStateChanged);
     }
 }
@@ -60,8 +63,16 @@ void UILongPressGestureRecognizer::finish(UIGestureRecognizerState ending) {
     setState(UIGestureRecognizerStatePossible);
 }
 
-void UILongPressGestureRecognizer::touchEnded(const UITouch&) { finish(UIGestureRecognizerStateEnded); }
+void UILongPressGestureRecognizer::touchEnded(const UITouch&) {
+    finish(UIGestureRecognizerStateEnded);
+}
 
 void UILongPressGestureRecognizer::touchCancelled(const UITouch&) {
     finish(UIGestureRecognizerStateCancelled);
+}
+
+void UILongPressGestureRecognizer::holdAndLift() {
+    setState(UIGestureRecognizerStateBegan);
+    setState(UIGestureRecognizerStateEnded);
+    setState(UIGestureRecognizerStatePossible);
 }

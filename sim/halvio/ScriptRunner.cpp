@@ -64,21 +64,27 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::commands() {
     static const std::vector<Command> table = {
         {"device", "device KEY=VALUE ...   set the profile before boot: " +
                        std::string(platform::DeviceProfile::keysHelp())},
-        {"boot", "boot                    start SpringBoard"},
+        {"boot", "boot                    start SpringBoard and Settings"},
         {"respring", "respring                restart SpringBoard"},
         {"activator", "activator send NAME | activator list"},
         {"brightness", "brightness L            set the backlight level directly"},
-        {"touch", "touch down X Y | touch move X Y | touch up | touch cancel   one finger, in screen points"},
+        {"touch", "touch down X Y | touch move X Y | touch up | touch cancel   one finger, in "
+                  "screen points"},
         {"switch", "switch state | switch set on|off|indeterminate | switch alternate   the "
                    "Flipswitch toggle"},
         {"front", "front BUNDLEID | front none | front noid   the application in front changes"},
         {"lock", "lock | unlock           the device lock"},
-        {"orient", "orient N                device orientation 1 to 6 (the interface follows 1 to 4)"},
+        {"orient",
+         "orient N                device orientation 1 to 6 (the interface follows 1 to 4)"},
         {"wait", "wait SECONDS            advance the virtual clock"},
         {"defaults", "defaults read|write|delete DOMAIN [KEY] [-bool|-int|-float|-string VALUE]"},
         {"plist", "plist set PATH KEY -bool|-int|-float|-string VALUE | plist delete PATH KEY"},
         {"file", "file put PATH HOSTFILE | file remove PATH"},
         {"notify", "notify post NAME        post a Darwin notification device-wide"},
+        {"settings",
+         "settings open [URL] | settings rows | settings set ROW VALUE | settings tap ROW | "
+         "settings hold ROW   the pane in Settings (ROW: key, identifier or label; heart)"},
+        {"sheet", "sheet | sheet choose TITLE | sheet cancel   what is presented over the pane"},
         {"state", "state                   the whole observable device, as JSON"},
         {"expect", "expect PATH OP VALUE    fail the run unless the state agrees "
                    "(OP: == != < <= > >= ~= contains)"},
@@ -146,11 +152,17 @@ std::string ScriptRunner::execute(const Words& words) {
     }
     if (name == "touch")
         return touchCommand(words);
+    if (name == "settings")
+        return settingsCommand(words);
+    if (name == "sheet")
+        return sheetCommand(words);
     if (name == "switch")
         return switchCommand(words);
     if (name == "front") {
         needWords(words, 2, 2, "front BUNDLEID | front none | front noid");
-        nlohmann::json application = words[1] == "none" ? nlohmann::json() : nlohmann::json(words[1] == "noid" ? "" : words[1]);
+        nlohmann::json application = words[1] == "none"
+                                         ? nlohmann::json()
+                                         : nlohmann::json(words[1] == "noid" ? "" : words[1]);
         device_.send("SpringBoard", {{"cmd", "front"}, {"application", application}});
         return {};
     }
@@ -166,7 +178,8 @@ std::string ScriptRunner::execute(const Words& words) {
         if (orientation < 1 || orientation > 6 || orientation != static_cast<int>(orientation))
             throw ScriptError{"expected: orient N, with N a whole number from 1 to 6"};
         device_.profile().orient(static_cast<int>(orientation));
-        device_.send("SpringBoard", {{"cmd", "orient"}, {"orientation", static_cast<int>(orientation)}});
+        device_.send("SpringBoard",
+                     {{"cmd", "orient"}, {"orientation", static_cast<int>(orientation)}});
         return {};
     }
     if (name == "wait") {

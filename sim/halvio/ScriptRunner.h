@@ -32,6 +32,8 @@ class ScriptRunner final {
     std::string deviceCommand(const Words& words);
     std::string activatorCommand(const Words& words);
     std::string touchCommand(const Words& words);
+    std::string settingsCommand(const Words& words);
+    std::string sheetCommand(const Words& words);
     std::string switchCommand(const Words& words);
     std::string defaultsCommand(const Words& words);
     std::string plistCommand(const Words& words);

@@ -10,7 +10,8 @@
 
 namespace sim {
 namespace {
-const std::map<std::string, std::string> kRoles = {{"SpringBoard", "springboard"}};
+const std::map<std::string, std::string> kRoles = {{"SpringBoard", "springboard"},
+                                                   {"Settings", "settings"}};
 constexpr const char* kSpringBoardPreferences =
     "/var/mobile/Library/Preferences/com.apple.springboard.plist";
 constexpr const char* kSettingsFile = "/var/mobile/Library/Preferences/com.tovalde.halviopro.plist";
@@ -72,17 +73,35 @@ std::optional<nlohmann::json> SimulatedDevice::exchange(HostProcess& process,
         pendingPosts_.push_back(post.get<std::string>());
         darwinPosts_.push_back(post.get<std::string>());
     }
+    for (const auto& url : reply->value("opened", nlohmann::json::array())) {
+        pendingOpens_.push_back(url.get<std::string>());
+        openedURLs_.push_back(url.get<std::string>());
+    }
     return reply;
 }
 
 void SimulatedDevice::settle() {
-    while (!pendingPosts_.empty()) {
-        std::string name = pendingPosts_.front();
-        pendingPosts_.pop_front();
-        for (auto& [processName, process] : processes_)
-            if (process->running())
-                exchange(*process, {{"cmd", "deliver"}, {"name", name}});
+    while (!pendingPosts_.empty() || !pendingOpens_.empty()) {
+        if (!pendingPosts_.empty()) {
+            std::string name = pendingPosts_.front();
+            pendingPosts_.pop_front();
+            for (auto& [processName, process] : processes_)
+                if (process->running())
+                    exchange(*process, {{"cmd", "deliver"}, {"name", name}});
+            continue;
+        }
+        std::string url = pendingOpens_.front();
+        pendingOpens_.pop_front();
+        bringForward(url);
     }
+}
+
+// A "prefs:" address brings Settings to that place; other addresses go to applications the
+// device does not run, and are only recorded.
+void SimulatedDevice::bringForward(const std::string& url) {
+    auto settings = processes_.find("Settings");
+    if (url.rfind("prefs:", 0) == 0 && settings != processes_.end() && settings->second->running())
+        exchange(*settings->second, {{"cmd", "settings.open"}, {"url", url}});
 }
 
 HostProcess& SimulatedDevice::running(const std::string& name) {
@@ -90,7 +109,8 @@ HostProcess& SimulatedDevice::running(const std::string& name) {
         throw DeviceError{"the device is not booted; say boot first"};
     auto found = processes_.find(name);
     if (found == processes_.end() || !found->second->running())
-        throw DeviceError{name + " is not running (" + endings_[name] + "); respring brings it back"};
+        throw DeviceError{name + " is not running (" + endings_[name] +
+                          "); respring brings it back"};
     return *found->second;
 }
 
@@ -149,6 +169,7 @@ nlohmann::json SimulatedDevice::state() {
     }
     state["processes"] = processes;
     state["darwinPosts"] = darwinPosts_;
+    state["openedURLs"] = openedURLs_;
     auto springBoard = NSDictionary::dictionaryWithContentsOfFile(kSpringBoardPreferences);
     state["springboardPrefs"] = springBoard ? propertyListToJSON(*springBoard) : nlohmann::json();
     auto settings = NSDictionary::dictionaryWithContentsOfFile(kSettingsFile);

@@ -40,6 +40,7 @@ class SimulatedDevice final {
     void start(const std::string& name);
     std::optional<nlohmann::json> exchange(HostProcess& process, const nlohmann::json& request);
     void settle();
+    void bringForward(const std::string& url);
     HostProcess& running(const std::string& name);
 
     std::filesystem::path root_;
@@ -53,6 +54,8 @@ class SimulatedDevice final {
     std::map<std::string, std::string> endings_;
     std::deque<std::string> pendingPosts_;
     std::vector<std::string> darwinPosts_;
+    std::deque<std::string> pendingOpens_;
+    std::vector<std::string> openedURLs_;
 };
 
 } // namespace sim

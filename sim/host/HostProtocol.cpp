@@ -2,6 +2,7 @@
 
 #include <CoreFoundation/DarwinNotifications.h>
 #include <CoreFoundation/RunLoop.h>
+#include <UIKit/UIApplication.h>
 
 #include <charconv>
 #include <cmath>
@@ -27,6 +28,9 @@ double jsonReal(double value) {
 int HostProtocol::serve() {
     platform::DarwinNotifications::setTransport(
         [this](const std::string& name) { outbox_.push_back(name); });
+    // An opened address goes to the device, which brings the application it names forward.
+    UIApplication::sharedApplication()->setURLHandler(
+        [this](const std::string& url) { opened_.push_back(url); });
     std::string line;
     while (std::getline(std::cin, line)) {
         auto request = nlohmann::json::parse(line, nullptr, false);
@@ -56,6 +60,8 @@ nlohmann::json HostProtocol::answer(const nlohmann::json& request) {
     platform::RunLoop::main().runUntilIdle();
     reply["posts"] = std::move(outbox_);
     outbox_.clear();
+    reply["opened"] = std::move(opened_);
+    opened_.clear();
     auto next = platform::RunLoop::main().nextTimerDue();
     reply["next"] = next ? nlohmann::json(*next) : nlohmann::json();
     reply["now"] = platform::RunLoop::main().now();

@@ -10,7 +10,7 @@ namespace sim {
 
 // One request from the device, answered with a result (or an error text) once the process's
 // run loop has settled. Every answer carries the Darwin posts the process made meanwhile and
-// the moment its next timer is due.
+// the moment its next timer is due, and the addresses it opened.
 using Handler = std::function<nlohmann::json(const nlohmann::json& request)>;
 
 struct HostError {
@@ -19,7 +19,9 @@ struct HostError {
 
 class HostProtocol final {
   public:
-    void on(const std::string& command, Handler handler) { handlers_[command] = std::move(handler); }
+    void on(const std::string& command, Handler handler) {
+        handlers_[command] = std::move(handler);
+    }
     // Serves requests from standard input until it closes or a "quit" request comes.
     int serve();
 
@@ -28,6 +30,7 @@ class HostProtocol final {
 
     std::map<std::string, Handler> handlers_;
     std::vector<std::string> outbox_;
+    std::vector<std::string> opened_;
 };
 
 // A single-precision value as the shortest decimal that reads back as it, so that 0.55f shows

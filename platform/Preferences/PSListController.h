@@ -1,0 +1,41 @@
+#pragma once
+
+#include <Preferences/PSSpecifier.h>
+#include <UIKit/UIViewController.h>
+
+#include <string>
+
+// A pane of rows built from a specifier list in its bundle. The base class reads and writes
+// each row's value in the row's defaults domain, with the row's default when the key is
+// absent, and posts the row's Darwin notification after every change.
+class PSListController : public UIViewController {
+  public:
+    // Runs once the controller is made, before it is shown.
+    virtual void init() {}
+    // The rows; the base class asks for them whenever it needs them.
+    virtual Ref<NSArray> specifiers();
+    // Rebuilds the rows through specifiers and reads every value again.
+    void reloadSpecifiers();
+    int reloads() const { return reloads_; }
+
+    Ref<NSArray> loadSpecifiersFromPlistNameTarget(const std::string& name,
+                                                   const Ref<NSObject>& target);
+
+    id readPreferenceValue(const PSSpecifier& specifier) const;
+    void setPreferenceValueSpecifier(id value, const PSSpecifier& specifier);
+    // A button row's action, by the name its specifier gives; false when the controller has
+    // no such action.
+    virtual bool performActionForSpecifier(const std::string& action, PSSpecifier* specifier);
+
+    const std::string& bundlePath() const { return bundlePath_; }
+    void setBundlePath(std::string path) { bundlePath_ = std::move(path); }
+
+    std::string className() const override { return "PSListController"; }
+
+  protected:
+    Ref<NSArray> _specifiers;
+
+  private:
+    std::string bundlePath_;
+    int reloads_ = 0;
+};

@@ -1,0 +1,96 @@
+#include "HalvioPro2ListController.h"
+
+#include "AuthorLinks.h"
+
+#include <CoreFoundation/CFNotificationCenter.h>
+#include <Foundation/NSNotificationCenter.h>
+#include <runtime/ClassFactory.h>
+
+namespace {
+
+constexpr const char* kReloadPrefs = "reloadPrefs";
+constexpr const char* kSwitchOn = "com.tovalde.halviopro-switchOn";
+constexpr const char* kSwitchOff = "com.tovalde.halviopro-switchOff";
+constexpr double kCFVersionIOS11 = 1443.0;
+
+// PreferenceLoader makes the controller by the name in the pane's entry once the bundle loads.
+[[maybe_unused]] const bool registered = [] {
+    platform::runtime::registerFactory("HalvioPro2ListController",
+                                       [] { return std::make_shared<HalvioPro2ListController>(); });
+    return true;
+}();
+
+void emptyList(PSSpecifier& row, const char* key) {
+    if (auto list = objc_cast<NSMutableArray>(row.propertyForKey(key))) {
+        list->removeAllObjects();
+        row.setPropertyForKey(list, key);
+    }
+}
+
+} // namespace
+
+// The switch's notifications come as Darwin notifications; the pane hands them on to itself
+// through its own process's centre.
+extern "C" __attribute__((visibility("default"))) void
+reloadPrefsCallBack(CFNotificationCenterRef, void*, CFStringRef, const void*, CFDictionaryRef) {
+    NSNotificationCenter::defaultCenter()->postNotificationName(kReloadPrefs, nullptr);
+}
+
+HalvioPro2ListController::~HalvioPro2ListController() {
+    NSNotificationCenter::defaultCenter()->removeObserver(this, kReloadPrefs, nullptr);
+}
+
+Ref<HalvioPro2ListController> HalvioPro2ListController::self() {
+    return std::static_pointer_cast<HalvioPro2ListController>(shared_from_this());
+}
+
+void HalvioPro2ListController::init() {
+    PSListController::init();
+    auto center = NSNotificationCenter::defaultCenter();
+    center->removeObserver(this, kReloadPrefs, nullptr);
+    for (const char* name : {kSwitchOn, kSwitchOff})
+        CFNotificationCenterAddObserver(CFNotificationCenterGetDarwinNotifyCenter(), nullptr,
+                                        reloadPrefsCallBack, name, nullptr,
+                                        CFNotificationSuspensionBehaviorDeliverImmediately);
+    std::weak_ptr<HalvioPro2ListController> weak = self();
+    center->addObserver(
+        this,
+        [weak](const Ref<NSNotification>& notification) {
+            if (auto controller = weak.lock())
+                controller->reloadPrefs(notification);
+        },
+        kReloadPrefs, nullptr);
+}
+
+Ref<NSArray> HalvioPro2ListController::specifiers() {
+    if (_specifiers)
+        return _specifiers;
+    if (kCFCoreFoundationVersionNumber < kCFVersionIOS11)
+        makeHeartButton();
+    _specifiers = loadSpecifiersFromPlistNameTarget("HalvioPro2", self());
+    std::vector<id> rows;
+    for (std::size_t i = 0; i < _specifiers->count(); ++i) {
+        auto row = objc_cast<PSSpecifier>(_specifiers->objectAtIndex(i));
+        // From iOS 11 the notice has nothing to show, so its row offers no choices.
+        if (row && row->identifier() == "Notification Mode" &&
+            kCFCoreFoundationVersionNumber >= kCFVersionIOS11) {
+            emptyList(*row, "validTitles");
+            emptyList(*row, "validValues");
+        }
+        rows.push_back(_specifiers->objectAtIndex(i));
+    }
+    _specifiers = std::make_shared<NSArray>(std::move(rows));
+    return _specifiers;
+}
+
+void HalvioPro2ListController::reloadPrefs(const Ref<NSNotification>&) {
+    reloadSpecifiers();
+}
+
+bool HalvioPro2ListController::performActionForSpecifier(const std::string& action,
+                                                         PSSpecifier* specifier) {
+    if (action != "openTwitter:")
+        return false;
+    openTwitter(specifier);
+    return true;
+}

@@ -1,0 +1,160 @@
+#include "PaneRows.h"
+
+#include "../halvio/PropertyListJSON.h"
+#include "HostProtocol.h"
+
+#include <Foundation/NSNumber.h>
+#include <Foundation/NSString.h>
+#include <Foundation/NSURL.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace sim {
+namespace {
+
+const char* cellName(PSCellType cell) {
+    switch (cell) {
+    case PSGroupCell:
+        return "group";
+    case PSSwitchCell:
+        return "switch";
+    case PSSliderCell:
+        return "slider";
+    case PSLinkListCell:
+        return "choice";
+    case PSButtonCell:
+        return "button";
+    case PSLinkCell:
+        return "link";
+    case PSStaticTextCell:
+        return "text";
+    }
+    return "unknown";
+}
+
+nlohmann::json json(const id& value) {
+    return value ? propertyListToJSON(*value) : nlohmann::json();
+}
+
+std::vector<id> listProperty(const PSSpecifier& row, const char* key) {
+    auto list = objc_cast<NSArray>(row.propertyForKey(key));
+    return list ? list->objects() : std::vector<id>{};
+}
+
+nlohmann::json choiceState(const PSSpecifier& row, const nlohmann::json& value) {
+    auto titles = listProperty(row, "validTitles");
+    auto values = listProperty(row, "validValues");
+    nlohmann::json choices = nlohmann::json::array();
+    nlohmann::json shown;
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        choices.push_back(json(titles[i]));
+        if (i < values.size() && json(values[i]) == value)
+            shown = json(titles[i]);
+    }
+    return {{"choices", choices}, {"shown", shown}};
+}
+
+nlohmann::json rowState(PSListController& pane, PSSpecifier& row) {
+    nlohmann::json state = {
+        {"label", row.name()}, {"id", row.identifier()}, {"cell", cellName(row.cellType())}};
+    auto key = row.stringProperty("key");
+    if (!key.empty()) {
+        state["key"] = key;
+        state["value"] = json(pane.readPreferenceValue(row));
+    }
+    if (row.cellType() == PSLinkListCell)
+        state.update(choiceState(row, state.value("value", nlohmann::json())));
+    if (!row.childSpecifiers().empty()) {
+        nlohmann::json children = nlohmann::json::array();
+        for (const auto& child : row.childSpecifiers())
+            children.push_back(rowState(pane, *child));
+        state["rows"] = children;
+    }
+    return state;
+}
+
+bool matches(const PSSpecifier& row, const std::string& name) {
+    return row.stringProperty("key") == name || row.identifier() == name || row.name() == name;
+}
+
+std::optional<double> number(const std::string& text) {
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+double numberProperty(const PSSpecifier& row, const char* key, double fallback) {
+    auto value = row.propertyForKey(key);
+    return value ? value->doubleValue() : fallback;
+}
+
+id choiceValue(const PSSpecifier& row, const std::string& text) {
+    auto titles = listProperty(row, "validTitles");
+    auto values = listProperty(row, "validValues");
+    for (std::size_t i = 0; i < titles.size() && i < values.size(); ++i) {
+        auto title = objc_cast<NSString>(titles[i]);
+        bool byTitle = title && title->isEqualToString(text);
+        auto parsed = nlohmann::json::parse(text, nullptr, false);
+        if (byTitle || (!parsed.is_discarded() && json(values[i]) == parsed))
+            return values[i];
+    }
+    throw HostError{row.name() + " offers no choice " + text};
+}
+
+} // namespace
+
+nlohmann::json paneRows(PSListController& pane) {
+    nlohmann::json rows = nlohmann::json::array();
+    for (const auto& entry : pane.specifiers()->objects())
+        if (auto row = objc_cast<PSSpecifier>(entry))
+            rows.push_back(rowState(pane, *row));
+    return rows;
+}
+
+PSSpecifier* findPaneRow(PSListController& pane, const std::string& name) {
+    for (const auto& entry : pane.specifiers()->objects()) {
+        auto row = objc_cast<PSSpecifier>(entry);
+        if (!row)
+            continue;
+        if (matches(*row, name))
+            return row.get();
+        for (const auto& child : row->childSpecifiers())
+            if (matches(*child, name))
+                return child.get();
+    }
+    return nullptr;
+}
+
+id valueForRow(const PSSpecifier& row, const std::string& text) {
+    switch (row.cellType()) {
+    case PSSwitchCell:
+        if (text == "on" || text == "true" || text == "yes" || text == "1")
+            return NSNumber::numberWithBool(true);
+        if (text == "off" || text == "false" || text == "no" || text == "0")
+            return NSNumber::numberWithBool(false);
+        throw HostError{row.name() + " is a switch: on or off, not " + text};
+    case PSSliderCell:
+        if (auto value = number(text))
+            return NSNumber::numberWithDouble(std::clamp(*value, numberProperty(row, "min", 0.0),
+                                                         numberProperty(row, "max", 1.0)));
+        throw HostError{row.name() + " is a slider: a number, not " + text};
+    case PSLinkListCell:
+        return choiceValue(row, text);
+    default:
+        throw HostError{row.name() + " edits no setting"};
+    }
+}
+
+nlohmann::json describeItem(const id& item) {
+    if (auto text = objc_cast<NSString>(item))
+        return text->UTF8String();
+    if (auto url = objc_cast<NSURL>(item))
+        return {{"url", url->absoluteString()}};
+    return nullptr;
+}
+
+} // namespace sim

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <Preferences/PSListController.h>
+
+#include <nlohmann/json.hpp>
+
+namespace sim {
+
+// The pane's rows as shown: label, identifier, key, cell kind and the value read through the
+// pane, with the choices of a choice row and the rows a link leads to.
+nlohmann::json paneRows(PSListController& pane);
+// A row by key, identifier or label, the linked rows included; nothing when none matches.
+PSSpecifier* findPaneRow(PSListController& pane, const std::string& name);
+// The value a row stores for what the user gives it: on or off for a switch, a number for a
+// slider (kept within its range), a title or value for a choice. Throws HostError otherwise.
+id valueForRow(const PSSpecifier& row, const std::string& text);
+// A shared item as the state shows it: a string's text, a URL's address.
+nlohmann::json describeItem(const id& item);
+
+} // namespace sim

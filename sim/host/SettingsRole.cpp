@@ -1,0 +1,212 @@
+#include "SettingsRole.h"
+
+#include "CommonRequests.h"
+#include "PaneRows.h"
+
+#include <Foundation/NSURL.h>
+#include <PreferenceLoader/PreferenceLoader.h>
+#include <Social/SLComposeViewController.h>
+#include <UIKit/UIActionSheet.h>
+#include <UIKit/UIActivityViewController.h>
+#include <UIKit/UIApplication.h>
+#include <UIKit/UIButton.h>
+#include <UIKit/UILongPressGestureRecognizer.h>
+#include <UIKit/UIScreen.h>
+#include <UIKit/UIWindow.h>
+
+namespace sim {
+namespace {
+
+// What Settings shows: its root list, or one extension pane, under a navigation controller
+// that presents the sheets.
+struct SettingsScreen {
+    Ref<UIWindow> window;
+    Ref<UIViewController> navigation = std::make_shared<UIViewController>();
+    Ref<PSListController> pane;
+    std::string place = "root";
+    std::string url;
+};
+
+SettingsScreen& screen() {
+    static SettingsScreen settings;
+    return settings;
+}
+
+void open(const std::string& url) {
+    auto& settings = screen();
+    settings.url = url;
+    auto entry = url.empty() ? std::nullopt : platform::PreferenceLoader::shared().resolve(url);
+    if (!entry) {
+        settings.pane.reset();
+        settings.place = "root";
+        return;
+    }
+    if (settings.pane && settings.place == entry->label)
+        return;
+    settings.pane.reset();
+    settings.pane =
+        platform::PreferenceLoader::shared().makeController(*entry, settings.navigation);
+    settings.place = settings.pane ? entry->label : "root";
+    if (settings.pane)
+        settings.pane->specifiers();
+}
+
+Ref<UIButton> heartButton() {
+    auto& pane = screen().pane;
+    auto item = pane ? pane->navigationItem()->rightBarButtonItem() : nullptr;
+    return item ? std::dynamic_pointer_cast<UIButton>(item->customView()) : nullptr;
+}
+
+nlohmann::json heartState() {
+    auto button = heartButton();
+    if (!button)
+        return nullptr;
+    auto image = button->backgroundImage();
+    return {{"frame", {button->frame().size.width, button->frame().size.height}},
+            {"image",
+             image ? nlohmann::json{image->size().width, image->size().height} : nlohmann::json()}};
+}
+
+nlohmann::json rootRows() {
+    nlohmann::json rows = nlohmann::json::array();
+    for (const auto& entry : platform::PreferenceLoader::shared().entries())
+        rows.push_back({{"label", entry.label}, {"cell", "link"}});
+    return rows;
+}
+
+nlohmann::json settingsState() {
+    auto& settings = screen();
+    return {{"open", settings.pane != nullptr},
+            {"place", settings.place},
+            {"url", settings.url},
+            {"heart", heartState()},
+            {"reloads", settings.pane ? settings.pane->reloads() : 0},
+            {"rows", settings.pane ? paneRows(*settings.pane) : rootRows()}};
+}
+
+nlohmann::json sheetState() {
+    if (auto sheet = UIActionSheet::visibleSheet())
+        return {{"kind", "actionSheet"},
+                {"title", sheet->title()},
+                {"buttons", sheet->buttonTitles()},
+                {"cancelIndex", sheet->cancelButtonIndex()},
+                {"inWindow", sheet->shownInView()}};
+    auto presented = screen().navigation->presentedViewController();
+    if (auto compose = std::dynamic_pointer_cast<SLComposeViewController>(presented)) {
+        nlohmann::json urls = nlohmann::json::array();
+        for (const auto& url : compose->urls())
+            urls.push_back(url->absoluteString());
+        return {{"kind", "compose"},
+                {"service", compose->serviceType()},
+                {"text", compose->initialText()},
+                {"urls", urls}};
+    }
+    if (auto share = std::dynamic_pointer_cast<UIActivityViewController>(presented)) {
+        nlohmann::json items = nlohmann::json::array();
+        for (const auto& item : share->activityItems())
+            items.push_back(describeItem(item));
+        return {{"kind", "activity"}, {"items", items}};
+    }
+    return nullptr;
+}
+
+void answerSheet(const std::optional<std::string>& choice) {
+    if (auto sheet = UIActionSheet::visibleSheet()) {
+        long index = sheet->cancelButtonIndex();
+        if (choice) {
+            auto titles = sheet->buttonTitles();
+            auto found = std::find(titles.begin(), titles.end(), *choice);
+            if (found == titles.end())
+                throw HostError{"the sheet has no button " + *choice};
+            index = found - titles.begin();
+        }
+        sheet->dismissWithClickedButtonIndexAnimated(index, true);
+        return;
+    }
+    auto presented = screen().navigation->presentedViewController();
+    if (auto compose = std::dynamic_pointer_cast<SLComposeViewController>(presented)) {
+        if (choice && *choice != "Post" && *choice != "Cancel")
+            throw HostError{"the compose sheet has Post and Cancel, not " + *choice};
+        compose->finish(choice == "Post" ? SLComposeViewControllerResultDone
+                                         : SLComposeViewControllerResultCancelled);
+        return;
+    }
+    if (presented) {
+        screen().navigation->dismissModalViewControllerAnimated(true);
+        return;
+    }
+    throw HostError{"no sheet is shown"};
+}
+
+PSSpecifier& paneRow(const nlohmann::json& request) {
+    auto& pane = screen().pane;
+    if (!pane)
+        throw HostError{"no pane is open; settings open prefs:root=Halvio%20Pro first"};
+    auto row = findPaneRow(*pane, request.at("row").get<std::string>());
+    if (!row)
+        throw HostError{"the pane has no row " + request.at("row").get<std::string>()};
+    return *row;
+}
+
+void tap(const nlohmann::json& request) {
+    if (request.at("row") == "heart") {
+        auto button = heartButton();
+        if (!button)
+            throw HostError{"the pane has no heart button"};
+        button->sendActionsForControlEvents(UIControlEventTouchUpInside);
+        return;
+    }
+    auto& row = paneRow(request);
+    if (row.cellType() != PSButtonCell)
+        throw HostError{row.name() + " is no button"};
+    auto target = std::dynamic_pointer_cast<PSListController>(row.target());
+    if (target)
+        target->performActionForSpecifier(row.stringProperty("action"), &row);
+}
+
+void hold(const nlohmann::json& request) {
+    auto button = request.at("row") == "heart" ? heartButton() : nullptr;
+    if (!button)
+        throw HostError{"only the heart button takes a long press"};
+    for (const auto& recognizer : button->gestureRecognizers())
+        if (auto press = std::dynamic_pointer_cast<UILongPressGestureRecognizer>(recognizer))
+            press->holdAndLift();
+}
+
+} // namespace
+
+void addSettingsRequests(HostProtocol& protocol) {
+    addCommonRequests(protocol, [] {
+        screen().window = UIWindow::initWithFrame(UIScreen::mainScreen()->bounds());
+        screen().window->makeKeyAndVisible();
+    });
+    protocol.on("settings.open", [](const nlohmann::json& request) {
+        open(request.value("url", ""));
+        return nlohmann::json(screen().place);
+    });
+    protocol.on("settings.set", [](const nlohmann::json& request) {
+        auto& row = paneRow(request);
+        screen().pane->setPreferenceValueSpecifier(
+            valueForRow(row, request.at("value").get<std::string>()), row);
+        return nlohmann::json();
+    });
+    protocol.on("settings.tap", [](const nlohmann::json& request) {
+        tap(request);
+        return nlohmann::json();
+    });
+    protocol.on("settings.hold", [](const nlohmann::json& request) {
+        hold(request);
+        return nlohmann::json();
+    });
+    protocol.on("sheet.answer", [](const nlohmann::json& request) {
+        answerSheet(request.contains("choice")
+                        ? std::optional(request.at("choice").get<std::string>())
+                        : std::nullopt);
+        return nlohmann::json();
+    });
+    protocol.on("state", [](const nlohmann::json&) {
+        return nlohmann::json{{"settings", settingsState()}, {"sheet", sheetState()}};
+    });
+}
+
+} // namespace sim
