@@ -3,6 +3,7 @@
 #include "PaneURL.h"
 
 #include <CoreFoundation/CFNotificationCenter.h>
+#include <Device/FileLock.h>
 #include <Foundation/NSDictionary.h>
 #include <Foundation/NSNumber.h>
 #include <Foundation/NSURL.h>
@@ -32,6 +33,10 @@ FSSwitchState HalvioProSwitch::stateForSwitchIdentifier(const std::string&) {
 }
 
 void HalvioProSwitch::applyStateForSwitchIdentifier(FSSwitchState newState, const std::string&) {
+    // The pane and the settings controller write the same file through the preferences system,
+    // which holds this lock for each of its writes: held from the read to the write, it keeps a
+    // change of theirs from landing in between and being overwritten by the whole-file rewrite.
+    platform::FileLock lock(kSettingsFile);
     auto settings = NSMutableDictionary::dictionaryWithContentsOfFile(kSettingsFile);
     if (!settings)
         settings = NSMutableDictionary::dictionary();

@@ -6,6 +6,7 @@
 
 #include <CoreFoundation/CFPreferences.h>
 #include <Device/FileLayer.h>
+#include <Device/FileLock.h>
 #include <Foundation/NSDictionary.h>
 #include <Foundation/PropertyList.h>
 
@@ -322,6 +323,8 @@ std::string ScriptRunner::plistCommand(const Words& words) {
     const std::string& path = words[2];
     if (!platform::FileLayer::hostPath(path))
         throw ScriptError{"'" + path + "' is no path under the device root"};
+    // Serialised with the preferences system's writes of the same file, which hold this lock.
+    platform::FileLock lock(path);
     auto list = NSMutableDictionary::dictionaryWithContentsOfFile(path);
     if (!list && platform::FileLayer::fileExists(path))
         throw ScriptError{path + " is not a property list of a dictionary; left as it is"};

@@ -1,0 +1,231 @@
+#include "stress/StressFixture.h"
+
+#include <CoreFoundation/CFPreferences.h>
+#include <CoreFoundation/DarwinNotifications.h>
+#include <Device/FileLock.h>
+#include <Flipswitch/Flipswitch.h>
+#include <Foundation/NSDictionary.h>
+#include <Foundation/NSNumber.h>
+#include <Foundation/NSUserDefaults.h>
+
+#include <array>
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kSwitch = "com.tovalde.lumastep";
+constexpr int kProcessesPerKind = 4;
+constexpr int kWritesPerProcess = 200;
+constexpr int kReaders = 3;
+// Readers stop when the writers are done, or at this bound should a writer hang.
+constexpr auto kReaderBound = std::chrono::seconds(60);
+
+enum class Writer { Pane, Defaults, Switch, Rewrite };
+
+std::string keyOf(const char* kind, int process, int write) {
+    return std::string(kind) + "-" + std::to_string(process) + "-" + std::to_string(write);
+}
+
+// The pane's write: one key through the preferences system.
+void paneWrite(int process, int write) {
+    CFPreferencesSetValue(keyOf("pane", process, write), NSNumber::numberWithInt(write),
+                          StressTest::kDomain, kCFPreferencesCurrentUser, kCFPreferencesAnyHost);
+}
+
+// The settings controller's write: one boolean through the user-defaults suite.
+void defaultsWrite(int process, int write) {
+    NSUserDefaults::initWithSuiteName(StressTest::kDomain)
+        ->setBoolForKey(true, keyOf("defaults", process, write));
+}
+
+// The switch itself, through Flipswitch: a whole-file rewrite that only ever sets "enabled",
+// so its own writes cannot be told apart; what it must not do is drop the others' keys.
+void switchWrite(int, int write) {
+    platform::Flipswitch::shared().applyStateForSwitchIdentifier(
+        write % 2 ? FSSwitchStateOn : FSSwitchStateOff, kSwitch);
+}
+
+// The switch's way of writing (lock, read, change, rewrite the whole file as XML) with keys of
+// its own, so that each of its writes can be looked for afterwards.
+void rewriteWrite(int process, int write) {
+    platform::FileLock lock(StressTest::kSettingsFile);
+    auto settings = NSMutableDictionary::dictionaryWithContentsOfFile(StressTest::kSettingsFile);
+    if (!settings)
+        settings = NSMutableDictionary::dictionary();
+    settings->setObjectForKey(NSNumber::numberWithInt(write), keyOf("rewrite", process, write));
+    settings->writeToFileAtomically(StressTest::kSettingsFile, true);
+}
+
+struct Board {
+    std::atomic<bool> go{false};
+    std::atomic<bool> stop{false};
+    std::array<std::atomic<long>, kReaders> reads{};
+    std::array<std::atomic<long>, kReaders> tornReads{};
+};
+
+void waitFor(const std::atomic<bool>& flag) {
+    while (!flag.load())
+        std::this_thread::yield();
+}
+
+int runWriter(Board& board, Writer kind, int process) {
+    waitFor(board.go);
+    for (int write = 0; write < kWritesPerProcess; ++write) {
+        switch (kind) {
+        case Writer::Pane:
+            paneWrite(process, write);
+            break;
+        case Writer::Defaults:
+            defaultsWrite(process, write);
+            break;
+        case Writer::Switch:
+            switchWrite(process, write);
+            break;
+        case Writer::Rewrite:
+            rewriteWrite(process, write);
+            break;
+        }
+    }
+    return 0;
+}
+
+int runReader(Board& board, int reader) {
+    waitFor(board.go);
+    auto deadline = std::chrono::steady_clock::now() + kReaderBound;
+    while (!board.stop.load() && std::chrono::steady_clock::now() < deadline) {
+        if (!NSDictionary::dictionaryWithContentsOfFile(StressTest::kSettingsFile))
+            ++board.tornReads[reader];
+        ++board.reads[reader];
+    }
+    return 0;
+}
+
+// The writes of one kind missing from the file.
+int missing(const NSDictionary& file, const char* kind, bool numbered) {
+    int lost = 0;
+    for (int process = 0; process < kProcessesPerKind; ++process)
+        for (int write = 0; write < kWritesPerProcess; ++write) {
+            auto value = file.objectForKey(keyOf(kind, process, write));
+            bool present = value && (numbered ? value->intValue() == write : value->boolValue());
+            lost += present ? 0 : 1;
+        }
+    return lost;
+}
+
+class ConcurrentWriterTest : public StressTest {
+  protected:
+    void SetUp() override {
+        StressTest::SetUp();
+        ASSERT_EQ(platform::Flipswitch::shared().loadSwitches(), std::vector<std::string>{kSwitch});
+    }
+};
+
+TEST_F(ConcurrentWriterTest, EveryReadParsesAndEveryWriteOfEveryWriterKindIsKept) {
+    // The file exists before the run, so any read that fails to parse is a torn one.
+    CFPreferencesSetValue("seed", NSNumber::numberWithBool(true), kDomain,
+                          kCFPreferencesCurrentUser, kCFPreferencesAnyHost);
+    Board* board = makeShared<Board>();
+    ASSERT_NE(board, nullptr);
+    std::vector<pid_t> writers, readers;
+    for (Writer kind : {Writer::Pane, Writer::Defaults, Writer::Switch, Writer::Rewrite})
+        for (int process = 0; process < kProcessesPerKind; ++process)
+            writers.push_back(forkChild([=] { return runWriter(*board, kind, process); }));
+    for (int reader = 0; reader < kReaders; ++reader)
+        readers.push_back(forkChild([=] { return runReader(*board, reader); }));
+    board->go = true;
+    for (pid_t writer : writers)
+        EXPECT_EQ(waitForChild(writer), 0);
+    board->stop = true;
+    for (pid_t reader : readers)
+        EXPECT_EQ(waitForChild(reader), 0);
+
+    for (int reader = 0; reader < kReaders; ++reader) {
+        EXPECT_GT(board->reads[reader].load(), 0);
+        EXPECT_EQ(board->tornReads[reader].load(), 0) << "reader " << reader;
+    }
+    auto file = NSDictionary::dictionaryWithContentsOfFile(kSettingsFile);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(missing(*file, "pane", true), 0);
+    EXPECT_EQ(missing(*file, "defaults", false), 0);
+    EXPECT_EQ(missing(*file, "rewrite", true), 0);
+    EXPECT_TRUE(file->objectForKey("enabled"));
+    EXPECT_TRUE(file->objectForKey("seed"));
+}
+
+// The switch posts its notification between its read and its write. A pane write made by
+// another process at that moment is the one a whole-file rewrite can lose: with the lock it
+// waits for the rewrite and lands after it; without, it lands in between and is overwritten.
+struct Interleaving {
+    const char* name;
+    bool throughTheSwitch;
+    bool paneChangeKept;
+};
+
+inline void PrintTo(const Interleaving& interleaving, std::ostream* out) {
+    *out << interleaving.name;
+}
+
+class SwitchInterleavingTest : public ConcurrentWriterTest,
+                               public ::testing::WithParamInterface<Interleaving> {};
+
+// The switch's rewrite as it was before it took the lock.
+void rewriteWithoutTheLock() {
+    auto settings = NSMutableDictionary::dictionaryWithContentsOfFile(StressTest::kSettingsFile);
+    if (!settings)
+        settings = NSMutableDictionary::dictionary();
+    settings->setObjectForKey(NSNumber::numberWithBool(false), "enabled");
+    platform::DarwinNotifications::post("com.tovalde.halviopro-switchOff");
+    settings->writeToFileAtomically(StressTest::kSettingsFile, true);
+}
+
+TEST_P(SwitchInterleavingTest, APaneWriteBetweenTheSwitchsReadAndWrite) {
+    CFPreferencesSetValue("autoDismiss", NSNumber::numberWithBool(false), kDomain,
+                          kCFPreferencesCurrentUser, kCFPreferencesAnyHost);
+    // The pane process is started beforehand, so that it does not inherit the lock the switch
+    // holds, and told to write when the switch posts.
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    pid_t pane = forkChild([&] {
+        char go = 0;
+        ::close(start[1]);
+        if (::read(start[0], &go, 1) != 1)
+            return 1;
+        CFPreferencesSetValue("landscape", NSNumber::numberWithBool(false), kDomain,
+                              kCFPreferencesCurrentUser, kCFPreferencesAnyHost);
+        return 0;
+    });
+    ASSERT_GT(pane, 0);
+    ::close(start[0]);
+    int paneStatus = 0;
+    bool paneEnded = false;
+    platform::DarwinNotifications::setTransport([&](const std::string&) {
+        EXPECT_EQ(::write(start[1], "w", 1), 1);
+        // Long enough for an unhindered write to finish; a write held off by the lock waits on.
+        paneEnded = childEndsWithin(pane, std::chrono::seconds(1), paneStatus);
+    });
+    if (GetParam().throughTheSwitch)
+        ASSERT_TRUE(platform::Flipswitch::shared().applyStateForSwitchIdentifier(FSSwitchStateOff,
+                                                                                 kSwitch));
+    else
+        rewriteWithoutTheLock();
+    platform::DarwinNotifications::setTransport(nullptr);
+    ::close(start[1]);
+    EXPECT_EQ(
+        paneEnded ? (WIFEXITED(paneStatus) ? WEXITSTATUS(paneStatus) : -1) : waitForChild(pane), 0);
+
+    auto file = NSDictionary::dictionaryWithContentsOfFile(kSettingsFile);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->objectForKey("enabled"));
+    EXPECT_FALSE(file->objectForKey("enabled")->boolValue());
+    EXPECT_TRUE(file->objectForKey("autoDismiss"));
+    EXPECT_EQ(file->objectForKey("landscape") != nullptr, GetParam().paneChangeKept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, SwitchInterleavingTest,
+                         ::testing::Values(Interleaving{"TheSwitchHoldingTheLock", true, true},
+                                           Interleaving{"ARewriteWithoutTheLock", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <Device/Device.h>
+#include <Device/PackageInstaller.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <new>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+// A fresh device root with the package installed, shared by this test process and the child
+// processes it forks; each child acts as one more process of the device.
+class StressTest : public ::testing::Test {
+  public:
+    static constexpr const char* kSettingsFile =
+        "/var/mobile/Library/Preferences/com.tovalde.halviopro.plist";
+    static constexpr const char* kDomain = "com.tovalde.halviopro";
+
+  protected:
+    // In memory where the host has it: every write flushes its file, and thousands of flushes
+    // to a disk would make the run wait on the disk rather than on the writers' contention.
+    static std::filesystem::path scratchFolder() {
+        std::error_code error;
+        if (std::filesystem::is_directory("/dev/shm", error) && ::access("/dev/shm", W_OK) == 0)
+            return "/dev/shm";
+        return std::filesystem::temp_directory_path();
+    }
+
+    void SetUp() override {
+        std::string pattern = (scratchFolder() / "halvio-stress-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        ASSERT_EQ(platform::installPackage(HALVIO_PACKAGE_DIR, root), "");
+        platform::Device::configure(root, platform::DeviceProfile{});
+        std::filesystem::create_directories(root / "var/mobile/Library/Preferences");
+    }
+    void TearDown() override {
+        std::error_code error;
+        std::filesystem::remove_all(root, error);
+    }
+
+    std::filesystem::path root;
+};
+
+// Runs the body in a child process, whose exit status is the body's result; the child never
+// returns into the test framework.
+inline pid_t forkChild(const std::function<int()>& body) {
+    pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(body());
+    return child;
+}
+
+// The exit status of a child, or -1 when it did not exit by itself.
+inline int waitForChild(pid_t child) {
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// Whether the child ended within the time, without reaping it otherwise.
+inline bool childEndsWithin(pid_t child, std::chrono::milliseconds time, int& status) {
+    auto deadline = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (::waitpid(child, &status, WNOHANG) == child)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+// An object in memory shared with the children forked after its making.
+template <class T> T* makeShared() {
+    void* memory =
+        ::mmap(nullptr, sizeof(T), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    return memory == MAP_FAILED ? nullptr : new (memory) T();
+}
