@@ -1,10 +1,13 @@
 #include <Device/FileLayer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +32,55 @@ bool writeAll(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
+}
+
+// A temporary file is ".NAME." and six characters, as mkstemp makes it.
+constexpr std::string_view kTemporarySuffix = "XXXXXX";
+// A temporary file whose writer holds no lock on it and that has not changed for this long was
+// left by a writer that died: its own writer locks it at once after making it and until after
+// the rename, so the age only covers the instant between the two.
+constexpr auto kStaleAge = std::chrono::seconds(2);
+
+bool isTemporaryOf(std::string_view name, std::string_view prefix) {
+    return name.size() == prefix.size() + kTemporarySuffix.size() && name.starts_with(prefix);
+}
+
+bool olderThanStaleAge(const struct stat& status) {
+    using namespace std::chrono;
+    auto changed = seconds(status.st_mtim.tv_sec) + nanoseconds(status.st_mtim.tv_nsec);
+    auto now = system_clock::now().time_since_epoch();
+    return now - changed > kStaleAge;
+}
+
+// Removes one temporary file if its writer is gone. The lock taken on it proves that no writer
+// holds it, and the same inode under the name proves it is still the file that was judged.
+void removeIfStale(int folder, const char* name) {
+    struct stat named {};
+    if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+        !olderThanStaleAge(named))
+        return;
+    int fd = ::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    struct stat opened {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
+        ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        opened.st_ino == named.st_ino && opened.st_dev == named.st_dev)
+        ::unlinkat(folder, name, 0);
+    ::close(fd);
+}
+
+// Temporary files of this target left behind by writers that were killed mid-write, so that
+// they do not pile up however often that happens.
+void removeStaleTemporaries(const std::filesystem::path& target) {
+    const std::string prefix = "." + target.filename().string() + ".";
+    DIR* folder = ::opendir(target.parent_path().c_str());
+    if (!folder)
+        return;
+    while (const dirent* entry = ::readdir(folder))
+        if (isTemporaryOf(entry->d_name, prefix))
+            removeIfStale(::dirfd(folder), entry->d_name);
+    ::closedir(folder);
 }
 
 } // namespace
@@ -90,17 +142,21 @@ bool writeFileAtomically(std::string_view devicePath, std::string_view bytes) {
     auto path = hostPath(devicePath);
     if (!path)
         return false;
-    std::string temporary = (path->parent_path() / ("." + path->filename().string() + ".XXXXXX"));
+    std::string temporary = path->parent_path() /
+                            ("." + path->filename().string() + "." + std::string(kTemporarySuffix));
     int fd = ::mkstemp(temporary.data());
     if (fd < 0)
         return false;
-    bool written = writeAll(fd, bytes) && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
+    // Held until the file is renamed, so that no cleaner takes it for a dead writer's.
+    bool written = ::flock(fd, LOCK_EX) == 0 && writeAll(fd, bytes) && ::fchmod(fd, 0644) == 0 &&
+                   ::fsync(fd) == 0;
     if (!written || std::rename(temporary.c_str(), path->c_str()) != 0) {
         ::unlink(temporary.c_str());
+        ::close(fd);
         return false;
     }
-    return true;
+    removeStaleTemporaries(*path);
+    return ::close(fd) == 0;
 }
 
 bool removeFile(std::string_view devicePath) {

@@ -20,7 +20,9 @@ std::optional<std::filesystem::path> hostPath(std::string_view devicePath);
 std::optional<std::string> readFile(std::string_view devicePath);
 bool fileExists(std::string_view devicePath);
 // Writes through a temporary file in the same folder, flushed and renamed over the target, so
-// a reader sees the old file or the new one, whole.
+// a reader sees the old file or the new one, whole, even when the writer is killed mid-write.
+// Each write also removes the target's temporary files that killed writers left behind: those
+// no writer holds locked and that have not changed for a few seconds.
 bool writeFileAtomically(std::string_view devicePath, std::string_view bytes);
 bool removeFile(std::string_view devicePath);
 // Device paths of the entries of a folder whose names end in the suffix, sorted.
