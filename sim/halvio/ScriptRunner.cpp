@@ -67,6 +67,8 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::commands() {
                        std::string(platform::DeviceProfile::keysHelp())},
         {"boot", "boot                    start SpringBoard and Settings"},
         {"respring", "respring                restart SpringBoard"},
+        {"crash",
+         "crash springboard       SpringBoard dies as a crash would; respring brings it back"},
         {"activator", "activator send NAME | activator list"},
         {"brightness", "brightness L            set the backlight level directly"},
         {"touch", "touch down X Y | touch move X Y | touch up | touch cancel   one finger, in "
@@ -143,6 +145,8 @@ std::string ScriptRunner::execute(const Words& words) {
         name == "boot" ? device_.boot() : device_.respring();
         return {};
     }
+    if (name == "crash")
+        return crashCommand(words);
     if (name == "activator")
         return activatorCommand(words);
     if (name == "brightness") {
@@ -211,6 +215,22 @@ std::string ScriptRunner::execute(const Words& words) {
     if (name == "help")
         return usage();
     throw ScriptError{"unknown command '" + name + "'; help lists the commands"};
+}
+
+// The host aborts on the request, so the request itself fails; the death it reports is the
+// answer, and the run goes on for the script to look at the device and respring.
+std::string ScriptRunner::crashCommand(const Words& words) {
+    if (words.size() != 2 || words[1] != "springboard")
+        throw ScriptError{"expected: crash springboard"};
+    try {
+        device_.send("SpringBoard", {{"cmd", "crash"}});
+    } catch (const DeviceError&) {
+        auto ending = device_.state()["processes"]["SpringBoard"];
+        if (ending.is_string() && ending.get<std::string>().starts_with("died"))
+            return "SpringBoard " + ending.get<std::string>();
+        throw;
+    }
+    throw DeviceError{"SpringBoard answered the crash request and runs on"};
 }
 
 std::string ScriptRunner::touchCommand(const Words& words) {

@@ -31,6 +31,7 @@ class ScriptRunner final {
 
     std::string deviceCommand(const Words& words);
     std::string activatorCommand(const Words& words);
+    std::string crashCommand(const Words& words);
     std::string touchCommand(const Words& words);
     std::string settingsCommand(const Words& words);
     std::string sheetCommand(const Words& words);
