@@ -1,70 +1,23 @@
 #include <Flipswitch/Flipswitch.h>
 
 #include <Device/FileLayer.h>
-#include <Foundation/NSDictionary.h>
-#include <Foundation/NSString.h>
-#include <runtime/ClassFactory.h>
+#include <Foundation/NSBundle.h>
 
-#include <dlfcn.h>
 #include <iostream>
-#include <variant>
 
 namespace platform {
 namespace {
 
 constexpr const char* kSwitchFolder = "/Library/Switches";
 
-struct BundleInfo {
-    std::string identifier;
-    std::string displayName;
-    std::string executable;
-    std::string principalClass;
-};
-
-// A non-empty string under the key, or nothing.
-std::optional<std::string> stringForKey(const NSDictionary& info, const char* key) {
-    auto text = objc_cast<NSString>(info.objectForKey(key));
-    if (!text || text->UTF8String().empty())
+// The bundle's switch identifier and display name, or nothing when a key is missing or holds
+// no string.
+std::optional<std::pair<std::string, std::string>> describe(const NSBundle& bundle) {
+    auto identifier = bundle.stringForInfoKey("CFBundleIdentifier");
+    auto displayName = bundle.stringForInfoKey("CFBundleDisplayName");
+    if (!identifier || !displayName || !bundle.stringForInfoKey("NSPrincipalClass"))
         return std::nullopt;
-    return text->UTF8String();
-}
-
-// The bundle's description, or the reason it cannot be loaded.
-std::variant<BundleInfo, std::string> readInfo(const std::string& bundlePath) {
-    auto info = NSDictionary::dictionaryWithContentsOfFile(bundlePath + "/Info.plist");
-    if (!info)
-        return std::string("no readable Info.plist");
-    BundleInfo bundle;
-    std::pair<const char*, std::string*> keys[] = {
-        {"CFBundleIdentifier", &bundle.identifier},
-        {"CFBundleDisplayName", &bundle.displayName},
-        {"CFBundleExecutable", &bundle.executable},
-        {"NSPrincipalClass", &bundle.principalClass},
-    };
-    for (auto [key, field] : keys) {
-        auto value = stringForKey(*info, key);
-        if (!value)
-            return std::string(key) + " is missing or not a string";
-        *field = *value;
-    }
-    // The executable must lie inside the bundle itself.
-    if (bundle.executable.find('/') != std::string::npos || bundle.executable == "..")
-        return std::string("CFBundleExecutable names a file outside the bundle");
-    return bundle;
-}
-
-bool loadExecutable(const std::string& devicePath, std::string& error) {
-    auto hostPath = FileLayer::hostPath(devicePath);
-    if (!hostPath || !FileLayer::fileExists(devicePath)) {
-        error = "no executable " + devicePath;
-        return false;
-    }
-    if (!dlopen(hostPath->c_str(), RTLD_NOW | RTLD_LOCAL)) {
-        const char* reason = dlerror();
-        error = "cannot load " + devicePath + ": " + (reason ? reason : "unknown error");
-        return false;
-    }
-    return true;
+    return std::pair{*identifier, *displayName};
 }
 
 } // namespace
@@ -90,21 +43,23 @@ std::vector<std::string> Flipswitch::loadSwitches() {
 
 std::optional<std::string> Flipswitch::loadBundle(const std::string& bundlePath,
                                                   std::string& identifier) {
-    auto read = readInfo(bundlePath);
-    if (auto* error = std::get_if<std::string>(&read))
-        return *error;
-    auto& info = std::get<BundleInfo>(read);
-    if (switches_.count(info.identifier))
-        return "another bundle has the switch " + info.identifier + " already";
-    std::string error;
-    if (!loadExecutable(bundlePath + "/" + info.executable, error))
+    auto bundle = NSBundle::bundleWithPath(bundlePath);
+    if (!bundle)
+        return "no readable Info.plist";
+    auto described = describe(*bundle);
+    if (!described)
+        return "CFBundleIdentifier, CFBundleDisplayName or NSPrincipalClass is missing or not a "
+               "string";
+    if (switches_.count(described->first))
+        return "another bundle has the switch " + described->first + " already";
+    if (auto error = bundle->load())
         return error;
-    auto object = runtime::makeInstance(info.principalClass);
+    auto object = bundle->principalInstance();
     auto* dataSource = dynamic_cast<FSSwitchDataSource*>(object.get());
     if (!dataSource)
-        return "no data source class " + info.principalClass;
-    switches_[info.identifier] = LoadedSwitch{info.displayName, object, dataSource};
-    identifier = info.identifier;
+        return "no data source class " + *bundle->stringForInfoKey("NSPrincipalClass");
+    switches_[described->first] = LoadedSwitch{described->second, object, dataSource};
+    identifier = described->first;
     return std::nullopt;
 }
 
