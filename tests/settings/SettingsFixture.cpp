@@ -1,0 +1,121 @@
+#include "settings/SettingsFixture.h"
+
+#include <CoreFoundation/DarwinNotifications.h>
+#include <CoreFoundation/RunLoop.h>
+#include <Device/Device.h>
+#include <Device/FileLayer.h>
+#include <Device/PackageInstaller.h>
+#include <Foundation/NSNumber.h>
+#include <PreferenceLoader/PreferenceLoader.h>
+#include <UIKit/UIApplication.h>
+#include <UIKit/UIScreen.h>
+
+#include <cstdlib>
+
+namespace {
+bool& setUpInThisProcess() {
+    static bool done = false;
+    return done;
+}
+} // namespace
+
+void SettingsTest::SetUp() {
+    ASSERT_FALSE(setUpInThisProcess()) << "run each test in a process of its own, as ctest does";
+    setUpInThisProcess() = true;
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "halvio-settings-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root = pattern;
+    ASSERT_EQ(platform::installPackage(HALVIO_PACKAGE_DIR, root), "");
+    platform::Device::configure(root, profile);
+}
+
+void SettingsTest::TearDown() {
+    platform::DarwinNotifications::setTransport(nullptr);
+    std::error_code error;
+    std::filesystem::remove_all(root, error);
+}
+
+Ref<PSListController> SettingsTest::openPane(const std::string& url) {
+    platform::Device::configure(root, profile);
+    window = UIWindow::initWithFrame(UIScreen::mainScreen()->bounds());
+    window->makeKeyAndVisible();
+    auto& loader = platform::PreferenceLoader::shared();
+    auto entry = loader.resolve(url);
+    pane = entry ? loader.makeController(*entry, parent) : nullptr;
+    // Showing the pane is what first asks for its rows.
+    if (pane)
+        pane->specifiers();
+    settle();
+    return pane;
+}
+
+void SettingsTest::settle() {
+    platform::RunLoop::main().runUntilIdle();
+}
+
+void SettingsTest::recordPosts() {
+    platform::DarwinNotifications::setTransport([this](const std::string& name) {
+        posts.push_back({name, settingsFile()});
+    });
+}
+
+std::vector<Ref<PSSpecifier>> SettingsTest::rows() const {
+    std::vector<Ref<PSSpecifier>> list;
+    for (const auto& entry : pane->specifiers()->objects())
+        if (auto specifier = objc_cast<PSSpecifier>(entry))
+            list.push_back(specifier);
+    return list;
+}
+
+Ref<PSSpecifier> SettingsTest::row(const std::string& name) const {
+    for (const auto& specifier : rows())
+        if (specifier->stringProperty("key") == name || specifier->identifier() == name ||
+            specifier->name() == name)
+            return specifier;
+    return nullptr;
+}
+
+Ref<UIButton> SettingsTest::heartButton() const {
+    auto item = pane->navigationItem()->rightBarButtonItem();
+    return item ? std::dynamic_pointer_cast<UIButton>(item->customView()) : nullptr;
+}
+
+void SettingsTest::tap(const std::string& name) {
+    auto button = row(name);
+    ASSERT_TRUE(button) << "no row " << name;
+    ASSERT_EQ(button->cellType(), PSButtonCell);
+    auto target = std::dynamic_pointer_cast<PSListController>(button->target());
+    ASSERT_TRUE(target);
+    EXPECT_TRUE(target->performActionForSpecifier(button->stringProperty("action"), button.get()));
+    settle();
+}
+
+Ref<NSDictionary> SettingsTest::settingsFile() const {
+    return NSDictionary::dictionaryWithContentsOfFile(kSettingsFile);
+}
+
+const std::vector<std::string>& SettingsTest::openedURLs() const {
+    return UIApplication::sharedApplication()->openedURLs();
+}
+
+void SettingsTest::installOrganizerLibrary() {
+    ASSERT_TRUE(platform::FileLayer::writeFileAtomically(kOrganizerLibrary, "library"));
+}
+
+void SettingsTest::writeOrganizerSettings(const std::string& entries) {
+    ASSERT_TRUE(platform::FileLayer::writeFileAtomically(
+        kOrganizerSettings, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist "
+                            "version=\"1.0\"><dict>" +
+                                entries + "</dict></plist>\n"));
+}
+
+Ref<NSObject> boolean(bool value) {
+    return NSNumber::numberWithBool(value);
+}
+Ref<NSObject> real(double value) {
+    return NSNumber::numberWithDouble(value);
+}
+Ref<NSObject> integer(int64_t value) {
+    return NSNumber::numberWithLongLong(value);
+}
