@@ -1,5 +1,8 @@
 #include "ScriptLine.h"
 
+#include <Foundation/Unicode.h>
+
+#include <algorithm>
 #include <cctype>
 
 namespace sim {
@@ -31,6 +34,11 @@ ScriptLine splitScriptLine(const std::string& text) {
         line.error = "a closing \" was expected";
     else if (inWord)
         line.words.push_back(std::move(word));
+    // Words travel to the device's processes as JSON text, which holds only UTF-8.
+    if (line.error.empty() &&
+        std::any_of(line.words.begin(), line.words.end(),
+                    [](const std::string& w) { return !platform::Unicode::codePoints(w); }))
+        line.error = "the line holds a word that is not UTF-8 text";
     return line;
 }
 

@@ -43,4 +43,13 @@ TEST(ScriptLineTest, AnUnterminatedQuoteIsAnError) {
     }
 }
 
+TEST(ScriptLineTest, AWordThatIsNotUTF8IsAnError) {
+    for (const char* text : {"device apps=\x91", "say \"\xc3\"", "x \xed\xa0\x80"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(sim::splitScriptLine(text).error, "the line holds a word that is not UTF-8 text");
+    }
+    EXPECT_EQ(sim::splitScriptLine("x # \x91 in a comment").error, "");
+    EXPECT_EQ(sim::splitScriptLine("say h\xc3\xa9").error, "");
+}
+
 } // namespace
