@@ -70,6 +70,14 @@ std::optional<std::string> setYesNo(std::optional<bool>& field, const std::strin
     return std::nullopt;
 }
 
+// The JSON library turns a real into an int by a plain cast, undefined outside int's range;
+// a profile holds only whole numbers there, so anything else is refused as a wrong type.
+int wholeNumber(const nlohmann::json& value) {
+    if (!value.is_number_integer())
+        throw nlohmann::json::type_error::create(302, "a whole number was expected", &value);
+    return value.get<int>();
+}
+
 } // namespace
 
 std::optional<std::string> DeviceProfile::set(const std::string& key, const std::string& value) {
@@ -225,9 +233,9 @@ void from_json(const nlohmann::json& json, DeviceProfile& profile) {
     profile.screenWidth = json.at("screen").at(0).get<double>();
     profile.screenHeight = json.at("screen").at(1).get<double>();
     json.at("scale").get_to(profile.scale);
-    json.at("idiom").get_to(profile.idiom);
-    json.at("orientation").get_to(profile.orientation);
-    json.at("interface").get_to(profile.interfaceOrientation);
+    profile.idiom = wholeNumber(json.at("idiom"));
+    profile.orientation = wholeNumber(json.at("orientation"));
+    profile.interfaceOrientation = wholeNumber(json.at("interface"));
     json.at("locked").get_to(profile.locked);
     json.at("twitter").get_to(profile.twitter);
     json.at("apps").get_to(profile.apps);
