@@ -307,3 +307,21 @@ TEST_F(SettingsTest, APaneOpenedAgainIsRedrawnByTheSwitch) {
     settle();
     EXPECT_GE(pane->reloads(), 1);
 }
+
+TEST_F(SettingsTest, OnIOS11ANoticeRowWithoutChoiceListsIsLeftAsItIs) {
+    profile.cfVersion = 1443.0;
+    ASSERT_TRUE(platform::FileLayer::writeFileAtomically(
+        kSpecifierList,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+        "<key>items</key><array><dict><key>cell</key><string>PSLinkListCell</string>"
+        "<key>id</key><string>Notification Mode</string><key>label</key><string>Notice</string>"
+        "<key>key</key><string>alertStyle</string><key>defaults</key>"
+        "<string>com.tovalde.halviopro</string></dict></array></dict></plist>\n"));
+    ASSERT_TRUE(openPane());
+    ASSERT_EQ(rows().size(), 1u);
+    auto mode = row("Notification Mode");
+    ASSERT_TRUE(mode);
+    EXPECT_FALSE(mode->propertyForKey("validTitles"));
+    EXPECT_FALSE(mode->propertyForKey("validValues"));
+    EXPECT_EQ(mode->name(), "Notice");
+}
