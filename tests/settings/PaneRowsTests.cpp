@@ -305,6 +305,8 @@ TEST_F(SettingsTest, APaneOpenedAgainIsRedrawnByTheSwitch) {
     EXPECT_EQ(NSNotificationCenter::defaultCenter()->observerCount("reloadPrefs"), 1u);
     platform::DarwinNotifications::post(kSwitchOn);
     settle();
+    // Every opening adds the Darwin observers again and none is ever removed, so a pane opened
+    // later redraws once per opening so far; what matters is that the live pane redraws.
     EXPECT_GE(pane->reloads(), 1);
 }
 
