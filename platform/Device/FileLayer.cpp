@@ -1,14 +1,15 @@
 #include <Device/FileLayer.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
+#include <linux/openat2.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace platform::FileLayer {
@@ -17,6 +18,54 @@ namespace {
 std::filesystem::path& rootSlot() {
     static std::filesystem::path root = "/nonexistent-device-root";
     return root;
+}
+
+// The root folder held open, for resolving device paths beneath it in the kernel.
+int& rootFolder() {
+    static int fd = -1;
+    return fd;
+}
+
+// A device path: absolute, and with no ".." that could climb out of the root.
+std::optional<std::filesystem::path> relativePart(std::string_view devicePath) {
+    if (devicePath.empty() || devicePath.front() != '/')
+        return std::nullopt;
+    std::filesystem::path relative(devicePath.substr(1));
+    for (const auto& part : relative)
+        if (part == "..")
+            return std::nullopt;
+    return relative;
+}
+
+// Opens a device path for reading with the kernel resolving it strictly beneath the root: a
+// link that would lead out of it, or any absolute link, fails with EXDEV instead. -1 and errno
+// on failure. This saves the per-component checks of hostPath on the reads made at every touch.
+int openBeneathRoot(const std::filesystem::path& relative) {
+    struct open_how how {};
+    how.flags = O_RDONLY | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    return static_cast<int>(
+        ::syscall(SYS_openat2, rootFolder(), relative.c_str(), &how, sizeof how));
+}
+
+std::optional<std::string> readAll(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode))
+        return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(status.st_size) + 1, '\0');
+    std::size_t length = 0;
+    for (;;) {
+        if (length == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        ssize_t got = ::read(fd, bytes.data() + length, bytes.size() - length);
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break;
+        length += static_cast<std::size_t>(got);
+    }
+    bytes.resize(length);
+    return bytes;
 }
 
 bool isInside(const std::filesystem::path& path, const std::filesystem::path& root) {
@@ -89,6 +138,9 @@ void setRoot(const std::filesystem::path& root) {
     std::error_code error;
     std::filesystem::create_directories(root, error);
     rootSlot() = std::filesystem::weakly_canonical(root, error);
+    if (rootFolder() >= 0)
+        ::close(rootFolder());
+    rootFolder() = ::open(rootSlot().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
 const std::filesystem::path& root() {
@@ -96,12 +148,10 @@ const std::filesystem::path& root() {
 }
 
 std::optional<std::filesystem::path> hostPath(std::string_view devicePath) {
-    if (devicePath.empty() || devicePath.front() != '/')
+    auto relativeOrNothing = relativePart(devicePath);
+    if (!relativeOrNothing)
         return std::nullopt;
-    std::filesystem::path relative(devicePath.substr(1));
-    for (const auto& part : relative)
-        if (part == "..")
-            return std::nullopt;
+    const auto& relative = *relativeOrNothing;
     std::error_code error;
     // A dangling link's target may lie anywhere, and a create would follow it.
     std::filesystem::path at = root();
@@ -119,17 +169,23 @@ std::optional<std::filesystem::path> hostPath(std::string_view devicePath) {
 }
 
 std::optional<std::string> readFile(std::string_view devicePath) {
-    auto path = hostPath(devicePath);
-    if (!path)
+    auto relative = relativePart(devicePath);
+    if (!relative)
         return std::nullopt;
-    std::ifstream in(*path, std::ios::binary);
-    if (!in)
+    int fd = openBeneathRoot(*relative);
+    // Missing beneath the root is missing by any resolution. Anything else, such as an absolute
+    // link that may well stay inside the root, gets the full check.
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR))
         return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad())
+    if (fd < 0) {
+        auto path = hostPath(devicePath);
+        fd = path ? ::open(path->c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    }
+    if (fd < 0)
         return std::nullopt;
-    return std::move(bytes).str();
+    auto bytes = readAll(fd);
+    ::close(fd);
+    return bytes;
 }
 
 bool fileExists(std::string_view devicePath) {
