@@ -15,14 +15,18 @@ ScriptLine splitScriptLine(const std::string& text) {
         char c = text[i];
         if (!quoted && !inWord && c == '#')
             break;
+        if (!inWord && (quoted || !std::isspace(static_cast<unsigned char>(c))))
+            line.starts.push_back(i);
         if (quoted && c == '\\' && i + 1 < text.size()) {
             word += text[++i];
         } else if (c == '"') {
             quoted = !quoted;
             inWord = true;
         } else if (!quoted && std::isspace(static_cast<unsigned char>(c))) {
-            if (inWord)
+            if (inWord) {
                 line.words.push_back(std::move(word));
+                line.end = i;
+            }
             word.clear();
             inWord = false;
         } else {
@@ -32,14 +36,23 @@ ScriptLine splitScriptLine(const std::string& text) {
     }
     if (quoted)
         line.error = "a closing \" was expected";
-    else if (inWord)
+    else if (inWord) {
         line.words.push_back(std::move(word));
+        line.end = text.size();
+    }
+    line.raw = text;
     // Words travel to the device's processes as JSON text, which holds only UTF-8.
     if (line.error.empty() &&
         std::any_of(line.words.begin(), line.words.end(),
                     [](const std::string& w) { return !platform::Unicode::codePoints(w); }))
         line.error = "the line holds a word that is not UTF-8 text";
     return line;
+}
+
+std::string ScriptLine::rawFrom(std::size_t word) const {
+    if (word >= starts.size() || starts[word] >= end)
+        return {};
+    return raw.substr(starts[word], end - starts[word]);
 }
 
 } // namespace sim

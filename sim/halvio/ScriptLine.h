@@ -11,7 +11,13 @@ namespace sim {
 // with # hold no words. A word must be UTF-8 text.
 struct ScriptLine {
     std::vector<std::string> words;
-    std::string error; // what was wrong with the line, when it could not be split
+    std::string error;               // what was wrong with the line, when it could not be split
+    std::string raw;                 // the line as written
+    std::vector<std::size_t> starts; // where each word starts in the line
+    std::size_t end = 0;             // where the last word ends
+
+    // The words from the given one on as written, quotes and all; empty past the last word.
+    std::string rawFrom(std::size_t word) const;
 };
 
 ScriptLine splitScriptLine(const std::string& text);

@@ -42,13 +42,6 @@ double parseNumber(const std::string& text, const std::string& usage) {
     return value;
 }
 
-std::string narrationText(const std::string& line) {
-    auto start = line.find("say");
-    auto text = line.substr(start + 3);
-    auto first = text.find_first_not_of(" \t");
-    return first == std::string::npos ? "" : text.substr(first);
-}
-
 std::string joinWords(const ScriptRunner::Words& words, std::size_t from) {
     std::string text;
     for (std::size_t i = from; i < words.size(); ++i)
@@ -117,7 +110,8 @@ int ScriptRunner::run(std::istream& input, const std::string& sourceName) {
             if (echo_ && !narration)
                 std::cout << "$ " << text << "\n";
             // Narration is printed as written, quotes and all.
-            std::string answer = narration ? "\n" + narrationText(text) : execute(line.words);
+            line_ = &line;
+            std::string answer = narration ? "\n" + line.rawFrom(1) : execute(line.words);
             if (!answer.empty())
                 std::cout << answer << (answer.back() == '\n' ? "" : "\n");
             std::cout.flush();
@@ -272,7 +266,8 @@ std::string ScriptRunner::deviceCommand(const Words& words) {
         auto equals = words[i].find('=');
         if (equals == std::string::npos)
             throw ScriptError{"expected KEY=VALUE, not '" + words[i] + "'"};
-        if (auto error = device_.profile().set(words[i].substr(0, equals), words[i].substr(equals + 1)))
+        if (auto error =
+                device_.profile().set(words[i].substr(0, equals), words[i].substr(equals + 1)))
             throw ScriptError{*error};
     }
     return {};
@@ -295,7 +290,8 @@ std::string ScriptRunner::activatorCommand(const Words& words) {
 }
 
 std::string ScriptRunner::defaultsCommand(const Words& words) {
-    const std::string usage = "defaults read|write|delete DOMAIN [KEY] [-bool|-int|-float|-string VALUE]";
+    const std::string usage =
+        "defaults read|write|delete DOMAIN [KEY] [-bool|-int|-float|-string VALUE]";
     needWords(words, 3, 6, usage);
     const std::string& verb = words[1];
     const std::string& domain = words[2];
@@ -335,7 +331,8 @@ std::string ScriptRunner::defaultsCommand(const Words& words) {
 }
 
 std::string ScriptRunner::plistCommand(const Words& words) {
-    const std::string usage = "plist set PATH KEY -bool|-int|-float|-string VALUE | plist delete PATH KEY";
+    const std::string usage =
+        "plist set PATH KEY -bool|-int|-float|-string VALUE | plist delete PATH KEY";
     bool set = words.size() == 6 && words[1] == "set";
     bool remove = words.size() == 4 && words[1] == "delete";
     if (!set && !remove)
@@ -393,7 +390,11 @@ std::string ScriptRunner::fileCommand(const Words& words) {
 
 std::string ScriptRunner::expectCommand(const Words& words) {
     needWords(words, 4, 64, "expect PATH OP VALUE");
-    auto result = checkExpectation(device_.state(), words[1], words[2], joinWords(words, 3));
+    // The value is JSON as written, quotes kept, or else the words as plain text.
+    std::string value = line_ ? line_->rawFrom(3) : "";
+    if (nlohmann::json::parse(value, nullptr, false).is_discarded())
+        value = joinWords(words, 3);
+    auto result = checkExpectation(device_.state(), words[1], words[2], value);
     if (!result.error.empty())
         throw ScriptError{result.error};
     if (!result.holds)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScriptLine.h"
 #include "SimulatedDevice.h"
 
 #include <filesystem>
@@ -44,6 +45,7 @@ class ScriptRunner final {
     SimulatedDevice& device_;
     std::filesystem::path scriptFolder_;
     bool echo_;
+    const ScriptLine* line_ = nullptr; // the line being run
 };
 
 struct ScriptError {
