@@ -304,7 +304,12 @@ class BinaryReader {
                 return nullptr;
             }
             id value = readObject(*refAt(*found, found->count + i), depth + 1);
-            if (value == nullptr || !entries.emplace(key->UTF8String(), std::move(value)).second) {
+            // Writers store keys in order, so each new key goes at the end: a hint there
+            // spares the comparisons of a search. A repeated key leaves the size as it was.
+            const std::size_t before = entries.size();
+            if (value != nullptr)
+                entries.emplace_hint(entries.end(), key->UTF8String(), std::move(value));
+            if (entries.size() == before) {
                 return nullptr;
             }
         }

@@ -247,7 +247,12 @@ class XMLReader {
             auto key = isElement(keyElement, "key") && isBare(keyElement) ? textOf(keyElement)
                                                                           : std::nullopt;
             id value = key ? readValue((*elements)[i + 1], depth + 1) : nullptr;
-            if (value == nullptr || !entries.emplace(std::move(*key), std::move(value)).second) {
+            // Writers store keys in order, so each new key goes at the end: a hint there
+            // spares the comparisons of a search. A repeated key leaves the size as it was.
+            const std::size_t before = entries.size();
+            if (value != nullptr)
+                entries.emplace_hint(entries.end(), std::move(*key), std::move(value));
+            if (entries.size() == before) {
                 return nullptr;
             }
         }
