@@ -1,0 +1,1 @@
+// Deliberately empty: loading it costs what loading any shared library costs, and nothing more.
