@@ -1,10 +1,6 @@
-// A libFuzzer entry for the property-list reader: any bytes must read without a fault, and what
-// reads must write as a binary list that reads back equal. It is built on demand, from the
-// repository's root, by one command line made of these words:
-//   clang++ -std=c++20 -g -fsanitize=fuzzer,address,undefined -Iplatform
-//   tests/fuzz/PropertyListFuzzer.cpp platform/Foundation/PropertyList*.cpp
-//   platform/Foundation/{NSString,NSNumber,NSValues,NumberText,Unicode,Base64}.cpp
-//   $(xml2-config --cflags --libs)
+// The property-list codec itself, on any bytes: every file reader on the device goes through it.
+// What reads must write as a binary list that reads back equal. Built by the fuzz preset
+// (`./run fuzz`), with libxml2 built from Debian's source under the same instrumentation.
 #include <Foundation/PropertyList.h>
 
 #include <cstddef>
