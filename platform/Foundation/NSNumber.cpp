@@ -66,8 +66,15 @@ bool integralOfReal(double value, Integral& out) {
 
 } // namespace
 
+// Numbers are immutable, so every boolean is one of two shared instances, as in Foundation: a
+// list of a hundred switches then costs no allocation for its values. They are never destroyed,
+// so that a boolean made while other statics are torn down is still valid.
 Ref<NSNumber> NSNumber::numberWithBool(bool value) {
-    return std::make_shared<NSNumber>(Kind::Boolean, value ? 1 : 0, 0.0);
+    static const auto* const no =
+        new Ref<NSNumber>(std::make_shared<NSNumber>(Kind::Boolean, 0, 0.0));
+    static const auto* const yes =
+        new Ref<NSNumber>(std::make_shared<NSNumber>(Kind::Boolean, 1, 0.0));
+    return value ? *yes : *no;
 }
 
 Ref<NSNumber> NSNumber::numberWithLongLong(int64_t value) {

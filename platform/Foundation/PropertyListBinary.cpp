@@ -103,17 +103,31 @@ class BinaryReader {
         return offset;
     }
 
-    id readObject(uint64_t ref, std::size_t depth) {
+    // Where an object starts: its marker and the byte after it. Each object read, key or value,
+    // takes one from the budget.
+    struct Start {
+        uint8_t marker;
+        uint64_t at;
+    };
+    std::optional<Start> startOf(uint64_t ref) {
         if (ref >= count_ || budget_ == 0) {
-            return nullptr;
+            return std::nullopt;
         }
         --budget_;
         const auto offset = offsetOf(ref);
         if (!offset) {
+            return std::nullopt;
+        }
+        return Start{static_cast<uint8_t>(*objectNumber(*offset, 1)), *offset + 1};
+    }
+
+    id readObject(uint64_t ref, std::size_t depth) {
+        const auto start = startOf(ref);
+        if (!start) {
             return nullptr;
         }
-        const uint8_t marker = static_cast<uint8_t>(*objectNumber(*offset, 1));
-        const uint64_t at = *offset + 1;
+        const uint8_t marker = start->marker;
+        const uint64_t at = start->at;
         const uint8_t low = marker & 0x0F;
         switch (marker & 0xF0) {
         case 0x00:
@@ -241,33 +255,67 @@ class BinaryReader {
         return found ? std::make_shared<NSData>(std::string(contents(*found, 1))) : nullptr;
     }
 
-    id readASCIIString(uint64_t at, uint8_t low) const {
+    std::optional<std::string> asciiText(uint64_t at, uint8_t low) const {
         const auto found = extent(at, low, 1);
         if (!found) {
-            return nullptr;
+            return std::nullopt;
         }
         const std::string_view text = contents(*found, 1);
-        for (const char c : text) {
-            if (static_cast<unsigned char>(c) >= 0x80) {
-                return nullptr;
-            }
+        if (!std::all_of(text.begin(), text.end(),
+                         [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            return std::nullopt;
         }
-        return NSString::stringWithString(std::string(text));
+        return std::string(text);
     }
 
-    id readUTF16String(uint64_t at, uint8_t low) const {
+    // Text that is ASCII throughout, as keys and most strings are, is narrowed unit by unit;
+    // only the rest goes through the full conversion, which checks the surrogate pairs.
+    std::optional<std::string> utf16Text(uint64_t at, uint8_t low) const {
         const auto found = extent(at, low, 2);
         if (!found) {
-            return nullptr;
+            return std::nullopt;
         }
         const std::string_view bytes = contents(*found, 2);
-        std::u16string units(found->count, u'\0');
-        for (std::size_t i = 0; i < units.size(); ++i) {
-            units[i] = static_cast<char16_t>((static_cast<unsigned char>(bytes[2 * i]) << 8) |
-                                             static_cast<unsigned char>(bytes[2 * i + 1]));
+        const auto unit = [&](std::size_t i) {
+            return static_cast<char16_t>((static_cast<unsigned char>(bytes[2 * i]) << 8) |
+                                         static_cast<unsigned char>(bytes[2 * i + 1]));
+        };
+        std::string ascii(found->count, '\0');
+        for (std::size_t i = 0; i < ascii.size(); ++i) {
+            if (unit(i) >= 0x80) {
+                std::u16string units(found->count, u'\0');
+                for (std::size_t j = 0; j < units.size(); ++j) {
+                    units[j] = unit(j);
+                }
+                return platform::Unicode::utf8(units);
+            }
+            ascii[i] = static_cast<char>(unit(i));
         }
-        const auto text = platform::Unicode::utf8(units);
-        return text ? NSString::stringWithString(*text) : nullptr;
+        return ascii;
+    }
+
+    static id stringObject(std::optional<std::string> text) {
+        return text ? NSString::stringWithString(std::move(*text)) : nullptr;
+    }
+    id readASCIIString(uint64_t at, uint8_t low) const { return stringObject(asciiText(at, low)); }
+    id readUTF16String(uint64_t at, uint8_t low) const { return stringObject(utf16Text(at, low)); }
+
+    // A dictionary's key must be a string object. Its text goes straight into the dictionary,
+    // without the string object that a value needs.
+    std::optional<std::string> readKey(uint64_t ref) {
+        const auto start = startOf(ref);
+        if (!start) {
+            return std::nullopt;
+        }
+        const uint8_t low = start->marker & 0x0F;
+        switch (start->marker & 0xF0) {
+        case kASCIIString:
+            return asciiText(start->at, low);
+        case kUTF16String:
+            return utf16Text(start->at, low);
+        default:
+            return std::nullopt;
+        }
     }
 
     std::optional<uint64_t> refAt(const Extent& extent, uint64_t index) const {
@@ -299,8 +347,8 @@ class BinaryReader {
         }
         NSDictionary::Storage entries;
         for (uint64_t i = 0; i < found->count; ++i) {
-            const auto key = objc_cast<NSString>(readObject(*refAt(*found, i), depth + 1));
-            if (key == nullptr) {
+            auto key = readKey(*refAt(*found, i));
+            if (!key) {
                 return nullptr;
             }
             id value = readObject(*refAt(*found, found->count + i), depth + 1);
@@ -308,7 +356,7 @@ class BinaryReader {
             // spares the comparisons of a search. A repeated key leaves the size as it was.
             const std::size_t before = entries.size();
             if (value != nullptr)
-                entries.emplace_hint(entries.end(), key->UTF8String(), std::move(value));
+                entries.emplace_hint(entries.end(), std::move(*key), std::move(value));
             if (entries.size() == before) {
                 return nullptr;
             }
