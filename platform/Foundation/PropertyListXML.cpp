@@ -11,7 +11,9 @@
 #include <Foundation/NumberText.h>
 #include <Foundation/Unicode.h>
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 
 #include <algorithm>
@@ -27,53 +29,6 @@ namespace {
 
 bool isXMLSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-std::string_view contentOf(const xmlNode* node) {
-    const auto* content = reinterpret_cast<const char*>(node->content);
-    return content == nullptr ? std::string_view() : std::string_view(content);
-}
-
-bool isElement(const xmlNode* node, std::string_view name) {
-    return node->type == XML_ELEMENT_NODE && node->ns == nullptr &&
-           reinterpret_cast<const char*>(node->name) == name;
-}
-
-// Value elements carry no attributes and declare no namespaces.
-bool isBare(const xmlNode* element) {
-    return element->properties == nullptr && element->nsDef == nullptr;
-}
-
-// The text of an element that holds text alone; comments are skipped. An element, an entity
-// reference or anything else inside makes it malformed.
-std::optional<std::string> textOf(const xmlNode* element) {
-    std::string text;
-    for (const xmlNode* child = element->children; child != nullptr; child = child->next) {
-        if (child->type == XML_TEXT_NODE) {
-            text += contentOf(child);
-        } else if (child->type != XML_COMMENT_NODE) {
-            return std::nullopt;
-        }
-    }
-    return text;
-}
-
-// The elements inside a container, with white space and comments between them.
-std::optional<std::vector<const xmlNode*>> elementsOf(const xmlNode* container) {
-    std::vector<const xmlNode*> elements;
-    for (const xmlNode* child = container->children; child != nullptr; child = child->next) {
-        if (child->type == XML_ELEMENT_NODE) {
-            elements.push_back(child);
-        } else if (child->type == XML_TEXT_NODE) {
-            const std::string_view text = contentOf(child);
-            if (!std::all_of(text.begin(), text.end(), isXMLSpace)) {
-                return std::nullopt;
-            }
-        } else if (child->type != XML_COMMENT_NODE) {
-            return std::nullopt;
-        }
-    }
-    return elements;
 }
 
 // Decimal or, as Apple's reader also takes, 0x-prefixed hexadecimal, with an optional sign.
@@ -131,138 +86,293 @@ id parseReal(std::string_view text) {
     return NSNumber::numberWithDouble(platform::NumberText::decimalRealValue(text));
 }
 
+// The elements of a list, by name.
+enum class Element { Plist, Dict, Array, Key, String, Integer, Real, Date, Data, True, False };
+
+std::optional<Element> elementNamed(std::string_view name) {
+    static constexpr std::pair<std::string_view, Element> kNames[] = {
+        {"key", Element::Key},     {"string", Element::String},   {"true", Element::True},
+        {"false", Element::False}, {"integer", Element::Integer}, {"real", Element::Real},
+        {"dict", Element::Dict},   {"array", Element::Array},     {"date", Element::Date},
+        {"data", Element::Data},   {"plist", Element::Plist},
+    };
+    for (const auto& [known, element] : kNames) {
+        if (name == known) {
+            return element;
+        }
+    }
+    return std::nullopt;
+}
+
+bool isContainer(Element element) {
+    return element == Element::Dict || element == Element::Array;
+}
+
+// The value of an element that holds text alone, nothing when the text is malformed.
+id scalarValue(Element element, std::string& text) {
+    switch (element) {
+    case Element::True:
+    case Element::False:
+        return text.empty() ? NSNumber::numberWithBool(element == Element::True) : nullptr;
+    case Element::String:
+        return NSString::stringWithString(std::move(text));
+    case Element::Integer:
+        return parseInteger(text);
+    case Element::Real:
+        return parseReal(text);
+    case Element::Date: {
+        const auto seconds = platform::ISO8601::parse(text);
+        return seconds ? NSDate::dateWithTimeIntervalSinceReferenceDate(*seconds) : nullptr;
+    }
+    case Element::Data: {
+        auto bytes = platform::Base64::decode(text);
+        return bytes ? std::make_shared<NSData>(std::move(*bytes)) : nullptr;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+// Builds the list from libxml2's SAX2 events as they come, with no document tree in between.
+// It accepts exactly the documents the tree would: one <plist> element with at most a version
+// attribute and exactly one value; value elements bare (no attributes, no namespaces); text
+// only inside text elements, white space and comments only between elements; no processing
+// instructions, no entity references, and a document type that declares nothing. Anything
+// else fails the whole list, and every event after that is ignored.
 class XMLReader {
   public:
-    id read(const xmlDoc& document) const {
-        const xmlNode* plist = rootElement(document);
-        if (plist == nullptr) {
-            return nullptr;
+    explicit XMLReader(xmlParserCtxt& context) : context_(context) {}
+
+    id result() const { return failed_ ? nullptr : result_; }
+
+    void startElement(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri,
+                      int namespaces, int attributes, const xmlChar** attributeFields) {
+        if (failed_) {
+            return;
         }
-        const auto elements = elementsOf(plist);
-        if (!elements || elements->size() != 1) {
-            return nullptr;
+        // A prefix is either bound to a namespace or undeclared: both are refused.
+        const auto element = elementNamed(reinterpret_cast<const char*>(localName));
+        if (prefix != nullptr || uri != nullptr || namespaces != 0 || !element) {
+            return fail();
         }
-        return readValue(elements->front(), 0);
+        if (open_.empty()) {
+            return startPlist(*element, attributes, attributeFields);
+        }
+        if (scalar_ || attributes != 0 || !admits(open_.back(), *element)) {
+            return fail();
+        }
+        if (!isContainer(*element)) {
+            scalar_ = element;
+            text_.clear();
+            return;
+        }
+        // The depth of a value below <plist>, which is open_'s first entry.
+        if (open_.size() - 1 >= kMaxDepth) {
+            return fail();
+        }
+        open_.push_back({*element, {}, {}, {}});
     }
+
+    void endElement() {
+        if (failed_) {
+            return;
+        }
+        if (scalar_) {
+            const Element element = *scalar_;
+            scalar_.reset();
+            if (element == Element::Key) {
+                open_.back().key = std::move(text_);
+                return;
+            }
+            return add(scalarValue(element, text_));
+        }
+        if (open_.empty()) {
+            return fail();
+        }
+        Container done = std::move(open_.back());
+        open_.pop_back();
+        switch (done.element) {
+        case Element::Plist:
+            return done.objects.size() == 1 ? void(result_ = std::move(done.objects.front()))
+                                            : fail();
+        case Element::Dict:
+            return done.key ? fail() : add(std::make_shared<NSDictionary>(std::move(done.entries)));
+        default:
+            return add(std::make_shared<NSArray>(std::move(done.objects)));
+        }
+    }
+
+    void characters(const xmlChar* characters, int length) {
+        if (failed_) {
+            return;
+        }
+        const std::string_view text(reinterpret_cast<const char*>(characters),
+                                    static_cast<std::size_t>(length));
+        if (scalar_) {
+            text_ += text;
+        } else if (open_.empty() || !std::all_of(text.begin(), text.end(), isXMLSpace)) {
+            fail();
+        }
+    }
+
+    // An entity reference that libxml2 leaves unexpanded has no place in a list. One in an
+    // attribute value comes before its element starts: that can only be <plist>'s version,
+    // whose value is never looked at, so it is let pass as the value itself is.
+    void reference() {
+        if (!open_.empty()) {
+            fail();
+        }
+    }
+
+    // Comments are skipped anywhere but in the document type, which must declare nothing.
+    void comment() {
+        if (context_.inSubset != 0) {
+            fail();
+        }
+    }
+
+    void fail() { failed_ = true; }
 
   private:
-    // The <plist> element, the document's only element. A document type may name Apple's DTD
-    // but declare nothing of its own: no entities, so none can expand.
-    static const xmlNode* rootElement(const xmlDoc& document) {
-        if (document.intSubset != nullptr && document.intSubset->children != nullptr) {
-            return nullptr;
+    // An open <plist>, <dict> or <array>, with what has been read inside it so far.
+    struct Container {
+        Element element;
+        std::vector<id> objects;        // an array's elements; the plist's one value
+        NSDictionary::Storage entries;  // a dictionary's entries
+        std::optional<std::string> key; // a dictionary's key, until its value is read
+    };
+
+    // The root: <plist> with no attribute but a version, after a document type that declares
+    // nothing of its own, so that no entity can be defined, let alone expand.
+    void startPlist(Element element, int attributes, const xmlChar** fields) {
+        const xmlDoc* document = context_.myDoc;
+        const bool declares = document != nullptr && document->intSubset != nullptr &&
+                              document->intSubset->children != nullptr;
+        if (element != Element::Plist || declares || !onlyVersion(attributes, fields)) {
+            return fail();
         }
-        const xmlNode* root = nullptr;
-        for (const xmlNode* child = document.children; child != nullptr; child = child->next) {
-            if (child->type == XML_ELEMENT_NODE) {
-                if (root != nullptr) {
-                    return nullptr;
-                }
-                root = child;
-            } else if (child->type != XML_DTD_NODE && child->type != XML_COMMENT_NODE) {
-                return nullptr;
-            }
-        }
-        return root != nullptr && isElement(root, "plist") && hasOnlyVersion(root) ? root : nullptr;
+        open_.push_back({Element::Plist, {}, {}, {}});
     }
 
-    static bool hasOnlyVersion(const xmlNode* plist) {
-        for (const xmlAttr* attribute = plist->properties; attribute != nullptr;
-             attribute = attribute->next) {
-            if (attribute->ns != nullptr ||
-                reinterpret_cast<const char*>(attribute->name) != std::string_view("version")) {
+    // Each attribute comes as five fields: local name, prefix, namespace, value start and end.
+    static bool onlyVersion(int attributes, const xmlChar** fields) {
+        for (int i = 0; i < attributes; ++i) {
+            const xmlChar* const* attribute = fields + 5 * i;
+            if (attribute[1] != nullptr ||
+                reinterpret_cast<const char*>(attribute[0]) != std::string_view("version")) {
                 return false;
             }
         }
-        return plist->nsDef == nullptr;
+        return true;
     }
 
-    id readValue(const xmlNode* element, std::size_t depth) const {
-        if (!isBare(element)) {
-            return nullptr;
+    // What may come next in a container: the plist holds one value, a dictionary alternates
+    // keys and values, and a key is nowhere else.
+    static bool admits(const Container& container, Element element) {
+        switch (container.element) {
+        case Element::Plist:
+            return container.objects.empty() && element != Element::Key;
+        case Element::Dict:
+            return container.key ? element != Element::Key : element == Element::Key;
+        default:
+            return element != Element::Key;
         }
-        if (isElement(element, "dict") || isElement(element, "array")) {
-            if (depth >= kMaxDepth) {
-                return nullptr;
-            }
-            return isElement(element, "dict") ? readDictionary(element, depth)
-                                              : readArray(element, depth);
-        }
-        if (isElement(element, "true") || isElement(element, "false")) {
-            const auto text = textOf(element);
-            return text && text->empty() ? NSNumber::numberWithBool(isElement(element, "true"))
-                                         : nullptr;
-        }
-        const auto text = textOf(element);
-        return text ? readScalar(element, *text) : nullptr;
     }
 
-    static id readScalar(const xmlNode* element, const std::string& text) {
-        if (isElement(element, "string")) {
-            return NSString::stringWithString(text);
+    void add(id value) {
+        if (value == nullptr) {
+            return fail();
         }
-        if (isElement(element, "integer")) {
-            return parseInteger(text);
+        Container& container = open_.back();
+        if (container.element != Element::Dict) {
+            container.objects.push_back(std::move(value));
+            return;
         }
-        if (isElement(element, "real")) {
-            return parseReal(text);
+        // Writers store keys in order, so each new key goes at the end: a hint there spares
+        // the comparisons of a search. A repeated key leaves the size as it was.
+        const std::size_t before = container.entries.size();
+        container.entries.emplace_hint(container.entries.end(), std::move(*container.key),
+                                       std::move(value));
+        container.key.reset();
+        if (container.entries.size() == before) {
+            fail();
         }
-        if (isElement(element, "date")) {
-            const auto seconds = platform::ISO8601::parse(text);
-            return seconds ? NSDate::dateWithTimeIntervalSinceReferenceDate(*seconds) : nullptr;
-        }
-        if (isElement(element, "data")) {
-            auto bytes = platform::Base64::decode(text);
-            return bytes ? std::make_shared<NSData>(std::move(*bytes)) : nullptr;
-        }
-        return nullptr;
     }
 
-    id readArray(const xmlNode* array, std::size_t depth) const {
-        const auto elements = elementsOf(array);
-        if (!elements) {
-            return nullptr;
-        }
-        std::vector<id> objects;
-        objects.reserve(elements->size());
-        for (const xmlNode* element : *elements) {
-            id object = readValue(element, depth + 1);
-            if (object == nullptr) {
-                return nullptr;
-            }
-            objects.push_back(std::move(object));
-        }
-        return std::make_shared<NSArray>(std::move(objects));
-    }
-
-    // <key> elements, each followed by its value; a key may appear once.
-    id readDictionary(const xmlNode* dictionary, std::size_t depth) const {
-        const auto elements = elementsOf(dictionary);
-        if (!elements || elements->size() % 2 != 0) {
-            return nullptr;
-        }
-        NSDictionary::Storage entries;
-        for (std::size_t i = 0; i < elements->size(); i += 2) {
-            const xmlNode* keyElement = (*elements)[i];
-            auto key = isElement(keyElement, "key") && isBare(keyElement) ? textOf(keyElement)
-                                                                          : std::nullopt;
-            id value = key ? readValue((*elements)[i + 1], depth + 1) : nullptr;
-            // Writers store keys in order, so each new key goes at the end: a hint there
-            // spares the comparisons of a search. A repeated key leaves the size as it was.
-            const std::size_t before = entries.size();
-            if (value != nullptr)
-                entries.emplace_hint(entries.end(), std::move(*key), std::move(value));
-            if (entries.size() == before) {
-                return nullptr;
-            }
-        }
-        return std::make_shared<NSDictionary>(std::move(entries));
-    }
+    xmlParserCtxt& context_;
+    std::vector<Container> open_;
+    std::optional<Element> scalar_; // the text element open in the innermost container
+    std::string text_;              // its text so far
+    id result_;
+    bool failed_ = false;
 };
 
-struct DocumentDeleter {
-    void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
-};
+// libxml2 hands every callback the parser context. The reader hangs off it; a context without
+// one is the inner parse of an entity's text, which only a document type that declares
+// something can set off, and that document has failed already.
+XMLReader* readerOf(void* context) {
+    return static_cast<XMLReader*>(static_cast<xmlParserCtxt*>(context)->_private);
+}
+
+void onStartElement(void* context, const xmlChar* localName, const xmlChar* prefix,
+                    const xmlChar* uri, int namespaces, const xmlChar**, int attributes, int,
+                    const xmlChar** attributeFields) {
+    if (XMLReader* reader = readerOf(context)) {
+        reader->startElement(localName, prefix, uri, namespaces, attributes, attributeFields);
+    }
+}
+
+void onEndElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+    if (XMLReader* reader = readerOf(context)) {
+        reader->endElement();
+    }
+}
+
+void onCharacters(void* context, const xmlChar* characters, int length) {
+    if (XMLReader* reader = readerOf(context)) {
+        reader->characters(characters, length);
+    }
+}
+
+void onComment(void* context, const xmlChar*) {
+    if (XMLReader* reader = readerOf(context)) {
+        reader->comment();
+    }
+}
+
+// Processing instructions have no place in a list.
+void onProcessingInstruction(void* context, const xmlChar*, const xmlChar*) {
+    if (XMLReader* reader = readerOf(context)) {
+        reader->fail();
+    }
+}
+
+void onReference(void* context, const xmlChar*) {
+    if (XMLReader* reader = readerOf(context)) {
+        reader->reference();
+    }
+}
+
+// libxml2's own SAX2 handlers for the document and its document type, so that a document type
+// is taken in exactly as libxml2 takes it in for a tree, and the reader's for the content.
+xmlSAXHandler readerHandler() {
+    xmlSAXHandler handler{};
+    xmlSAXVersion(&handler, 2);
+    handler.startElement = nullptr;
+    handler.endElement = nullptr;
+    handler.startElementNs = onStartElement;
+    handler.endElementNs = onEndElement;
+    handler.characters = onCharacters;
+    handler.ignorableWhitespace = onCharacters;
+    handler.cdataBlock = onCharacters;
+    handler.comment = onComment;
+    handler.processingInstruction = onProcessingInstruction;
+    handler.reference = onReference;
+    // Never load an external document type, whatever the options.
+    handler.externalSubset = nullptr;
+    return handler;
+}
+
 struct ContextDeleter {
     void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
 };
@@ -465,20 +575,28 @@ id parseXML(std::string_view bytes) {
         return nullptr;
     }
     initialiseLibXML();
-    // No network, no DTD loading and no entity substitution: a list is read from its own bytes
-    // alone, and an entity reference is left in the tree, where the reader refuses it.
-    constexpr int options =
-        XML_PARSE_NONET | XML_PARSE_NOCDATA | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    const std::unique_ptr<xmlParserCtxt, ContextDeleter> context(xmlNewParserCtxt());
+    const std::unique_ptr<xmlParserCtxt, ContextDeleter> context(
+        xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size())));
     if (context == nullptr) {
         return nullptr;
     }
-    const std::unique_ptr<xmlDoc, DocumentDeleter> document(xmlCtxtReadMemory(
-        context.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options));
-    if (document == nullptr || !context->wellFormed || !context->nsWellFormed) {
+    *context->sax = readerHandler();
+    // No network, no DTD loading and no entity substitution: a list is read from its own bytes
+    // alone, and an entity reference reaches the reader, which refuses it.
+    constexpr int options =
+        XML_PARSE_NONET | XML_PARSE_NOCDATA | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    xmlCtxtUseOptions(context.get(), options);
+    XMLReader reader(*context);
+    context->_private = &reader;
+    xmlParseDocument(context.get());
+    context->_private = nullptr;
+    // The document libxml2's handlers made holds the document type alone.
+    xmlFreeDoc(context->myDoc);
+    context->myDoc = nullptr;
+    if (!context->wellFormed || !context->nsWellFormed) {
         return nullptr;
     }
-    return XMLReader().read(*document);
+    return reader.result();
 }
 
 std::string serializeXML(const NSObject& root) {
