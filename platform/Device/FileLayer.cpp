@@ -26,43 +26,58 @@ int& rootFolder() {
     return fd;
 }
 
-// A device path: absolute, and with no ".." that could climb out of the root.
-std::optional<std::filesystem::path> relativePart(std::string_view devicePath) {
+// Whether a path is a device path: absolute, and with no ".." that could climb out of the root.
+// Checked on the text, so that a read at every touch builds no path object.
+bool isDevicePath(std::string_view devicePath) {
     if (devicePath.empty() || devicePath.front() != '/')
+        return false;
+    for (std::size_t at = 1; at <= devicePath.size();) {
+        const std::size_t end = std::min(devicePath.find('/', at), devicePath.size());
+        if (devicePath.substr(at, end - at) == "..")
+            return false;
+        at = end + 1;
+    }
+    return true;
+}
+
+// The device path below the root.
+std::optional<std::filesystem::path> relativePart(std::string_view devicePath) {
+    if (!isDevicePath(devicePath))
         return std::nullopt;
-    std::filesystem::path relative(devicePath.substr(1));
-    for (const auto& part : relative)
-        if (part == "..")
-            return std::nullopt;
-    return relative;
+    return std::filesystem::path(devicePath.substr(1));
 }
 
 // Opens a device path for reading with the kernel resolving it strictly beneath the root: a
 // link that would lead out of it, or any absolute link, fails with EXDEV instead. -1 and errno
 // on failure. This saves the per-component checks of hostPath on the reads made at every touch.
-int openBeneathRoot(const std::filesystem::path& relative) {
+int openBeneathRoot(const char* relative) {
     struct open_how how {};
     how.flags = O_RDONLY | O_CLOEXEC;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-    return static_cast<int>(
-        ::syscall(SYS_openat2, rootFolder(), relative.c_str(), &how, sizeof how));
+    return static_cast<int>(::syscall(SYS_openat2, rootFolder(), relative, &how, sizeof how));
 }
 
+// A regular file's read that comes short has reached its end, so a file read whole takes one
+// read; anything else is read until a read gives nothing.
 std::optional<std::string> readAll(int fd) {
     struct stat status {};
     if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode))
         return std::nullopt;
+    const bool regular = S_ISREG(status.st_mode);
     std::string bytes(static_cast<std::size_t>(status.st_size) + 1, '\0');
     std::size_t length = 0;
     for (;;) {
         if (length == bytes.size())
             bytes.resize(bytes.size() * 2);
-        ssize_t got = ::read(fd, bytes.data() + length, bytes.size() - length);
+        const std::size_t wanted = bytes.size() - length;
+        ssize_t got = ::read(fd, bytes.data() + length, wanted);
         if (got < 0)
             return std::nullopt;
         if (got == 0)
             break;
         length += static_cast<std::size_t>(got);
+        if (regular && static_cast<std::size_t>(got) < wanted)
+            break;
     }
     bytes.resize(length);
     return bytes;
@@ -169,10 +184,9 @@ std::optional<std::filesystem::path> hostPath(std::string_view devicePath) {
 }
 
 std::optional<std::string> readFile(std::string_view devicePath) {
-    auto relative = relativePart(devicePath);
-    if (!relative)
+    if (!isDevicePath(devicePath))
         return std::nullopt;
-    int fd = openBeneathRoot(*relative);
+    int fd = openBeneathRoot(std::string(devicePath.substr(1)).c_str());
     // Missing beneath the root is missing by any resolution. Anything else, such as an absolute
     // link that may well stay inside the root, gets the full check.
     if (fd < 0 && (errno == ENOENT || errno == ENOTDIR))
