@@ -17,7 +17,8 @@ std::size_t& requestCounter() {
 
 bool isDomainName(std::string_view domain) {
     return !domain.empty() && domain != "." && domain != ".." &&
-           domain.find('/') == std::string_view::npos && domain.find('\0') == std::string_view::npos;
+           domain.find('/') == std::string_view::npos &&
+           domain.find('\0') == std::string_view::npos;
 }
 
 } // namespace
@@ -30,7 +31,9 @@ std::optional<std::string> pathForDomain(std::string_view domain, std::string_vi
     return folder + std::string(domain) + ".plist";
 }
 
-std::size_t readRequests() { return requestCounter(); }
+std::size_t readRequests() {
+    return requestCounter();
+}
 
 // The domain's values as the file holds them; empty when it holds nothing readable.
 Ref<NSDictionary> readDomain(std::string_view domain, std::string_view user) {
@@ -47,8 +50,8 @@ void setAsideUnreadable(const std::string& path) {
     if (!bytes || NSDictionary::dictionaryWithContentsOfFile(path))
         return;
     FileLayer::writeFileAtomically(path + ".unreadable", *bytes);
-    std::cerr << "preferences: " << path
-              << " is not a property list of a dictionary; kept as " << path << ".unreadable\n";
+    std::cerr << "preferences: " << path << " is not a property list of a dictionary; kept as "
+              << path << ".unreadable\n";
 }
 
 void writeValue(std::string_view key, const id& value, std::string_view domain,
@@ -89,11 +92,14 @@ Ref<NSDictionary> CFPreferencesCopyMultiple(const NSArray* keys, CFStringRef dom
     auto values = readDomain(domain, user);
     if (!keys)
         return values;
+    // One search per key. Keys asked for in order, as a key list gives them, each go at the
+    // end, which the hint spares a second search for.
     NSDictionary::Storage chosen;
     for (const auto& key : keys->objects()) {
-        auto name = objc_cast<NSString>(key);
-        if (name && values->objectForKey(name->UTF8String()))
-            chosen.emplace(name->UTF8String(), values->objectForKey(name->UTF8String()));
+        const auto* name = dynamic_cast<const NSString*>(key.get());
+        auto value = name ? values->objectForKey(name->UTF8String()) : nullptr;
+        if (value)
+            chosen.emplace_hint(chosen.end(), name->UTF8String(), std::move(value));
     }
     return std::make_shared<NSDictionary>(std::move(chosen));
 }
