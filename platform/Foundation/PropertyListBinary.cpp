@@ -10,6 +10,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -37,6 +38,23 @@ enum Marker : uint8_t {
     kArray = 0xA0,
     kDictionary = 0xD0,
 };
+
+// Whether every byte is below 0x80: the high bits of all of them ORed together, eight bytes at
+// a time. The text of a list is nearly always ASCII, so there is no point stopping early.
+bool isASCII(std::string_view text) {
+    constexpr uint64_t kHighBits = 0x8080808080808080;
+    uint64_t bits = 0;
+    std::size_t at = 0;
+    for (; text.size() - at >= sizeof bits; at += sizeof bits) {
+        uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        bits |= word;
+    }
+    for (; at < text.size(); ++at) {
+        bits |= static_cast<unsigned char>(text[at]);
+    }
+    return (bits & kHighBits) == 0;
+}
 
 // Whether `size` bytes at `at` lie before `end`, in arithmetic that cannot overflow.
 bool fits(uint64_t at, uint64_t size, uint64_t end) {
@@ -261,8 +279,7 @@ class BinaryReader {
             return std::nullopt;
         }
         const std::string_view text = contents(*found, 1);
-        if (!std::all_of(text.begin(), text.end(),
-                         [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        if (!isASCII(text)) {
             return std::nullopt;
         }
         return std::string(text);
@@ -548,9 +565,7 @@ class BinaryWriter {
     }
 
     static void encodeString(std::string& out, const std::string& text) {
-        const bool ascii = std::all_of(text.begin(), text.end(),
-                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        if (ascii) {
+        if (isASCII(text)) {
             appendMarker(out, kASCIIString, text.size());
             out += text;
             return;
