@@ -82,6 +82,7 @@ Ref<NSArray> CFPreferencesCopyKeyList(CFStringRef domain, CFStringRef user, CFSt
     if (values->count() == 0)
         return nullptr;
     std::vector<id> keys;
+    keys.reserve(values->count());
     for (const auto& [key, value] : values->entries())
         keys.push_back(NSString::stringWithString(key));
     return std::make_shared<NSArray>(std::move(keys));
