@@ -2,10 +2,9 @@
 
 #include <Device/FileLayer.h>
 #include <Device/FileLock.h>
+#include <Device/UnreadableFile.h>
 #include <Foundation/NSString.h>
 #include <Foundation/PropertyList.h>
-
-#include <iostream>
 
 namespace platform::Preferences {
 namespace {
@@ -43,17 +42,6 @@ Ref<NSDictionary> readDomain(std::string_view domain, std::string_view user) {
     return values ? values : std::make_shared<NSDictionary>();
 }
 
-// A file that exists but does not read as a dictionary is moved aside rather than overwritten,
-// so a hand edit gone wrong keeps its bytes.
-void setAsideUnreadable(const std::string& path) {
-    auto bytes = FileLayer::readFile(path);
-    if (!bytes || NSDictionary::dictionaryWithContentsOfFile(path))
-        return;
-    FileLayer::writeFileAtomically(path + ".unreadable", *bytes);
-    std::cerr << "preferences: " << path << " is not a property list of a dictionary; kept as "
-              << path << ".unreadable\n";
-}
-
 void writeValue(std::string_view key, const id& value, std::string_view domain,
                 std::string_view user) {
     auto path = pathForDomain(domain, user);
@@ -62,7 +50,7 @@ void writeValue(std::string_view key, const id& value, std::string_view domain,
     FileLock lock(*path);
     auto current = NSMutableDictionary::dictionaryWithContentsOfFile(*path);
     if (!current) {
-        setAsideUnreadable(*path);
+        keepUnreadableFileAside(*path, "preferences");
         current = NSMutableDictionary::dictionary();
     }
     if (value)

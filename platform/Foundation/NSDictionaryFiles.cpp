@@ -5,6 +5,7 @@
 
 #include <CoreFoundation/RunLoop.h>
 #include <Device/FileLayer.h>
+#include <Device/UnreadableFile.h>
 
 namespace {
 // The virtual clock starts at 2026-01-01 00:00:00 UTC.
@@ -28,6 +29,8 @@ Ref<NSMutableDictionary> NSMutableDictionary::dictionaryWithContentsOfFile(std::
 }
 
 bool NSDictionary::writeToFileAtomically(std::string_view path, bool) const {
+    // A file this would replace that is no readable list keeps its bytes beside it.
+    platform::keepUnreadableFileAside(std::string(path), "writeToFile");
     // Always through a temporary file: a reader never sees half a list.
     return platform::FileLayer::writeFileAtomically(
         path, PropertyList::serialize(*this, PropertyList::Format::XML));

@@ -83,6 +83,9 @@ TEST_F(SpringBoardTest, OnIOS8TheLevelBeforeTheStepIsStoredInSpringBoardsPrefere
     auto stored = NSDictionary::dictionaryWithContentsOfFile(kSpringBoardPreferences);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->count(), 1u) << "an unreadable file is replaced";
+    EXPECT_EQ(platform::FileLayer::readFile(std::string(kSpringBoardPreferences) + ".unreadable"),
+              "garbage")
+        << "and its bytes are kept beside it";
     EXPECT_EQ(stored->objectForKey("SBBacklightLevel2")->floatValue(), 0.5f);
     ASSERT_EQ(platform::GraphicsServices::signals().size(), 1u);
     EXPECT_EQ(platform::GraphicsServices::signals()[0].applicationID, "com.apple.springboard");
