@@ -5,7 +5,8 @@
 #include <algorithm>
 
 Ref<NSNotificationCenter> NSNotificationCenter::defaultCenter() {
-    static auto center = std::make_shared<NSNotificationCenter>();
+    // Never destroyed, so observers torn down at exit can still remove themselves.
+    static auto& center = *new Ref<NSNotificationCenter>(std::make_shared<NSNotificationCenter>());
     return center;
 }
 

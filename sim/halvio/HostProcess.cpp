@@ -32,7 +32,9 @@ HostProcess::HostProcess(std::string name, std::string executable, std::string r
         ending_ = std::string("could not start: ") + std::strerror(errno);
 }
 
-HostProcess::~HostProcess() { stop(); }
+HostProcess::~HostProcess() {
+    stop();
+}
 
 std::optional<nlohmann::json> HostProcess::request(const nlohmann::json& message) {
     if (!running())
@@ -59,12 +61,19 @@ void HostProcess::reap(bool wait) {
     if (pid_ <= 0)
         return;
     int status = 0;
-    if (::waitpid(pid_, &status, wait ? 0 : WNOHANG) == pid_) {
-        if (WIFSIGNALED(status))
-            ending_ = "killed by signal " + std::to_string(WTERMSIG(status));
-        else
-            ending_ = "exited with status " + std::to_string(WEXITSTATUS(status));
-    }
+    if (::waitpid(pid_, &status, wait ? 0 : WNOHANG) == pid_)
+        recordEnding(status);
+    release();
+}
+
+void HostProcess::recordEnding(int status) {
+    if (WIFSIGNALED(status))
+        ending_ = "killed by signal " + std::to_string(WTERMSIG(status));
+    else
+        ending_ = "exited with status " + std::to_string(WEXITSTATUS(status));
+}
+
+void HostProcess::release() {
     pid_ = -1;
     ::close(toChild_);
     std::fclose(fromChild_);
@@ -72,9 +81,24 @@ void HostProcess::reap(bool wait) {
     fromChild_ = nullptr;
 }
 
+// Asks the process to quit, so that it ends as a process does (and a leak checker in it gets
+// to run); one that has not ended within two seconds is killed.
 void HostProcess::stop() {
     if (!running())
         return;
+    static const std::string quit = "{\"cmd\":\"quit\"}\n";
+    std::signal(SIGPIPE, SIG_IGN);
+    if (::write(toChild_, quit.data(), quit.size()) == static_cast<ssize_t>(quit.size())) {
+        for (int waited = 0; waited < 200; ++waited) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                recordEnding(status);
+                release();
+                return;
+            }
+            ::usleep(10000);
+        }
+    }
     ::kill(pid_, SIGKILL);
     reap(true);
 }

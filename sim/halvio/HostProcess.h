@@ -28,6 +28,8 @@ class HostProcess final {
 
   private:
     void reap(bool wait);
+    void recordEnding(int status);
+    void release();
 
     std::string name_;
     pid_t pid_ = -1;
