@@ -129,18 +129,11 @@ std::optional<std::string> DeviceProfile::set(const std::string& key, const std:
     }
     if (key == "banner5")
         return setYesNo(banner5, key, value);
-    if (key == "twitter") {
+    if (key == "twitter" || key == "locked") {
         std::optional<bool> flag;
         auto error = setYesNo(flag, key, value);
         if (!error)
-            twitter = *flag;
-        return error;
-    }
-    if (key == "locked") {
-        std::optional<bool> flag;
-        auto error = setYesNo(flag, key, value);
-        if (!error)
-            locked = *flag;
+            (key == "twitter" ? twitter : locked) = *flag;
         return error;
     }
     if (key == "brightness") {
