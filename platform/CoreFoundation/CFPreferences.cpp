@@ -81,14 +81,15 @@ Ref<NSDictionary> CFPreferencesCopyMultiple(const NSArray* keys, CFStringRef dom
     auto values = readDomain(domain, user);
     if (!keys)
         return values;
-    // One search per key. Keys asked for in order, as a key list gives them, each go at the
-    // end, which the hint spares a second search for.
+    // One search per key. Keys asked for in order, as a key list gives them, are sorted
+    // already; the dictionary sorts any others and keeps the first of a key asked for twice.
     NSDictionary::Storage chosen;
+    chosen.reserve(keys->objects().size());
     for (const auto& key : keys->objects()) {
         const auto* name = dynamic_cast<const NSString*>(key.get());
         auto value = name ? values->objectForKey(name->UTF8String()) : nullptr;
         if (value)
-            chosen.emplace_hint(chosen.end(), name->UTF8String(), std::move(value));
+            chosen.emplace_back(name->UTF8String(), std::move(value));
     }
     return std::make_shared<NSDictionary>(std::move(chosen));
 }

@@ -2,19 +2,32 @@
 
 #include <Foundation/NSObject.h>
 
-#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 class NSMutableDictionary;
 
 // A dictionary from key strings to objects, as property lists hold them.
 class NSDictionary : public NSObject {
   public:
-    using Storage = std::map<std::string, id, std::less<>>;
+    // The entries, kept sorted by key with no key twice.
+    using Entry = std::pair<std::string, id>;
+    using Storage = std::vector<Entry>;
+
+    // Marks entries already sorted by key with no key twice, as sortEntries leaves them.
+    struct SortedTag {};
+    static constexpr SortedTag sorted{};
 
     NSDictionary() = default;
-    explicit NSDictionary(Storage entries) : entries_(std::move(entries)) {}
+    // Entries in any order: sorted here, and of a key given twice the first entry is kept.
+    explicit NSDictionary(Storage entries);
+    NSDictionary(SortedTag, Storage entries) : entries_(std::move(entries)) {}
+
+    // Sorts entries appended in any order by key, which costs one pass when they came in
+    // order. False when a key is there twice.
+    static bool sortEntries(Storage& entries);
 
     // The file's top-level dictionary; nothing when the file is missing, unreadable, malformed
     // or holds another kind of value at its top level.

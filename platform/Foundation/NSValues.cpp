@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -50,13 +51,49 @@ bool NSDictionary::isEqual(const NSObject& other) const {
                       });
 }
 
+namespace {
+bool keyBefore(const NSDictionary::Entry& entry, std::string_view key) {
+    return std::string_view(entry.first) < key;
+}
+bool entryBefore(const NSDictionary::Entry& a, const NSDictionary::Entry& b) {
+    return a.first < b.first;
+}
+bool sameKey(const NSDictionary::Entry& a, const NSDictionary::Entry& b) {
+    return a.first == b.first;
+}
+} // namespace
+
+NSDictionary::NSDictionary(Storage entries) : entries_(std::move(entries)) {
+    if (std::adjacent_find(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+            return !(a.first < b.first);
+        }) == entries_.end()) {
+        return;
+    }
+    std::stable_sort(entries_.begin(), entries_.end(), entryBefore);
+    entries_.erase(std::unique(entries_.begin(), entries_.end(), sameKey), entries_.end());
+}
+
+bool NSDictionary::sortEntries(Storage& entries) {
+    const auto unordered =
+        std::adjacent_find(entries.begin(), entries.end(),
+                           [](const Entry& a, const Entry& b) { return !(a.first < b.first); });
+    if (unordered == entries.end()) {
+        return true;
+    }
+    if (unordered->first == std::next(unordered)->first) {
+        return false;
+    }
+    std::sort(entries.begin(), entries.end(), entryBefore);
+    return std::adjacent_find(entries.begin(), entries.end(), sameKey) == entries.end();
+}
+
 id NSDictionary::objectForKey(std::string_view key) const {
-    const auto found = entries_.find(key);
-    return found == entries_.end() ? nullptr : found->second;
+    const auto found = std::lower_bound(entries_.begin(), entries_.end(), key, keyBefore);
+    return found == entries_.end() || found->first != key ? nullptr : found->second;
 }
 
 Ref<NSMutableDictionary> NSDictionary::mutableCopy() const {
-    return std::make_shared<NSMutableDictionary>(entries_);
+    return std::make_shared<NSMutableDictionary>(sorted, entries_);
 }
 
 // Setting nothing removes the key, so that a dictionary never holds a null value.
@@ -65,12 +102,17 @@ void NSMutableDictionary::setObjectForKey(id object, std::string key) {
         removeObjectForKey(key);
         return;
     }
-    entries_.insert_or_assign(std::move(key), std::move(object));
+    const auto found = std::lower_bound(entries_.begin(), entries_.end(), key, keyBefore);
+    if (found != entries_.end() && found->first == key) {
+        found->second = std::move(object);
+    } else {
+        entries_.emplace(found, std::move(key), std::move(object));
+    }
 }
 
 void NSMutableDictionary::removeObjectForKey(std::string_view key) {
-    const auto found = entries_.find(key);
-    if (found != entries_.end()) {
+    const auto found = std::lower_bound(entries_.begin(), entries_.end(), key, keyBefore);
+    if (found != entries_.end() && found->first == key) {
         entries_.erase(found);
     }
 }

@@ -363,22 +363,24 @@ class BinaryReader {
             return nullptr;
         }
         NSDictionary::Storage entries;
+        entries.reserve(found->count);
         for (uint64_t i = 0; i < found->count; ++i) {
             auto key = readKey(*refAt(*found, i));
             if (!key) {
                 return nullptr;
             }
             id value = readObject(*refAt(*found, found->count + i), depth + 1);
-            // Writers store keys in order, so each new key goes at the end: a hint there
-            // spares the comparisons of a search. A repeated key leaves the size as it was.
-            const std::size_t before = entries.size();
-            if (value != nullptr)
-                entries.emplace_hint(entries.end(), std::move(*key), std::move(value));
-            if (entries.size() == before) {
+            if (value == nullptr) {
                 return nullptr;
             }
+            entries.emplace_back(std::move(*key), std::move(value));
         }
-        return std::make_shared<NSDictionary>(std::move(entries));
+        // Writers store keys in order, so this is one pass of comparisons; a list out of
+        // order is sorted once. A repeated key makes the list malformed.
+        if (!NSDictionary::sortEntries(entries)) {
+            return nullptr;
+        }
+        return std::make_shared<NSDictionary>(NSDictionary::sorted, std::move(entries));
     }
 
     std::string_view bytes_;

@@ -196,7 +196,12 @@ class XMLReader {
             return done.objects.size() == 1 ? void(result_ = std::move(done.objects.front()))
                                             : fail();
         case Element::Dict:
-            return done.key ? fail() : add(std::make_shared<NSDictionary>(std::move(done.entries)));
+            // Writers store keys in order, so this is one pass of comparisons; a list out of
+            // order is sorted once. A repeated key makes the list malformed.
+            return done.key || !NSDictionary::sortEntries(done.entries)
+                       ? fail()
+                       : add(std::make_shared<NSDictionary>(NSDictionary::sorted,
+                                                            std::move(done.entries)));
         default:
             return add(std::make_shared<NSArray>(std::move(done.objects)));
         }
@@ -288,15 +293,9 @@ class XMLReader {
             container.objects.push_back(std::move(value));
             return;
         }
-        // Writers store keys in order, so each new key goes at the end: a hint there spares
-        // the comparisons of a search. A repeated key leaves the size as it was.
-        const std::size_t before = container.entries.size();
-        container.entries.emplace_hint(container.entries.end(), std::move(*container.key),
-                                       std::move(value));
+        // Sorted, and checked for a repeated key, once the dictionary ends.
+        container.entries.emplace_back(std::move(*container.key), std::move(value));
         container.key.reset();
-        if (container.entries.size() == before) {
-            fail();
-        }
     }
 
     xmlParserCtxt& context_;

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -227,6 +228,36 @@ TEST(NSDictionaryTest, SettingNothingRemovesTheKey) {
     EXPECT_EQ(dictionary->count(), 0u);
     dictionary->removeObjectForKey("missing");
     EXPECT_EQ(dictionary->count(), 0u);
+}
+
+// Entries come out in key order however they went in; of a key given twice the first stays.
+TEST(NSDictionaryTest, KeepsItsEntriesInKeyOrder) {
+    const auto keys = [](const NSDictionary& dictionary) {
+        std::string out;
+        for (const auto& [key, value] : dictionary.entries()) {
+            out += key + "=" + std::to_string(value->intValue()) + " ";
+        }
+        return out;
+    };
+    const auto number = [](int value) { return NSNumber::numberWithInt(value); };
+    const NSDictionary given(NSDictionary::Storage{
+        {"c", number(1)}, {"a", number(2)}, {"b", number(3)}, {"a", number(4)}});
+    EXPECT_EQ(keys(given), "a=2 b=3 c=1 ");
+    EXPECT_EQ(given.objectForKey("b")->intValue(), 3);
+    EXPECT_EQ(given.objectForKey("d"), nullptr);
+    EXPECT_EQ(given.objectForKey(""), nullptr);
+
+    const auto dictionary = given.mutableCopy();
+    dictionary->setObjectForKey(number(5), "bb");
+    dictionary->setObjectForKey(number(6), "");
+    dictionary->setObjectForKey(number(7), "z");
+    dictionary->setObjectForKey(number(8), "b");
+    EXPECT_EQ(keys(*dictionary), "=6 a=2 b=8 bb=5 c=1 z=7 ");
+    dictionary->removeObjectForKey("b");
+    dictionary->removeObjectForKey("");
+    dictionary->removeObjectForKey("z");
+    EXPECT_EQ(keys(*dictionary), "a=2 bb=5 c=1 ");
+    EXPECT_EQ(dictionary->objectForKey("bb")->intValue(), 5);
 }
 
 TEST(NSObjectTest, PlainObjectsAnswerNothing) {

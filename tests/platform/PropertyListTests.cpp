@@ -85,7 +85,7 @@ id everyKind() {
     }
     NSDictionary::Storage wide;
     for (char key = 'a'; key <= 'p'; ++key) {
-        wide.emplace(std::string(1, key), string(std::string(3, key)));
+        wide.emplace_back(std::string(1, key), string(std::string(3, key)));
     }
     return dictionary({
         {"booleans", array({boolean(true), boolean(false)})},
@@ -527,6 +527,9 @@ TEST(PropertyListMalformedTest, BinaryListsReadAsNothing) {
         {"integer key", binaryList({bytes({0xD1, 0x01, 0x01}), bytes({0x10, 0x01})})},
         {"key given twice",
          binaryList({bytes({0xD2, 0x01, 0x01, 0x02, 0x02}), bytes({0x51, 'k'}), bytes({0x09})})},
+        {"key given twice, out of order",
+         binaryList({bytes({0xD3, 0x01, 0x02, 0x01, 0x03, 0x03, 0x03}), bytes({0x51, 'b'}),
+                     bytes({0x51, 'a'}), bytes({0x09})})},
         {"null", binaryList({bytes({0x00})})},
         {"fill", binaryList({bytes({0x0F})})},
         {"UID", binaryList({bytes({0x80, 0x01})})},
@@ -580,6 +583,10 @@ TEST(PropertyListTest, ReadsBinaryFormsOfOtherWriters) {
         {"one object referred to thrice", binaryList({bytes({0xA3, 1, 1, 1}), bytes({0xA0})}),
          array({array({}), array({}), array({})})},
         {"nesting at the limit", chainOfArrays(kMaxDepth), nestedArrays(kMaxDepth)},
+        {"keys out of order",
+         binaryList({bytes({0xD2, 0x01, 0x02, 0x03, 0x04}), bytes({0x51, 'b'}), bytes({0x51, 'a'}),
+                     bytes({0x09}), bytes({0x08})}),
+         dictionary({{"a", boolean(false)}, {"b", boolean(true)}})},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(describe(PropertyList::parse(c.list)), describe(c.expected)) << c.name;
@@ -619,6 +626,7 @@ TEST(PropertyListMalformedTest, XMLDocumentsReadAsNothing) {
         "<plist><dict><true/></dict></plist>",
         "<plist><dict><key>a</key><key>b</key></dict></plist>",
         "<plist><dict><key>a</key><true/><key>a</key><false/></dict></plist>",
+        "<plist><dict><key>b</key><true/><key>a</key><true/><key>b</key><false/></dict></plist>",
         "<plist><dict><key>a<b/></key><true/></dict></plist>",
         "<plist><dict><key id=\"1\">a</key><true/></dict></plist>",
         "<plist><array>1</array></plist>",
@@ -646,6 +654,8 @@ TEST(PropertyListTest, ReadsXMLAsOtherWritersAndPeopleWriteIt) {
         {"<!-- a --><plist version=\"1.0\"><!-- b --><dict><!-- c --><key>a<!-- d --></key>"
          "<true/></dict><!-- e --></plist><!-- f -->",
          dictionary({{"a", boolean(true)}})},
+        {"<plist><dict><key>b</key><true/><key>a</key><false/></dict></plist>",
+         dictionary({{"a", boolean(false)}, {"b", boolean(true)}})},
         {"<plist><string><![CDATA[<x>&]]></string></plist>", string("<x>&")},
         {"<plist><string>&#x41;&amp;&lt;&#13;</string></plist>", string("A&<\r")},
         {"<plist><string>  spaced\n out </string></plist>", string("  spaced\n out ")},
