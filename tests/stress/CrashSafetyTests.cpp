@@ -115,6 +115,7 @@ class LeftoverTest : public StressTest, public ::testing::WithParamInterface<Lef
 
 TEST_P(LeftoverTest, AWriteRemovesOnlyStaleTemporariesOfItsTarget) {
     const auto& leftover = GetParam();
+    const std::string list = stateBytes(3, PropertyList::Format::XML);
     fs::path temporary = root / kFolder / leftover.file;
     { std::ofstream(temporary) << "half a list"; }
     int holder = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
@@ -124,8 +125,7 @@ TEST_P(LeftoverTest, AWriteRemovesOnlyStaleTemporariesOfItsTarget) {
     }
     age(temporary, leftover.ageSeconds);
 
-    ASSERT_TRUE(
-        platform::FileLayer::writeFileAtomically(kFile, stateBytes(3, PropertyList::Format::XML)));
+    ASSERT_TRUE(platform::FileLayer::writeFileAtomically(kFile, list));
     ::close(holder);
     EXPECT_EQ(!fs::exists(temporary), leftover.removed);
     EXPECT_EQ(wholeState(NSDictionary::dictionaryWithContentsOfFile(kFile).get()), 3);
@@ -135,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
     Temporaries, LeftoverTest,
     ::testing::Values(
         Leftover{"ADeadWritersOldFile", ".com.tovalde.halviopro.plist.Ab12Cd", false, 60, true},
-        Leftover{"ADeadWritersFreshFile", ".com.tovalde.halviopro.plist.Ab12Cd", false, 0, false},
+        // Dated a minute ahead, so it is still fresh however slowly the test runs.
+        Leftover{"ADeadWritersFreshFile", ".com.tovalde.halviopro.plist.Ab12Cd", false, -60, false},
         Leftover{"ALiveWritersOldFile", ".com.tovalde.halviopro.plist.Ab12Cd", true, 60, false},
         Leftover{"AnotherTargetsFile", ".com.apple.springboard.plist.Ab12Cd", false, 60, false},
         Leftover{"ALongerName", ".com.tovalde.halviopro.plist.Ab12Cd.keep", false, 60, false}),
