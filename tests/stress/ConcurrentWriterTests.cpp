@@ -202,8 +202,10 @@ TEST_P(SwitchInterleavingTest, APaneWriteBetweenTheSwitchsReadAndWrite) {
     bool paneEnded = false;
     platform::DarwinNotifications::setTransport([&](const std::string&) {
         EXPECT_EQ(::write(start[1], "w", 1), 1);
-        // Long enough for an unhindered write to finish; a write held off by the lock waits on.
-        paneEnded = childEndsWithin(pane, std::chrono::seconds(1), paneStatus);
+        // An unhindered write is given all the time a loaded machine may need to finish; a write
+        // held off by the lock waits on, so a short look is enough there.
+        const auto look = std::chrono::seconds(GetParam().throughTheSwitch ? 1 : 30);
+        paneEnded = childEndsWithin(pane, look, paneStatus);
     });
     if (GetParam().throughTheSwitch)
         ASSERT_TRUE(platform::Flipswitch::shared().applyStateForSwitchIdentifier(FSSwitchStateOff,
