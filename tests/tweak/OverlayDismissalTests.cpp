@@ -34,27 +34,8 @@ struct DismissalCase {
     }
 };
 
-class DismissalClampTest : public OverlayTest, public ::testing::WithParamInterface<DismissalCase> {
-  protected:
-    void close(Closing way) {
-        switch (way) {
-        case Closing::Toggle:
-            EXPECT_EQ(send(kWindow), false);
-            break;
-        case Closing::LongPress:
-            // Recognised after 0.2 s; the finger stays down, so this is the first action only.
-            touchDown(150, 300);
-            wait(0.3);
-            break;
-        case Closing::Timer:
-            wait(5);
-            break;
-        case Closing::FrontChange:
-            front("com.example.notes");
-            break;
-        }
-    }
-};
+class DismissalClampTest : public OverlayTest,
+                           public ::testing::WithParamInterface<DismissalCase> {};
 
 // The toggle only hides; the other three ways also put a level that stands beyond an end back
 // to it, with the lower bound a double a little below zero.

@@ -15,8 +15,12 @@
 #include <sstream>
 #include <string>
 
+// The four ways an overlay closes.
+enum class Closing { Toggle, LongPress, Timer, FrontChange };
+
 // SpringBoard with the brightness overlay in reach: one finger on the screen, the virtual
 // clock, the application in front, and what the screen shows.
+
 class OverlayTest : public SpringBoardTest {
   protected:
     void touchDown(double x, double y) {
@@ -62,10 +66,29 @@ class OverlayTest : public SpringBoardTest {
         auto alerts = UIAlertView::shownAlerts();
         return alerts.empty() ? nullptr : alerts.back();
     }
+
+    // Closes a shown overlay the given way. The toggle's event comes back unhandled; the long
+    // press is recognised after 0.2 s with the finger still down, so only its first action runs.
+    void close(Closing way) {
+        switch (way) {
+        case Closing::Toggle:
+            EXPECT_EQ(send(kWindow), false);
+            break;
+        case Closing::LongPress:
+            touchDown(150, 300);
+            wait(0.3);
+            break;
+        case Closing::Timer:
+            wait(5);
+            break;
+        case Closing::FrontChange:
+            front("com.example.notes");
+            break;
+        }
+    }
 };
 
 // The four ways the overlay closes once shown.
-enum class Closing { Toggle, LongPress, Timer, FrontChange };
 
 inline void PrintTo(Closing way, std::ostream* out) {
     constexpr const char* names[] = {"Toggle", "LongPress", "Timer", "FrontChange"};

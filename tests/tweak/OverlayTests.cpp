@@ -243,21 +243,7 @@ TEST_P(AlertClosingTest, EveryWayOfClosingDismissesTheAlertAtTheSameMoment) {
     send(kWindow);
     auto alert = lastAlert();
     ASSERT_TRUE(alert && alert->isVisible());
-    switch (GetParam()) {
-    case Closing::Toggle:
-        send(kWindow);
-        break;
-    case Closing::LongPress:
-        touchDown(100, 100);
-        wait(0.3);
-        break;
-    case Closing::Timer:
-        wait(5);
-        break;
-    case Closing::FrontChange:
-        front("com.example.notes");
-        break;
-    }
+    close(GetParam());
     EXPECT_FALSE(overlayShown());
     EXPECT_FALSE(alert->isVisible());
     EXPECT_EQ(alert->dismissals(), 1);
