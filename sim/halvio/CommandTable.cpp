@@ -1,8 +1,7 @@
 #include "CommandTable.h"
 
 #include "Commands.h"
-
-#include <Device/DeviceProfile.h>
+#include "DeviceSettings.h"
 
 #include <algorithm>
 #include <sstream>
@@ -32,7 +31,7 @@ const std::vector<Command>& commandTable() {
     static const std::vector<Command> table = {
         {"device",
          {"device KEY=VALUE ..."},
-         std::string("set the profile before boot; keys: ") + platform::DeviceProfile::keysHelp() +
+         std::string("set the profile before boot; keys: ") + deviceSettingsHelp() +
              "; classes and calls default per release",
          deviceCommand},
         {"boot", {"boot"}, "start SpringBoard and Settings", bootCommand},

@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "DeviceSettings.h"
 #include "NumberWord.h"
 
 namespace sim {
@@ -12,8 +13,8 @@ Answer deviceCommand(CommandContext& context) {
         auto equals = words[i].find('=');
         if (equals == std::string::npos)
             throw ScriptError{"expected KEY=VALUE, not '" + words[i] + "'"};
-        if (auto error = context.device.profile().set(words[i].substr(0, equals),
-                                                      words[i].substr(equals + 1)))
+        if (auto error = setDeviceSetting(context.device.profile(), words[i].substr(0, equals),
+                                          words[i].substr(equals + 1)))
             throw ScriptError{*error};
     }
     return {};

@@ -14,7 +14,9 @@ std::string shortest(double value) {
     return std::string(text, end);
 }
 
-std::string describe(const NumberRule& rule) {
+} // namespace
+
+std::string describeNumberRule(const NumberRule& rule) {
     std::string kind = rule.whole ? "whole number" : "number";
     bool low = std::isfinite(rule.low), high = std::isfinite(rule.high);
     if (low && high)
@@ -25,8 +27,6 @@ std::string describe(const NumberRule& rule) {
         return kind + " of " + shortest(rule.high) + " or less";
     return kind;
 }
-
-} // namespace
 
 NumberWord parseNumberWord(const std::string& text, const NumberRule& rule) {
     const std::string quoted = "'" + text + "'";
@@ -39,7 +39,7 @@ NumberWord parseNumberWord(const std::string& text, const NumberRule& rule) {
     if (!std::isfinite(value))
         return {std::nullopt, quoted + " is no finite number"};
     if (value < rule.low || value > rule.high || (rule.whole && value != std::floor(value)))
-        return {std::nullopt, quoted + " is no " + describe(rule)};
+        return {std::nullopt, quoted + " is no " + describeNumberRule(rule)};
     return {value, {}};
 }
 

@@ -75,7 +75,7 @@ TEST_F(SpringBoardTest, SettingsTakeEffectAtThePreferenceChangedNotification) {
 }
 
 TEST_F(SpringBoardTest, OnIOS8TheLevelBeforeTheStepIsStoredInSpringBoardsPreferences) {
-    profile.set("ios", "8.2");
+    profile.setRelease("8.2");
     setSetting("lumaStep", boolean(true));
     ASSERT_TRUE(platform::FileLayer::writeFileAtomically(kSpringBoardPreferences, "garbage"));
     boot();
@@ -93,7 +93,7 @@ TEST_F(SpringBoardTest, OnIOS8TheLevelBeforeTheStepIsStoredInSpringBoardsPrefere
 }
 
 TEST_F(SpringBoardTest, OnIOS8TheOtherKeysOfSpringBoardsPreferencesAreKept) {
-    profile.set("ios", "8.0");
+    profile.setRelease("8.0");
     setSetting("lumaStep", boolean(true));
     auto existing = NSMutableDictionary::dictionary();
     existing->setObjectForKey(string("kept"), "SBOtherKey");
@@ -109,7 +109,7 @@ TEST_F(SpringBoardTest, OnIOS8TheOtherKeysOfSpringBoardsPreferencesAreKept) {
 class OutsideIOS8Test : public SpringBoardTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(OutsideIOS8Test, SpringBoardsPreferencesAreNeverTouched) {
-    profile.set("ios", GetParam());
+    profile.setRelease(GetParam());
     setSetting("lumaStep", boolean(true));
     boot();
     send(kUp);
