@@ -92,7 +92,7 @@ TEST_P(RewriteFidelityTest, TheSwitchsRewriteGivesBackEveryValueBitForBit) {
 }
 
 TEST_P(RewriteFidelityTest, TheIOS8BacklightWriteGivesBackEveryValueBitForBit) {
-    profile.set("ios", "8.2");
+    profile.setRelease("8.2");
     setSetting("lumaStep", boolean(true));
     const std::string bytes = binaryFileOf(GetParam());
     ASSERT_TRUE(platform::FileLayer::writeFileAtomically(kSpringBoardPreferences, bytes));
