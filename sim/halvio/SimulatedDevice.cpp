@@ -1,6 +1,7 @@
 #include "SimulatedDevice.h"
 
 #include "PropertyListJSON.h"
+#include "UnpackedPackage.h"
 
 #include <Device/Device.h>
 #include <Device/PackageInstaller.h>
@@ -17,9 +18,9 @@ constexpr const char* kSpringBoardPreferences =
 constexpr const char* kSettingsFile = "/var/mobile/Library/Preferences/com.tovalde.halviopro.plist";
 } // namespace
 
-SimulatedDevice::SimulatedDevice(std::filesystem::path root, std::filesystem::path packageDir,
+SimulatedDevice::SimulatedDevice(std::filesystem::path root, std::filesystem::path package,
                                  std::filesystem::path hostExecutable)
-    : root_(std::move(root)), packageDir_(std::move(packageDir)),
+    : root_(std::move(root)), package_(std::move(package)),
       hostExecutable_(std::move(hostExecutable)) {
     platform::Device::configure(root_, profile_);
 }
@@ -27,16 +28,22 @@ SimulatedDevice::SimulatedDevice(std::filesystem::path root, std::filesystem::pa
 void SimulatedDevice::boot() {
     if (booted_)
         throw DeviceError{"the device is already booted; respring restarts SpringBoard"};
-    if (!installed_) {
-        if (auto error = platform::installPackage(packageDir_, root_); !error.empty())
-            throw DeviceError{error};
-        installed_ = true;
-    }
+    if (!installed_)
+        install();
     platform::Device::configure(root_, profile_);
     booted_ = true;
     for (const auto& [name, role] : kRoles)
         start(name);
     settle();
+}
+
+void SimulatedDevice::install() {
+    UnpackedPackage package(package_);
+    if (!package.error().empty())
+        throw DeviceError{package.error()};
+    if (auto error = platform::installPackage(package.folder(), root_); !error.empty())
+        throw DeviceError{error};
+    installed_ = true;
 }
 
 void SimulatedDevice::respring() {

@@ -20,7 +20,8 @@ struct DeviceError {
 // the Darwin posts those made, and what their observers did.
 class SimulatedDevice final {
   public:
-    SimulatedDevice(std::filesystem::path root, std::filesystem::path packageDir,
+    // The package, a Debian archive, is installed at the first boot.
+    SimulatedDevice(std::filesystem::path root, std::filesystem::path package,
                     std::filesystem::path hostExecutable);
 
     platform::DeviceProfile& profile() { return profile_; }
@@ -37,6 +38,7 @@ class SimulatedDevice final {
     nlohmann::json state();
 
   private:
+    void install();
     void start(const std::string& name);
     std::optional<nlohmann::json> exchange(HostProcess& process, const nlohmann::json& request);
     void settle();
@@ -44,7 +46,7 @@ class SimulatedDevice final {
     HostProcess& running(const std::string& name);
 
     std::filesystem::path root_;
-    std::filesystem::path packageDir_;
+    std::filesystem::path package_;
     std::filesystem::path hostExecutable_;
     platform::DeviceProfile profile_;
     bool booted_ = false;

@@ -57,10 +57,10 @@ int runScript(const std::string& file, const std::string& root, const std::strin
 int main(int argc, char** argv) {
     CLI::App app{"halvio: drives a simulated device on which HalvioPro2 runs.\n"
                  "Without a command it reads commands from standard input."};
-    std::string root, package = HALVIO_PACKAGE_DIR, file;
+    std::string root, package = HALVIO_PACKAGE, file;
     bool quiet = false;
     app.add_option("--root", root, "the device root; created if missing and kept afterwards");
-    app.add_option("--package", package, "the package tree installed into a new device")
+    app.add_option("--package", package, "the Debian package the first boot installs")
         ->capture_default_str();
     auto* run = app.add_subcommand("run", "run a script of halvio commands");
     run->add_option("FILE", file, "the script; - or none reads standard input");
