@@ -5,9 +5,11 @@
 
 #include <Device/Device.h>
 #include <Device/PackageInstaller.h>
+#include <Device/SystemLog.h>
 #include <Foundation/NSDictionary.h>
 
 #include <iostream>
+#include <sstream>
 
 namespace sim {
 namespace {
@@ -16,6 +18,21 @@ const std::map<std::string, std::string> kRoles = {{"SpringBoard", "springboard"
 constexpr const char* kSpringBoardPreferences =
     "/var/mobile/Library/Preferences/com.apple.springboard.plist";
 constexpr const char* kSettingsFile = "/var/mobile/Library/Preferences/com.tovalde.halviopro.plist";
+std::string secondsText(SimulatedDevice::Clock::duration duration) {
+    std::ostringstream text;
+    text << std::chrono::duration<double>(duration).count();
+    return text.str();
+}
+
+// What a process prints is the device's console: shown to the person driving the device, and
+// kept in the device's log.
+HostProcess::ConsoleLine consoleOf(const std::string& process) {
+    return [process](const std::string& line) {
+        std::cerr << process << ": " << line << std::endl;
+        platform::SystemLog::writeAs(process, line);
+    };
+}
+
 } // namespace
 
 SimulatedDevice::SimulatedDevice(std::filesystem::path root, std::filesystem::path package,
@@ -56,7 +73,8 @@ void SimulatedDevice::respring() {
 void SimulatedDevice::start(const std::string& name) {
     processes_.erase(name);
     endings_.erase(name);
-    auto process = std::make_unique<HostProcess>(name, hostExecutable_, kRoles.at(name));
+    auto process =
+        std::make_unique<HostProcess>(name, hostExecutable_, kRoles.at(name), consoleOf(name));
     auto& started = *process;
     processes_[name] = std::move(process);
     nlohmann::json request = {
@@ -67,10 +85,13 @@ void SimulatedDevice::start(const std::string& name) {
 }
 
 // Sends a request and queues the Darwin posts its answer carries; a process that died on the
-// way is reported and left out of the device from then on.
+// way is reported and left out of the device from then on. One that hung ends the run.
 std::optional<nlohmann::json> SimulatedDevice::exchange(HostProcess& process,
                                                         const nlohmann::json& request) {
-    auto reply = process.request(request);
+    auto reply = process.request(request, requestTimeout_);
+    if (!reply && process.hung())
+        throw DeviceError{process.name() + " hung: no answer to " + request.dump() + " within " +
+                          secondsText(requestTimeout_) + " s; it was killed"};
     if (!reply) {
         endings_[process.name()] = process.ending();
         std::cerr << "halvio: " << process.name() << " died (" << process.ending() << ")\n";
@@ -87,6 +108,15 @@ std::optional<nlohmann::json> SimulatedDevice::exchange(HostProcess& process,
     return reply;
 }
 
+// A request the device makes on its own account, such as a delivery; its failure is kept for
+// settle to report.
+void SimulatedDevice::exchangeInBackground(HostProcess& process, const nlohmann::json& request) {
+    auto reply = exchange(process, request);
+    if (reply && !reply->value("ok", false) && !backgroundFailure_)
+        backgroundFailure_ = process.name() + " failed " + request.dump() + ": " +
+                             reply->value("error", "the request failed");
+}
+
 void SimulatedDevice::settle() {
     while (!pendingPosts_.empty() || !pendingOpens_.empty()) {
         if (!pendingPosts_.empty()) {
@@ -94,13 +124,15 @@ void SimulatedDevice::settle() {
             pendingPosts_.pop_front();
             for (auto& [processName, process] : processes_)
                 if (process->running())
-                    exchange(*process, {{"cmd", "deliver"}, {"name", name}});
+                    exchangeInBackground(*process, {{"cmd", "deliver"}, {"name", name}});
             continue;
         }
         std::string url = pendingOpens_.front();
         pendingOpens_.pop_front();
         bringForward(url);
     }
+    if (auto failure = std::exchange(backgroundFailure_, std::nullopt))
+        throw DeviceError{*failure};
 }
 
 // A "prefs:" address brings Settings to that place; other addresses go to applications the
@@ -108,7 +140,7 @@ void SimulatedDevice::settle() {
 void SimulatedDevice::bringForward(const std::string& url) {
     auto settings = processes_.find("Settings");
     if (url.rfind("prefs:", 0) == 0 && settings != processes_.end() && settings->second->running())
-        exchange(*settings->second, {{"cmd", "settings.open"}, {"url", url}});
+        exchangeInBackground(*settings->second, {{"cmd", "settings.open"}, {"url", url}});
 }
 
 HostProcess& SimulatedDevice::running(const std::string& name) {
@@ -155,13 +187,13 @@ void SimulatedDevice::wait(double seconds) {
         now_ = std::max(now_, *next);
         for (auto& [name, process] : processes_)
             if (process->running())
-                exchange(*process, {{"cmd", "advance"}, {"to", now_}});
+                exchangeInBackground(*process, {{"cmd", "advance"}, {"to", now_}});
         settle();
     }
     now_ = target;
     for (auto& [name, process] : processes_)
         if (process->running())
-            exchange(*process, {{"cmd", "advance"}, {"to", now_}});
+            exchangeInBackground(*process, {{"cmd", "advance"}, {"to", now_}});
     settle();
 }
 

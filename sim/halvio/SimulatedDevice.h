@@ -20,6 +20,8 @@ struct DeviceError {
 // the Darwin posts those made, and what their observers did.
 class SimulatedDevice final {
   public:
+    using Clock = HostProcess::Clock;
+
     // The package, a Debian archive, is installed at the first boot.
     SimulatedDevice(std::filesystem::path root, std::filesystem::path package,
                     std::filesystem::path hostExecutable);
@@ -28,6 +30,8 @@ class SimulatedDevice final {
     const std::filesystem::path& root() const { return root_; }
     bool booted() const { return booted_; }
     double now() const { return now_; }
+    // How long a process may take over one request before it is killed as hung.
+    void setRequestTimeout(Clock::duration limit) { requestTimeout_ = limit; }
 
     void boot();
     void respring();
@@ -41,6 +45,7 @@ class SimulatedDevice final {
     void install();
     void start(const std::string& name);
     std::optional<nlohmann::json> exchange(HostProcess& process, const nlohmann::json& request);
+    void exchangeInBackground(HostProcess& process, const nlohmann::json& request);
     void settle();
     void bringForward(const std::string& url);
     HostProcess& running(const std::string& name);
@@ -49,6 +54,7 @@ class SimulatedDevice final {
     std::filesystem::path package_;
     std::filesystem::path hostExecutable_;
     platform::DeviceProfile profile_;
+    Clock::duration requestTimeout_ = std::chrono::seconds(5);
     bool booted_ = false;
     bool installed_ = false;
     double now_ = 0;
@@ -58,6 +64,8 @@ class SimulatedDevice final {
     std::vector<std::string> darwinPosts_;
     std::deque<std::string> pendingOpens_;
     std::vector<std::string> openedURLs_;
+    // The first request made on the way that failed, reported once everything has settled.
+    std::optional<std::string> backgroundFailure_;
 };
 
 } // namespace sim

@@ -27,7 +27,7 @@ struct RootFolder {
 };
 
 int runScript(const std::string& file, const std::string& root, const std::string& package,
-              bool quiet) {
+              double requestTimeout, bool quiet) {
     RootFolder folder{root, root.empty()};
     if (folder.temporary) {
         std::string pattern = (std::filesystem::temp_directory_path() / "halvio-XXXXXX").string();
@@ -39,6 +39,8 @@ int runScript(const std::string& file, const std::string& root, const std::strin
     }
     sim::SimulatedDevice device(std::filesystem::absolute(folder.path), package,
                                 executableFolder() / "halvio-host");
+    device.setRequestTimeout(std::chrono::duration_cast<sim::SimulatedDevice::Clock::duration>(
+        std::chrono::duration<double>(requestTimeout)));
     if (file.empty() || file == "-") {
         sim::ScriptRunner runner(device, std::filesystem::current_path(), false);
         return runner.run(std::cin, "stdin");
@@ -58,9 +60,14 @@ int main(int argc, char** argv) {
     CLI::App app{"halvio: drives a simulated device on which HalvioPro2 runs.\n"
                  "Without a command it reads commands from standard input."};
     std::string root, package = HALVIO_PACKAGE, file;
+    double requestTimeout = 5;
     bool quiet = false;
     app.add_option("--root", root, "the device root; created if missing and kept afterwards");
     app.add_option("--package", package, "the Debian package the first boot installs")
+        ->capture_default_str();
+    app.add_option("--request-timeout", requestTimeout,
+                   "seconds a process may take to answer before it is killed as hung")
+        ->check(CLI::PositiveNumber)
         ->capture_default_str();
     auto* run = app.add_subcommand("run", "run a script of halvio commands");
     run->add_option("FILE", file, "the script; - or none reads standard input");
@@ -73,5 +80,5 @@ int main(int argc, char** argv) {
         std::cout << sim::ScriptRunner::usage();
         return 0;
     }
-    return runScript(file, root, package, quiet);
+    return runScript(file, root, package, requestTimeout, quiet);
 }
