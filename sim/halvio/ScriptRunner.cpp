@@ -211,20 +211,12 @@ std::string ScriptRunner::execute(const Words& words) {
     throw ScriptError{"unknown command '" + name + "'; help lists the commands"};
 }
 
-// The host aborts on the request, so the request itself fails; the death it reports is the
-// answer, and the run goes on for the script to look at the device and respring.
+// The death is the answer, and the run goes on for the script to look at the device and
+// respring.
 std::string ScriptRunner::crashCommand(const Words& words) {
     if (words.size() != 2 || words[1] != "springboard")
         throw ScriptError{"expected: crash springboard"};
-    try {
-        device_.send("SpringBoard", {{"cmd", "crash"}});
-    } catch (const DeviceError&) {
-        auto ending = device_.state()["processes"]["SpringBoard"];
-        if (ending.is_string() && ending.get<std::string>().starts_with("died"))
-            return "SpringBoard " + ending.get<std::string>();
-        throw;
-    }
-    throw DeviceError{"SpringBoard answered the crash request and runs on"};
+    return device_.crash("SpringBoard");
 }
 
 std::string ScriptRunner::touchCommand(const Words& words) {

@@ -4,6 +4,7 @@
 #include "UnpackedPackage.h"
 
 #include <Device/Device.h>
+#include <Device/FileLayer.h>
 #include <Device/PackageInstaller.h>
 #include <Device/SystemLog.h>
 #include <Foundation/NSDictionary.h>
@@ -18,6 +19,23 @@ const std::map<std::string, std::string> kRoles = {{"SpringBoard", "springboard"
 constexpr const char* kSpringBoardPreferences =
     "/var/mobile/Library/Preferences/com.apple.springboard.plist";
 constexpr const char* kSettingsFile = "/var/mobile/Library/Preferences/com.tovalde.halviopro.plist";
+// The folders a phone has before anything runs on it.
+constexpr const char* kSkeleton[] = {"/var/mobile/Library/Preferences", "/var/log"};
+
+void makeSkeleton() {
+    for (const std::string folder : kSkeleton) {
+        auto path = platform::FileLayer::hostPath(folder);
+        if (!path)
+            throw DeviceError{"cannot make the device's folder " + folder +
+                              ": the path leads out of the device root"};
+        std::error_code error;
+        std::filesystem::create_directories(*path, error);
+        if (error)
+            throw DeviceError{"cannot make the device's folder " + folder + " at " +
+                              path->string() + ": " + error.message()};
+    }
+}
+
 std::string secondsText(SimulatedDevice::Clock::duration duration) {
     std::ostringstream text;
     text << std::chrono::duration<double>(duration).count();
@@ -40,6 +58,7 @@ SimulatedDevice::SimulatedDevice(std::filesystem::path root, std::filesystem::pa
     : root_(std::move(root)), package_(std::move(package)),
       hostExecutable_(std::move(hostExecutable)) {
     platform::Device::configure(root_, profile_);
+    makeSkeleton();
 }
 
 void SimulatedDevice::boot() {
@@ -161,6 +180,15 @@ nlohmann::json SimulatedDevice::send(const std::string& processName, nlohmann::j
     if (!reply->value("ok", false))
         throw DeviceError{reply->value("error", "the request failed")};
     return reply->value("result", nlohmann::json());
+}
+
+// The host aborts on the request, so the request itself fails; the death is the answer.
+std::string SimulatedDevice::crash(const std::string& processName) {
+    auto& process = running(processName);
+    if (exchange(process, {{"cmd", "crash"}}))
+        throw DeviceError{processName + " answered the crash request and runs on"};
+    settle();
+    return processName + " died (" + endings_[processName] + ")";
 }
 
 void SimulatedDevice::postDarwinNotification(const std::string& name) {

@@ -22,7 +22,9 @@ class SimulatedDevice final {
   public:
     using Clock = HostProcess::Clock;
 
-    // The package, a Debian archive, is installed at the first boot.
+    // The device's folders exist from here on, as a phone's root does before SpringBoard
+    // starts; a DeviceError when they cannot be made. The package, a Debian archive, is
+    // installed at the first boot.
     SimulatedDevice(std::filesystem::path root, std::filesystem::path package,
                     std::filesystem::path hostExecutable);
 
@@ -37,6 +39,8 @@ class SimulatedDevice final {
     void respring();
     // A request to one process; the process's result.
     nlohmann::json send(const std::string& process, nlohmann::json request);
+    // Makes a running process die as a crash would; how it ended.
+    std::string crash(const std::string& process);
     void postDarwinNotification(const std::string& name);
     void wait(double seconds);
     nlohmann::json state();

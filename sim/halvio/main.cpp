@@ -27,7 +27,7 @@ struct RootFolder {
 };
 
 int runScript(const std::string& file, const std::string& root, const std::string& package,
-              double requestTimeout, bool quiet) {
+              double requestTimeout, bool quiet) try {
     RootFolder folder{root, root.empty()};
     if (folder.temporary) {
         std::string pattern = (std::filesystem::temp_directory_path() / "halvio-XXXXXX").string();
@@ -52,6 +52,9 @@ int runScript(const std::string& file, const std::string& root, const std::strin
     }
     sim::ScriptRunner runner(device, std::filesystem::absolute(file).parent_path(), !quiet);
     return runner.run(script, file);
+} catch (const sim::DeviceError& error) {
+    std::cerr << "halvio: " << error.message << "\n";
+    return 2;
 }
 
 } // namespace
