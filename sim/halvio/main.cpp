@@ -28,7 +28,7 @@ struct RootFolder {
 };
 
 int runScript(const std::string& file, const std::string& root, const std::string& package,
-              bool quiet) {
+              double requestTimeout, bool quiet) try {
     RootFolder folder{root, root.empty()};
     if (folder.temporary) {
         std::string pattern = (std::filesystem::temp_directory_path() / "halvio-XXXXXX").string();
@@ -40,6 +40,8 @@ int runScript(const std::string& file, const std::string& root, const std::strin
     }
     sim::SimulatedDevice device(std::filesystem::absolute(folder.path), package,
                                 executableFolder() / "halvio-host");
+    device.setRequestTimeout(std::chrono::duration_cast<sim::SimulatedDevice::Clock::duration>(
+        std::chrono::duration<double>(requestTimeout)));
     if (file.empty() || file == "-") {
         sim::ScriptRunner runner(device, std::filesystem::current_path(), {});
         return runner.run(std::cin, "stdin");
@@ -52,6 +54,9 @@ int runScript(const std::string& file, const std::string& root, const std::strin
     sim::ScriptRunner runner(device, std::filesystem::absolute(file).parent_path(),
                              {.echo = !quiet});
     return runner.run(script, file);
+} catch (const sim::DeviceError& error) {
+    std::cerr << "halvio: " << error.message << "\n";
+    return 2;
 }
 
 } // namespace
@@ -59,10 +64,15 @@ int runScript(const std::string& file, const std::string& root, const std::strin
 int main(int argc, char** argv) {
     CLI::App app{"halvio: drives a simulated device on which HalvioPro2 runs.\n"
                  "Without a command it reads commands from standard input."};
-    std::string root, package = HALVIO_PACKAGE_DIR, file;
+    std::string root, package = HALVIO_PACKAGE, file;
+    double requestTimeout = 5;
     bool quiet = false;
     app.add_option("--root", root, "the device root; created if missing and kept afterwards");
-    app.add_option("--package", package, "the package tree installed into a new device")
+    app.add_option("--package", package, "the Debian package the first boot installs")
+        ->capture_default_str();
+    app.add_option("--request-timeout", requestTimeout,
+                   "seconds a process may take to answer before it is killed as hung")
+        ->check(CLI::PositiveNumber)
         ->capture_default_str();
     auto* run = app.add_subcommand("run", "run a script of halvio commands");
     run->add_option("FILE", file, "the script; - or none reads standard input");
@@ -75,5 +85,5 @@ int main(int argc, char** argv) {
         std::cout << sim::commandsHelp();
         return 0;
     }
-    return runScript(file, root, package, quiet);
+    return runScript(file, root, package, requestTimeout, quiet);
 }
