@@ -101,6 +101,10 @@ const std::vector<Command>& commandTable() {
          {"expect PATH OP VALUE"},
          "fail the run (exit 1) unless the state agrees; OP: == != < <= > >= ~= contains",
          expectCommand},
+        {"trace",
+         {"trace"},
+         "every level set since boot as CSV, t,level: the virtual time in seconds and the level",
+         traceCommand},
         {"say", {"say TEXT"}, "print a line of narration", sayCommand},
         {"help", {"help"}, "this list", helpCommand},
     };

@@ -4,26 +4,9 @@
 #include <CoreFoundation/RunLoop.h>
 #include <UIKit/UIApplication.h>
 
-#include <charconv>
-#include <cmath>
 #include <iostream>
 
 namespace sim {
-
-double jsonFloat(float value) {
-    if (!std::isfinite(value))
-        return 0.0;
-    char text[32];
-    auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    double widened = 0;
-    std::from_chars(text, end, widened);
-    return widened;
-}
-
-double jsonReal(double value) {
-    float narrowed = static_cast<float>(value);
-    return static_cast<double>(narrowed) == value ? jsonFloat(narrowed) : value;
-}
 
 int HostProtocol::serve() {
     platform::DarwinNotifications::setTransport(
