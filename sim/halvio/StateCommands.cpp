@@ -53,8 +53,13 @@ Answer sayCommand(CommandContext& context) {
 }
 
 Answer helpCommand(CommandContext& context) {
-    needWords(context, 1, 1);
-    return {{}, commandsHelp()};
+    needWords(context, 1, 2);
+    if (context.words().size() == 1)
+        return {{}, commandsHelp()};
+    const Command* command = findCommand(context.words()[1]);
+    if (!command)
+        throw ScriptError{"no command '" + context.words()[1] + "'; help lists the commands"};
+    return {{}, commandHelp(*command)};
 }
 
 } // namespace sim
