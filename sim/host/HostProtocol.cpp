@@ -5,27 +5,10 @@
 #include <UIKit/UIApplication.h>
 
 #include <cerrno>
-#include <charconv>
-#include <cmath>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace sim {
-
-double jsonFloat(float value) {
-    if (!std::isfinite(value))
-        return 0.0;
-    char text[32];
-    auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    double widened = 0;
-    std::from_chars(text, end, widened);
-    return widened;
-}
-
-double jsonReal(double value) {
-    float narrowed = static_cast<float>(value);
-    return static_cast<double>(narrowed) == value ? jsonFloat(narrowed) : value;
-}
 
 namespace {
 

@@ -40,10 +40,4 @@ class HostProtocol final {
     std::vector<std::string> opened_;
 };
 
-// A single-precision value as the shortest decimal that reads back as it, so that 0.55f shows
-// as 0.55.
-double jsonFloat(float value);
-// A double that is a single-precision value widened shows as that value's shortest form.
-double jsonReal(double value);
-
 } // namespace sim
