@@ -8,6 +8,7 @@ import select
 import signal
 import subprocess
 import sys
+import termios
 import tempfile
 import time
 import unittest
@@ -21,59 +22,82 @@ def run(*args, stdin=""):
 
 
 class Terminal:
-    """halvio on a pseudo-terminal, read until what a test waits for appears."""
+    """halvio on a pseudo-terminal. What it shows is read in order: each wait consumes what it
+    found, so waiting for the next prompt waits for a new one."""
 
     def __init__(self, env):
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             os.execve(HALVIO, [HALVIO], env)
         self.seen = b""
+        self.read_up_to = 0
+
+    def read_more(self, timeout):
+        if not select.select([self.fd], [], [], timeout)[0]:
+            return False
+        try:
+            chunk = os.read(self.fd, 4096)
+        except OSError:
+            return False
+        self.seen += chunk
+        return bool(chunk)
+
+    def wait_for(self, text, timeout=30):
+        deadline = time.monotonic() + timeout
+        while (found := self.seen.find(text.encode(), self.read_up_to)) < 0:
+            left = deadline - time.monotonic()
+            if left <= 0 or not self.read_more(left):
+                raise AssertionError(f"never saw {text!r} in {self.seen.decode(errors='replace')!r}")
+        self.read_up_to = found + len(text)
+
+    def editing(self):
+        return not termios.tcgetattr(self.fd)[3] & termios.ICANON
+
+    def prompt(self, timeout=30):
+        """Waits for the next prompt and for the line editor to hold the terminal: keys typed
+        before it does are flushed, as a terminal does when a program takes it over."""
+        self.wait_for("halvio> ", timeout)
+        deadline = time.monotonic() + timeout
+        while not self.editing():
+            if time.monotonic() > deadline:
+                raise AssertionError("the line editor never took the terminal")
+            time.sleep(0.01)
 
     def type(self, text):
         os.write(self.fd, text.encode())
 
-    def wait_for(self, text, timeout=30):
+    def finish(self, timeout=30):
         deadline = time.monotonic() + timeout
-        while text.encode() not in self.seen:
-            left = deadline - time.monotonic()
-            if left <= 0 or not select.select([self.fd], [], [], left)[0]:
-                raise AssertionError(f"never saw {text!r} in {self.seen.decode(errors='replace')!r}")
-            try:
-                self.seen += os.read(self.fd, 4096)
-            except OSError:
-                raise AssertionError(f"halvio ended before {text!r}: {self.seen!r}")
-
-    def finish(self):
-        _, status = os.waitpid(self.pid, 0)
-        try:
-            while True:
-                chunk = os.read(self.fd, 4096)
-                if not chunk:
-                    break
-                self.seen += chunk
-        except OSError:
-            pass
+        while not (ended := os.waitpid(self.pid, os.WNOHANG))[0]:
+            if time.monotonic() > deadline:
+                os.kill(self.pid, signal.SIGKILL)
+                raise AssertionError(f"halvio did not end: {self.seen.decode(errors='replace')!r}")
+            self.read_more(0.1)
         os.close(self.fd)
-        return os.waitstatus_to_exitcode(status)
+        return os.waitstatus_to_exitcode(ended[1])
 
 
 class InteractiveTest(unittest.TestCase):
     def test_a_failure_is_reported_and_the_session_goes_on_with_history(self):
         with tempfile.TemporaryDirectory() as tmp:
             terminal = Terminal({**os.environ, "TMPDIR": tmp, "TERM": "dumb"})
-            terminal.wait_for("halvio> ")
+            terminal.prompt()
             terminal.type("boot\n")
-            terminal.wait_for("halvio> ")
+            terminal.prompt()
             terminal.type("frobnicate\n")
             terminal.wait_for("unknown command 'frobnicate'")
+            terminal.prompt()
             terminal.type("expect brightness == 0.9\n")
             terminal.wait_for("the state has 0.5")
+            terminal.prompt()
             terminal.type("expect brightness == 0.5\n")
             terminal.wait_for("ok")
             # The line before, called back from the history with the up arrow, runs again.
-            terminal.seen = b""
+            terminal.prompt()
             terminal.type("\x1b[A\n")
+            terminal.wait_for("expect brightness == 0.5")
             terminal.wait_for("ok")
+            terminal.prompt()
             terminal.type("\x04")
             self.assertEqual(terminal.finish(), 0)
             self.assertEqual(os.listdir(tmp), [])
