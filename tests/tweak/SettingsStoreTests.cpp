@@ -1,4 +1,4 @@
-#include "springboard/DeviceFixture.h"
+#include "tweak/OverlayFixture.h"
 
 #include <CoreFoundation/CFPreferences.h>
 #include <Device/FileLayer.h>
@@ -38,7 +38,8 @@ struct BadFile {
     friend void PrintTo(const BadFile& file, std::ostream* out) { *out << file.name; }
 };
 
-class BadSettingsFileTest : public SpringBoardTest, public ::testing::WithParamInterface<BadFile> {};
+class BadSettingsFileTest : public SpringBoardTest,
+                            public ::testing::WithParamInterface<BadFile> {};
 
 // An unreadable file means every default, and the next write through the preferences system
 // keeps the unreadable bytes aside rather than losing them.
@@ -57,12 +58,11 @@ TEST_P(BadSettingsFileTest, ReadsAsDefaultsWithoutHarmAndIsKeptAsideAtTheNextWri
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BadSettingsFileTest,
-    ::testing::Values(
-        BadFile{"NotAList", "lumaStep = YES;\n"},
-        BadFile{"MalformedDate", fixture("malformed-date.plist")},
-        BadFile{"TruncatedBinary", binaryList(*stepSettings()).substr(0, 30)},
-        BadFile{"TopLevelArray", binaryList(NSArray({boolean(true)}))},
-        BadFile{"Empty", ""}),
+    ::testing::Values(BadFile{"NotAList", "lumaStep = YES;\n"},
+                      BadFile{"MalformedDate", fixture("malformed-date.plist")},
+                      BadFile{"TruncatedBinary", binaryList(*stepSettings()).substr(0, 30)},
+                      BadFile{"TopLevelArray", binaryList(NSArray({boolean(true)}))},
+                      BadFile{"Empty", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TypeCase {
@@ -93,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeCase{"Date", NSDate::dateWithTimeIntervalSinceReferenceDate(10), 0.5f}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SpringBoardTest, ABooleanStoredFalseIsFalseWhereTheDefaultIsTrue) {
+// A number stands for a boolean by whether it is zero.
+TEST_F(SpringBoardTest, ANumberIsTrueWhenItIsNotZero) {
     setSetting("lumaStep", integer(0));
     boot();
     EXPECT_EQ(send(kUp), false);
@@ -101,6 +102,61 @@ TEST_F(SpringBoardTest, ABooleanStoredFalseIsFalseWhereTheDefaultIsTrue) {
     postNotification(kPreferenceChanged);
     EXPECT_EQ(send(kUp), true);
 }
+
+enum class TrueByDefault { AutoDismiss, Enabled, Landscape };
+
+struct StoredFalse {
+    TrueByDefault key;
+    const char* kind;
+    id value;
+    const char* keyName() const {
+        constexpr const char* keys[] = {"autoDismiss", "enabled", "landscape"};
+        return keys[static_cast<int>(key)];
+    }
+    std::string name() const { return std::string(keyName()) + kind; }
+    friend void PrintTo(const StoredFalse& stored, std::ostream* out) { *out << stored.name(); }
+};
+
+class StoredFalseTest : public OverlayTest, public ::testing::WithParamInterface<StoredFalse> {};
+
+// Each key whose default is true, stored as false in each way a number can say it, is false:
+// read from the snapshot (autoDismiss) or from the file at the moment of use (the others).
+TEST_P(StoredFalseTest, AKeyStoredFalseIsFalseWhereTheDefaultIsTrue) {
+    const auto& stored = GetParam();
+    profile.set("ios", "8.2");
+    setSetting(stored.keyName(), stored.value);
+    boot();
+    switch (stored.key) {
+    case TrueByDefault::AutoDismiss:
+        ASSERT_EQ(send(kWindow), true);
+        wait(600);
+        EXPECT_TRUE(overlayShown()) << "no dismiss timer";
+        break;
+    case TrueByDefault::Enabled:
+        EXPECT_EQ(send(kWindow), false);
+        EXPECT_FALSE(overlayShown());
+        break;
+    case TrueByDefault::Landscape:
+        // Vertical mode: 30 points up the screen is a tenth; horizontal would take the 10 across.
+        ASSERT_EQ(send(kWindow), true);
+        touchDown(100, 300);
+        touchMove(110, 270);
+        EXPECT_EQ(levels(), std::vector<float>{0.5f + static_cast<float>(-30 / -300.0)});
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, StoredFalseTest, ::testing::ValuesIn([] {
+                             std::vector<StoredFalse> cases;
+                             for (auto key : {TrueByDefault::AutoDismiss, TrueByDefault::Enabled,
+                                              TrueByDefault::Landscape}) {
+                                 cases.push_back({key, "Boolean", boolean(false)});
+                                 cases.push_back({key, "Integer", integer(0)});
+                                 cases.push_back({key, "Real", real(0.0)});
+                             }
+                             return cases;
+                         }()),
+                         [](const auto& info) { return info.param.name(); });
 
 TEST_F(SpringBoardTest, StartUpLoadsTheDomainInOneBulkRequestAndWritesNothing) {
     setSetting("lumaStep", boolean(true));
