@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace bench {
 namespace {
@@ -23,6 +25,11 @@ void removeRoot() {
         std::filesystem::remove_all(rootSlot(), error);
 }
 
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "%s\n", what);
+    std::exit(1);
+}
+
 } // namespace
 
 std::filesystem::path makeDevice() {
@@ -33,10 +40,8 @@ std::filesystem::path makeDevice() {
     }
     rootSlot() = pattern;
     std::atexit(removeRoot);
-    if (auto error = platform::installPackage(HALVIO_PACKAGE_DIR, rootSlot()); !error.empty()) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        std::exit(1);
-    }
+    if (auto error = platform::installPackage(HALVIO_PACKAGE_DIR, rootSlot()); !error.empty())
+        fail(error.c_str());
     platform::Device::configure(rootSlot(), platform::DeviceProfile{});
     std::filesystem::create_directories(rootSlot() / "var/mobile/Library/Preferences");
     return rootSlot();
@@ -46,7 +51,7 @@ std::string listedApplication(int index) {
     return "com.example.application" + std::to_string(index);
 }
 
-void writeSettings(PropertyList::Format format) {
+std::string settingsBytes(PropertyList::Format format, int listed, bool variant) {
     auto settings = NSMutableDictionary::dictionary();
     settings->setObjectForKey(NSNumber::numberWithBool(true), "enabled");
     settings->setObjectForKey(NSNumber::numberWithBool(true), "autoDismiss");
@@ -56,21 +61,36 @@ void writeSettings(PropertyList::Format format) {
     settings->setObjectForKey(NSNumber::numberWithBool(true), "landscape");
     settings->setObjectForKey(NSNumber::numberWithBool(true), "lumaStep");
     settings->setObjectForKey(NSNumber::numberWithFloat(0.05f), "Increment");
-    settings->setObjectForKey(NSNumber::numberWithBool(false), "forceMode");
-    for (int index = 0; index < kListedApplications; ++index)
+    settings->setObjectForKey(NSNumber::numberWithBool(variant), "forceMode");
+    for (int index = 0; index < listed; ++index)
         settings->setObjectForKey(NSNumber::numberWithBool(index % 2 == 0),
                                   "HVDisable-" + listedApplication(index));
     // The same serialiser the preferences system and writeToFile:atomically: use.
-    if (!platform::FileLayer::writeFileAtomically(kSettingsFile,
-                                                  PropertyList::serialize(*settings, format))) {
-        std::fprintf(stderr, "cannot write the settings file\n");
-        std::exit(1);
-    }
+    return PropertyList::serialize(*settings, format);
 }
 
-std::vector<std::string> loadedKeys(const std::string& frontApplication) {
-    return {"autoDismiss", "dismissTime", "alertStyle", "setAlpha",
-            "lumaStep",    "Increment",   "forceMode",  "HVDisable-" + frontApplication};
+void writeSettings(PropertyList::Format format, int listed) {
+    if (!platform::FileLayer::writeFileAtomically(kSettingsFile, settingsBytes(format, listed)))
+        fail("cannot write the settings file");
+}
+
+std::string settingsHostPath() {
+    auto path = platform::FileLayer::hostPath(kSettingsFile);
+    if (!path)
+        fail("the settings file has no host path");
+    return path->string();
+}
+
+void replaceSettings(const std::string& bytes) {
+    const std::string target = settingsHostPath();
+    const std::string temporary = target + ".bench";
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool written =
+        fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    if (fd >= 0)
+        written = ::close(fd) == 0 && written;
+    if (!written || std::rename(temporary.c_str(), target.c_str()) != 0)
+        fail("cannot replace the settings file");
 }
 
 } // namespace bench

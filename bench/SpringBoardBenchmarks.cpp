@@ -1,30 +1,37 @@
-// The tweak's work inside SpringBoard, each beside the floor it is measured against, in one run.
+// The tweak's work inside SpringBoard, each beside its floor, timed in turns in the same
+// iterations. Every benchmark sets up the device state it needs, so that none depends on what
+// ran before it.
 #include "BenchDevice.h"
+#include "Benchmarks.h"
+#include "Interleaved.h"
 
 #include <Activator/LAActivator.h>
-#include <CoreFoundation/CFPreferences.h>
 #include <CoreFoundation/DarwinNotifications.h>
 #include <CoreFoundation/RunLoop.h>
-#include <Device/FileLayer.h>
+#include <SpringBoard/Backlight.h>
 #include <SpringBoard/FrontApplication.h>
 #include <SpringBoard/SBBrightnessController.h>
-#include <Substrate/SubstrateLoader.h>
 #include <UIKit/TouchScreen.h>
 #include <UIKit/UIWindow.h>
 
-#include <benchmark/benchmark.h>
-
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace bench {
 namespace {
+
+using PropertyList::Format;
 
 constexpr const char* kWindowListener = "com.tovalde.halviopro";
 constexpr const char* kUp = "com.tovalde.brightnesslistener.up";
 constexpr const char* kDown = "com.tovalde.brightnesslistener.down";
 constexpr const char* kPreferenceChanged = "com.tovalde.halviopro.preferencechanged";
+// An application in front that the settings file does not list, so that the listeners act.
+constexpr const char* kUnlistedApplication = "com.example.unlisted";
+constexpr float kMiddleLevel = 0.5f;
 // Two points 10 points apart across the screen: each movement changes the level by 0.05 one way,
 // the next puts it back.
 constexpr CGPoint kFrom{100, 300};
@@ -34,19 +41,22 @@ void settle() {
     platform::RunLoop::main().runUntilIdle();
 }
 
-const char* formatName(PropertyList::Format format) {
-    return format == PropertyList::Format::Binary ? "binary" : "xml";
+const char* formatName(Format format) {
+    return format == Format::Binary ? "binary" : "XML";
 }
 
-PropertyList::Format formatOf(const benchmark::State& state) {
-    return state.range(0) == 0 ? PropertyList::Format::Binary : PropertyList::Format::XML;
-}
-
-// Whatever the file holds, loaded as a preference change would load it.
-void useSettings(PropertyList::Format format) {
-    bench::writeSettings(format);
+// The settings file in place and loaded as a preference change loads it, an unlisted
+// application in front (which closes the overlay), and the level in the middle of the scale.
+void prepare(Format format, int listed) {
+    writeSettings(format, listed);
+    auto& finger = platform::TouchScreen::shared();
+    if (finger.fingerDown())
+        finger.up();
+    platform::FrontApplication::shared().change(kUnlistedApplication);
+    settle();
     platform::DarwinNotifications::post(kPreferenceChanged);
     settle();
+    platform::Backlight::shared().reset(kMiddleLevel);
 }
 
 bool overlayShown() {
@@ -56,34 +66,16 @@ bool overlayShown() {
 
 // The overlay on screen, shown through its Activator listener, and one finger down on it.
 void touchOverlay() {
-    auto& screen = platform::TouchScreen::shared();
-    if (screen.fingerDown())
-        screen.up();
-    if (!overlayShown())
-        LAActivator::sharedInstance()->sendEventToListenerNamed(kWindowListener);
+    LAActivator::sharedInstance()->sendEventToListenerNamed(kWindowListener);
     settle();
-    if (!overlayShown() || !screen.down(kFrom)) {
+    if (!overlayShown() || !platform::TouchScreen::shared().down(kFrom)) {
         std::fprintf(stderr, "the overlay did not take the touch\n");
         std::exit(1);
     }
     settle();
 }
 
-void BM_TouchMovement(benchmark::State& state) {
-    useSettings(formatOf(state));
-    touchOverlay();
-    auto& screen = platform::TouchScreen::shared();
-    bool there = false;
-    for (auto _ : state) {
-        screen.move(there ? kFrom : kTo);
-        there = !there;
-    }
-    screen.up();
-    state.SetLabel(formatName(formatOf(state)));
-}
-
-// The floor of a movement: the bytes of the same file read twice, as "landscape" is read, and one
-// level set, with the path resolved beforehand and nothing parsed.
+// A raw read of the file's bytes, with the path resolved beforehand and nothing parsed.
 std::string readBytes(const char* path) {
     std::string bytes;
     int fd = ::open(path, O_RDONLY | O_CLOEXEC);
@@ -98,83 +90,151 @@ std::string readBytes(const char* path) {
     return bytes;
 }
 
-void BM_TouchMovementFloor(benchmark::State& state) {
-    bench::writeSettings(formatOf(state));
-    const std::string path = platform::FileLayer::hostPath(bench::kSettingsFile)->string();
-    auto brightness = SBBrightnessController::sharedBrightnessController();
-    float level = 0.5f;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(readBytes(path.c_str()));
-        benchmark::DoNotOptimize(readBytes(path.c_str()));
-        brightness->setBrightnessLevel(level);
-        level = 1.0f - level;
+// The least a piece of work could cost: the raw reads of the settings file it makes, and the
+// level set it makes, if any.
+class Floor final {
+  public:
+    Floor(int reads, bool setsLevel) : reads_(reads), setsLevel_(setsLevel) {}
+    void operator()() const {
+        for (int read = 0; read < reads_; ++read)
+            benchmark::DoNotOptimize(readBytes(path_.c_str()));
+        if (setsLevel_)
+            brightness_->setBrightnessLevel(kMiddleLevel);
     }
-    state.SetLabel(formatName(formatOf(state)));
+
+  private:
+    std::string path_ = settingsHostPath();
+    Ref<SBBrightnessController> brightness_ = SBBrightnessController::sharedBrightnessController();
+    int reads_;
+    bool setsLevel_;
+};
+
+// One movement of the finger on the overlay, back and forth.
+class Movement final {
+  public:
+    void operator()() {
+        platform::TouchScreen::shared().move(there_ ? kFrom : kTo);
+        there_ = !there_;
+    }
+
+  private:
+    bool there_ = false;
+};
+
+// "landscape" is read twice from the file at each movement.
+void touchMovement(benchmark::State& state, Format format, int listed) {
+    prepare(format, listed);
+    touchOverlay();
+    const Floor floor(2, true);
+    Movement movement;
+    Interleaved timing(state);
+    for (auto _ : state)
+        timing.measure(floor, movement);
+    timing.report();
 }
 
-void BM_StepListenerEvent(benchmark::State& state) {
-    useSettings(PropertyList::Format::Binary);
-    bool up = true;
+// Each movement meets a file that changed since the one before, as the first movement after a
+// change of the settings does.
+void touchMovementAfterChange(benchmark::State& state, Format format) {
+    prepare(format, kListedApplications);
+    touchOverlay();
+    const std::string variants[] = {settingsBytes(format, kListedApplications, true),
+                                    settingsBytes(format, kListedApplications, false)};
+    const Floor floor(2, true);
+    Movement movement;
+    Interleaved timing(state);
+    std::size_t next = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            LAActivator::sharedInstance()->sendEventToListenerNamed(up ? kUp : kDown));
-        up = !up;
+        replaceSettings(variants[next]);
+        next = 1 - next;
+        timing.measure(floor, movement);
     }
+    timing.report();
+}
+
+// "enabled" is read from the file at each event.
+void stepEvent(benchmark::State& state) {
+    prepare(Format::Binary, kListedApplications);
+    const Floor floor(1, true);
+    bool up = true;
+    Interleaved timing(state);
+    for (auto _ : state) {
+        timing.measure(floor, [&] {
+            LAActivator::sharedInstance()->sendEventToListenerNamed(up ? kUp : kDown);
+            up = !up;
+        });
+    }
+    timing.report();
 }
 
 // loadSettings as SpringBoard runs it: the preference-changed notification through the notify
-// centre and the run loop, which also runs the settings controller's reaction to it.
-void BM_LoadSettingsBulk(benchmark::State& state) {
-    useSettings(PropertyList::Format::Binary);
+// centre and the run loop, which also runs the settings controller's reaction to it. That is
+// three reads of the domain: its key list, its values, and the controller's "enabled".
+void loadSettings(benchmark::State& state) {
+    prepare(Format::Binary, kListedApplications);
+    const Floor floor(3, false);
+    Interleaved timing(state);
     for (auto _ : state) {
-        platform::DarwinNotifications::post(kPreferenceChanged);
-        settle();
+        timing.measure(floor, [] {
+            platform::DarwinNotifications::post(kPreferenceChanged);
+            settle();
+        });
     }
+    timing.report();
 }
 
-// The same values asked for one key at a time.
-void BM_LoadSettingsPerKey(benchmark::State& state) {
-    useSettings(PropertyList::Format::Binary);
-    const auto keys = bench::loadedKeys(bench::listedApplication(0));
-    for (auto _ : state)
-        for (const auto& key : keys)
-            benchmark::DoNotOptimize(CFPreferencesCopyValue(
-                key, bench::kDomain, kCFPreferencesCurrentUser, kCFPreferencesAnyHost));
-}
-
-void BM_FrontApplicationChange(benchmark::State& state) {
-    useSettings(PropertyList::Format::Binary);
-    const std::string applications[] = {bench::listedApplication(0), bench::listedApplication(1)};
-    int next = 0;
+// Between a listed and an unlisted application, each change reading the file once.
+void frontChange(benchmark::State& state) {
+    prepare(Format::Binary, kListedApplications);
+    const std::string applications[] = {listedApplication(0), listedApplication(1)};
+    const Floor floor(1, false);
+    std::size_t next = 0;
+    Interleaved timing(state);
     for (auto _ : state) {
-        platform::FrontApplication::shared().change(applications[next]);
-        settle();
-        next = 1 - next;
+        timing.measure(floor, [&] {
+            platform::FrontApplication::shared().change(applications[next]);
+            settle();
+            next = 1 - next;
+        });
     }
+    timing.report();
 }
 
-BENCHMARK(BM_TouchMovement)->Arg(0)->Arg(1);
-BENCHMARK(BM_TouchMovementFloor)->Arg(0)->Arg(1);
-BENCHMARK(BM_StepListenerEvent);
-BENCHMARK(BM_LoadSettingsBulk);
-BENCHMARK(BM_LoadSettingsPerKey);
-BENCHMARK(BM_FrontApplicationChange);
+std::string keys(int listed) {
+    return std::to_string(listed) + " \"HVDisable-\" keys";
+}
 
 } // namespace
 
-int main(int argc, char** argv) {
-    bench::makeDevice();
-    bench::writeSettings(PropertyList::Format::Binary);
-    // SpringBoard's start: Substrate loads the tweak library into it.
-    if (platform::Substrate::loadLibrariesFor("com.apple.springboard", "SpringBoard").size() != 1) {
-        std::fprintf(stderr, "the tweak library did not load\n");
-        return 1;
+void addSpringBoardBenchmarks(BenchTable& table) {
+    for (Format format : {Format::Binary, Format::XML}) {
+        const std::string name = format == Format::Binary ? "binary" : "xml";
+        for (int listed : {10, 100, 1000}) {
+            Target target;
+            if (listed == 100)
+                target = {1.25, 10};
+            if (listed == 1000)
+                target = {1.5, 0};
+            table.add("movement/" + name + "/" + std::to_string(listed),
+                      std::string("touch movement, ") + formatName(format) + " file, " +
+                          keys(listed) + "; floor: 2 raw reads + 1 level set",
+                      Unit::Microseconds, target, [format, listed](benchmark::State& state) {
+                          touchMovement(state, format, listed);
+                      });
+        }
+        table.add("movement-after-change/" + name + "/100",
+                  std::string("touch movement meeting a just-changed ") + formatName(format) +
+                      " file, " + keys(kListedApplications) + "; floor as above",
+                  Unit::Microseconds, {0, 41.7},
+                  [format](benchmark::State& state) { touchMovementAfterChange(state, format); });
     }
-    settle();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    table.add("step-event", "step-listener event; floor: 1 raw read + 1 level set",
+              Unit::Microseconds, {}, stepEvent);
+    table.add("load-settings",
+              "loadSettings through the preference-changed notification; floor: 3 raw reads",
+              Unit::Microseconds, {}, loadSettings);
+    table.add("front-change", "front-application change; floor: 1 raw read", Unit::Microseconds, {},
+              frontChange);
 }
+
+} // namespace bench

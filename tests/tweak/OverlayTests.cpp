@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Below iOS 8 no window is built, yet the listener counts the overlay as shown: the notice is
 // given, and the next event takes the hiding half of the toggle.
 TEST_F(OverlayTest, BelowIOS8NoWindowIsBuiltYetTheNoticeComesAndTheNextEventHides) {
-    profile.set("ios", "7.1");
+    profile.setRelease("7.1");
     setSetting("alertStyle", integer(2));
     boot();
     EXPECT_EQ(send(kWindow), true);
@@ -139,7 +139,7 @@ class DismissTimerTest : public OverlayTest, public ::testing::WithParamInterfac
 
 TEST_P(DismissTimerTest, TheOverlayClosesByItselfOnlyBelowIOS9AndOnlyWhenAsked) {
     const auto& c = GetParam();
-    profile.set("ios", c.release);
+    profile.setRelease(c.release);
     if (c.autoDismiss)
         setSetting("autoDismiss", boolean(*c.autoDismiss));
     if (c.dismissTime)
@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, DismissTimerTest,
 
 // The timer fires once: a later showing that arms none of its own stays.
 TEST_F(OverlayTest, TheDismissTimerFiresOnce) {
-    profile.set("ios", "8.2");
+    profile.setRelease("8.2");
     boot();
     ASSERT_EQ(send(kWindow), true);
     wait(5);
@@ -183,7 +183,7 @@ TEST_F(OverlayTest, TheDismissTimerFiresOnce) {
 // Nothing keeps the timer, so one armed by an earlier showing closes whatever overlay is shown
 // when it fires.
 TEST_F(OverlayTest, ATimerArmedByAnEarlierShowingClosesALaterOverlay) {
-    profile.set("ios", "8.2");
+    profile.setRelease("8.2");
     boot();
     send(kWindow);
     wait(1);
@@ -254,7 +254,7 @@ class AlertClosingTest : public OverlayTest, public ::testing::WithParamInterfac
 
 TEST_P(AlertClosingTest, EveryWayOfClosingDismissesTheAlertAtTheSameMoment) {
     if (GetParam() == Closing::Timer)
-        profile.set("ios", "8.2");
+        profile.setRelease("8.2");
     setSetting("alertStyle", integer(2));
     boot();
     send(kWindow);
@@ -290,9 +290,9 @@ class BannerTest : public OverlayTest, public ::testing::WithParamInterface<Bann
 
 TEST_P(BannerTest, TheBannerIsBuiltAndPostedAsTheReleaseExpects) {
     const auto& c = GetParam();
-    profile.set("ios", c.release);
+    profile.setRelease(c.release);
     if (c.fiveArgumentCall)
-        profile.set("banner5", *c.fiveArgumentCall ? "yes" : "no");
+        profile.banner5 = *c.fiveArgumentCall;
     setSetting("alertStyle", integer(1));
     boot();
     wait(42);
@@ -338,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P(Releases, BannerTest,
                          });
 
 TEST_F(OverlayTest, WithoutTheBannerControllerNoBannerComesAndTheOverlayStillShows) {
-    profile.set("ios", "10.0");
+    profile.setRelease("10.0");
     setSetting("alertStyle", integer(1));
     boot();
     EXPECT_EQ(send(kWindow), true);

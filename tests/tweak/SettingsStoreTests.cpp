@@ -123,7 +123,7 @@ class StoredFalseTest : public OverlayTest, public ::testing::WithParamInterface
 // read from the snapshot (autoDismiss) or from the file at the moment of use (the others).
 TEST_P(StoredFalseTest, AKeyStoredFalseIsFalseWhereTheDefaultIsTrue) {
     const auto& stored = GetParam();
-    profile.set("ios", "8.2");
+    profile.setRelease("8.2");
     setSetting(stored.keyName(), stored.value);
     boot();
     switch (stored.key) {

@@ -127,7 +127,7 @@ class SpringBoardPreferencesTest
 // never touched, whatever it holds.
 TEST_P(SpringBoardPreferencesTest, OnlyIOS8StepsStoreTheLevelBeforeTheStep) {
     const auto& [release, file] = GetParam();
-    profile.set("ios", release.name);
+    profile.setRelease(release.name);
     setSetting("lumaStep", boolean(true));
     prepareSpringBoardPreferences(file);
     const auto before = platform::FileLayer::readFile(kSpringBoardPreferences);
@@ -194,7 +194,7 @@ class UnhandledStepTest : public SpringBoardTest,
 
 // A step that is not taken is not stored either, even on iOS 8.
 TEST_P(UnhandledStepTest, OnIOS8AStepNotTakenWritesNothing) {
-    profile.set("ios", "8.2");
+    profile.setRelease("8.2");
     setSetting("lumaStep", boolean(GetParam() != StandDown::LumaStepOff));
     if (GetParam() == StandDown::EnabledFalse)
         setSetting("enabled", boolean(false));
