@@ -3,6 +3,7 @@
 #include <CoreFoundation/CFPreferences.h>
 #include <Device/FileLayer.h>
 #include <Foundation/NSArray.h>
+#include <Foundation/NSData.h>
 #include <Foundation/NSDate.h>
 #include <Foundation/NSNumber.h>
 #include <Foundation/PropertyList.h>
@@ -58,12 +59,50 @@ TEST_P(BadSettingsFileTest, ReadsAsDefaultsWithoutHarmAndIsKeptAsideAtTheNextWri
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BadSettingsFileTest,
-    ::testing::Values(BadFile{"NotAList", "lumaStep = YES;\n"},
-                      BadFile{"MalformedDate", fixture("malformed-date.plist")},
-                      BadFile{"TruncatedBinary", binaryList(*stepSettings()).substr(0, 30)},
-                      BadFile{"TopLevelArray", binaryList(NSArray({boolean(true)}))},
-                      BadFile{"Empty", ""}),
+    ::testing::Values(
+        BadFile{"NotAList", "lumaStep = YES;\n"},
+        BadFile{"MalformedDate", fixture("malformed-date.plist")},
+        BadFile{"TruncatedBinary", binaryList(*stepSettings()).substr(0, 30)},
+        BadFile{"TruncatedXML",
+                PropertyList::serialize(*stepSettings(), PropertyList::Format::XML).substr(0, 120)},
+        BadFile{"BinaryHeaderAndNothingSound", std::string("bplist00\x00\x01\x02\x03", 12)},
+        BadFile{"TopLevelArray", binaryList(NSArray({boolean(true)}))}, BadFile{"Empty", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A read that fails at the moment of use counts as no file for that use only.
+TEST_F(SpringBoardTest, AnUnreadableFileAtAnEventLeavesTheExtensionOnForThatEvent) {
+    setSetting("lumaStep", boolean(true));
+    boot();
+    writeSettingsFile("bplist00 and nothing sound");
+    EXPECT_EQ(send(kUp), true);
+    writeSettingsFile("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                      "<key>enabled</key><false/></dict></plist>\n");
+    EXPECT_EQ(send(kUp), false) << "the next read sees the file as it then is";
+    EXPECT_EQ(levels().size(), 1u);
+}
+
+// Kinds no part of the system writes, in every key at once, at start-up, at a load and at an
+// event: they convert as Foundation converts them (a string by its first letter, a container,
+// a date or data as false or zero), and SpringBoard goes on.
+TEST_F(SpringBoardTest, ValuesOfKindsNoPartWritesStopNothing) {
+    auto odd = NSMutableDictionary::dictionary();
+    odd->setObjectForKey(string("yes"), "lumaStep");
+    auto increment = NSMutableDictionary::dictionary();
+    increment->setObjectForKey(real(0.2), "value");
+    odd->setObjectForKey(increment, "Increment");
+    odd->setObjectForKey(NSDate::dateWithTimeIntervalSinceReferenceDate(10), "forceMode");
+    odd->setObjectForKey(std::make_shared<NSArray>(), "enabled");
+    odd->setObjectForKey(std::make_shared<NSData>(std::string("\x00\x01\x02", 3)), "alertStyle");
+    writeSettingsFile(PropertyList::serialize(*odd, PropertyList::Format::XML));
+    boot();
+    postNotification(kPreferenceChanged);
+    EXPECT_EQ(send(kUp), false) << "an array in \"enabled\" is false";
+    odd->removeObjectForKey("enabled");
+    writeSettingsFile(PropertyList::serialize(*odd, PropertyList::Format::XML));
+    postNotification(kPreferenceChanged);
+    EXPECT_EQ(send(kUp), true) << "\"yes\" turns the step listeners on";
+    EXPECT_EQ(levels(), std::vector<float>{0.5f}) << "a dictionary is an increment of zero";
+}
 
 struct TypeCase {
     const char* name;
