@@ -33,21 +33,22 @@ FSSwitchState HalvioProSwitch::stateForSwitchIdentifier(const std::string&) {
 }
 
 void HalvioProSwitch::applyStateForSwitchIdentifier(FSSwitchState newState, const std::string&) {
-    // The pane and the settings controller write the same file through the preferences system,
-    // which holds this lock for each of its writes: held from the read to the write, it keeps a
-    // change of theirs from landing in between and being overwritten by the whole-file rewrite.
-    platform::FileLock lock(kSettingsFile);
-    auto settings = NSMutableDictionary::dictionaryWithContentsOfFile(kSettingsFile);
-    if (!settings)
-        settings = NSMutableDictionary::dictionary();
     if (newState != FSSwitchStateOn && newState != FSSwitchStateOff)
         return;
     const bool on = newState == FSSwitchStateOn;
-    settings->setObjectForKey(NSNumber::numberWithBool(on), kEnabled);
     // The tweak's settings controller and the pane hear of the change before the file holds it;
     // they do not read "enabled" back from this file on the notification.
     CFNotificationCenterPostNotification(CFNotificationCenterGetDarwinNotifyCenter(),
                                          on ? kSwitchOn : kSwitchOff, nullptr, nullptr, true);
+    // The pane and the settings controller write the same file through the preferences system,
+    // which holds this lock for each of its writes. Held from the read to the write, and only
+    // there, it keeps a change of theirs from being overwritten by the whole-file rewrite, even
+    // one they make on hearing the notification.
+    platform::FileLock lock(kSettingsFile);
+    auto settings = NSMutableDictionary::dictionaryWithContentsOfFile(kSettingsFile);
+    if (!settings)
+        settings = NSMutableDictionary::dictionary();
+    settings->setObjectForKey(NSNumber::numberWithBool(on), kEnabled);
     settings->writeToFileAtomically(kSettingsFile, true);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -52,23 +53,27 @@ std::optional<std::filesystem::path> relativePart(std::string_view devicePath) {
 // on failure. This saves the per-component checks of hostPath on the reads made at every touch.
 int openBeneathRoot(const char* relative) {
     struct open_how how {};
-    how.flags = O_RDONLY | O_CLOEXEC;
+    // Non-blocking, so that opening a FIFO returns at once; reads refuse anything not regular.
+    how.flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
     return static_cast<int>(::syscall(SYS_openat2, rootFolder(), relative, &how, sizeof how));
 }
 
-// A regular file's read that comes short has reached its end, so a file read whole takes one
-// read; anything else is read until a read gives nothing.
-std::optional<std::string> readAll(int fd) {
+// A regular file within the limit, read to its end. Its size is only a hint, since the file may
+// change while it is read, so the limit holds for what is read as well.
+std::optional<std::string> readAll(int fd, std::size_t limit) {
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode))
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<std::uintmax_t>(status.st_size) > limit)
         return std::nullopt;
-    const bool regular = S_ISREG(status.st_mode);
     std::string bytes(static_cast<std::size_t>(status.st_size) + 1, '\0');
     std::size_t length = 0;
     for (;;) {
-        if (length == bytes.size())
-            bytes.resize(bytes.size() * 2);
+        if (length == bytes.size()) {
+            if (length > limit)
+                return std::nullopt;
+            bytes.resize(std::min(bytes.size() * 2, limit + 1));
+        }
         const std::size_t wanted = bytes.size() - length;
         ssize_t got = ::read(fd, bytes.data() + length, wanted);
         if (got < 0)
@@ -76,9 +81,11 @@ std::optional<std::string> readAll(int fd) {
         if (got == 0)
             break;
         length += static_cast<std::size_t>(got);
-        if (regular && static_cast<std::size_t>(got) < wanted)
+        if (static_cast<std::size_t>(got) < wanted)
             break;
     }
+    if (length > limit)
+        return std::nullopt;
     bytes.resize(length);
     return bytes;
 }
@@ -183,7 +190,7 @@ std::optional<std::filesystem::path> hostPath(std::string_view devicePath) {
     return resolved;
 }
 
-std::optional<std::string> readFile(std::string_view devicePath) {
+std::optional<std::string> readFile(std::string_view devicePath, std::size_t limit) {
     if (!isDevicePath(devicePath))
         return std::nullopt;
     int fd = openBeneathRoot(std::string(devicePath.substr(1)).c_str());
@@ -193,11 +200,11 @@ std::optional<std::string> readFile(std::string_view devicePath) {
         return std::nullopt;
     if (fd < 0) {
         auto path = hostPath(devicePath);
-        fd = path ? ::open(path->c_str(), O_RDONLY | O_CLOEXEC) : -1;
+        fd = path ? ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
     }
     if (fd < 0)
         return std::nullopt;
-    auto bytes = readAll(fd);
+    auto bytes = readAll(fd, limit);
     ::close(fd);
     return bytes;
 }
@@ -230,9 +237,23 @@ bool writeFileAtomically(std::string_view devicePath, std::string_view bytes) {
 }
 
 bool removeFile(std::string_view devicePath) {
+    // Only the folder is resolved, so that a link is removed as the entry it is.
+    const std::size_t slash = devicePath.rfind('/');
+    const std::string_view name = devicePath.substr(slash + 1);
+    if (!isDevicePath(devicePath) || name.empty() || name == ".")
+        return false;
+    auto folder = hostPath(slash == 0 ? "/" : devicePath.substr(0, slash));
+    std::error_code error;
+    return folder && std::filesystem::remove(*folder / name, error);
+}
+
+bool makeFolders(std::string_view devicePath) {
     auto path = hostPath(devicePath);
     std::error_code error;
-    return path && std::filesystem::remove(*path, error);
+    if (!path)
+        return false;
+    std::filesystem::create_directories(*path, error);
+    return !error;
 }
 
 std::vector<std::string> listFolder(std::string_view devicePath, std::string_view suffix) {

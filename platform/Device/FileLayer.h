@@ -17,14 +17,24 @@ const std::filesystem::path& root();
 // The host path of a device path, or nothing when the path is refused.
 std::optional<std::filesystem::path> hostPath(std::string_view devicePath);
 
-std::optional<std::string> readFile(std::string_view devicePath);
+// The most a file read takes unless told otherwise: far above any property list or image the
+// device keeps, and small enough that a file reporting a huge size cannot make a reader
+// allocate it.
+inline constexpr std::size_t kReadLimit = std::size_t{4} << 20;
+
+// A regular file's bytes. Nothing for a file past the limit, and for a FIFO, socket or device
+// node, which are never opened in a way that could block.
+std::optional<std::string> readFile(std::string_view devicePath, std::size_t limit = kReadLimit);
 bool fileExists(std::string_view devicePath);
 // Writes through a temporary file in the same folder, flushed and renamed over the target, so
 // a reader sees the old file or the new one, whole, even when the writer is killed mid-write.
 // Each write also removes the target's temporary files that killed writers left behind: those
 // no writer holds locked and that have not changed for a few seconds.
 bool writeFileAtomically(std::string_view devicePath, std::string_view bytes);
+// Removes the entry itself: a symbolic link goes, not what it points to.
 bool removeFile(std::string_view devicePath);
+// Makes a folder and the folders above it that are missing. False when the path is refused.
+bool makeFolders(std::string_view devicePath);
 // Device paths of the entries of a folder whose names end in the suffix, sorted.
 std::vector<std::string> listFolder(std::string_view devicePath, std::string_view suffix);
 

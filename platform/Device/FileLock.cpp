@@ -1,21 +1,112 @@
 #include <Device/FileLock.h>
 
 #include <Device/FileLayer.h>
+#include <Device/SystemLog.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <thread>
 #include <unistd.h>
 
 namespace platform {
+namespace {
+
+constexpr std::chrono::microseconds kPollInterval{500};
+
+std::string folderOf(std::string_view devicePath) {
+    const std::size_t slash = devicePath.rfind('/');
+    return slash == 0 || slash == std::string_view::npos ? "/"
+                                                         : std::string(devicePath.substr(0, slash));
+}
+
+// When the folder last changed: every write under the lock ends with a rename into it.
+std::chrono::nanoseconds changedAt(int folder) {
+    struct stat status {};
+    if (::fstat(folder, &status) != 0)
+        return {};
+    return std::chrono::seconds(status.st_mtim.tv_sec) +
+           std::chrono::nanoseconds(status.st_mtim.tv_nsec);
+}
+
+// The process that holds an flock on the folder, as the kernel lists it; 0 when none is found.
+pid_t holderOf(int folder) {
+    struct stat status {};
+    if (::fstat(folder, &status) != 0)
+        return 0;
+    char wanted[64];
+    std::snprintf(wanted, sizeof wanted, "%02x:%02x:%llu", major(status.st_dev),
+                  minor(status.st_dev), static_cast<unsigned long long>(status.st_ino));
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        // "1: FLOCK  ADVISORY  WRITE 1234 fe:00:5678 0 EOF"; waiters' lines carry "->".
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, inode;
+        pid_t pid = 0;
+        fields >> number >> kind >> mode >> access >> pid >> inode;
+        if (kind == "FLOCK" && inode == wanted)
+            return pid;
+    }
+    return 0;
+}
+
+// Whether the process is on a processor, waiting for one, or waiting for the disk: anything
+// else (asleep, stopped) is a holder that has stalled.
+bool isRunning(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const std::size_t name = text.rfind(')');
+    if (name == std::string::npos || name + 2 >= text.size())
+        return false;
+    return text[name + 2] == 'R' || text[name + 2] == 'D';
+}
+
+// Tries until the holder has written nothing for the bound and is not running, or has written
+// nothing for the longer bound whatever it does. Holders that keep writing are waited for,
+// however many there are: the lock is not fair, and a stream of short writes, or a holder the
+// machine is slow to schedule, must not push a writer past the bound and lose a write.
+bool lockWithin(int folder) {
+    auto lastChange = changedAt(folder);
+    auto quietSince = std::chrono::steady_clock::now();
+    while (::flock(folder, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (const auto change = changedAt(folder); change != lastChange) {
+            lastChange = change;
+            quietSince = now;
+        }
+        const auto quiet = now - quietSince;
+        if (quiet >= FileLock::kWaitBound &&
+            (quiet >= FileLock::kRunningHolderBound || !isRunning(holderOf(folder))))
+            return false;
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    return true;
+}
+
+} // namespace
 
 FileLock::FileLock(std::string_view devicePath) {
-    auto path = FileLayer::hostPath(std::string(devicePath) + ".lock");
+    const std::string folder = folderOf(devicePath);
+    auto path = FileLayer::hostPath(folder);
     if (!path)
         return;
-    fd_ = ::open(path->c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+    fd_ = ::open(path->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ >= 0 && !lockWithin(fd_)) {
         ::close(fd_);
         fd_ = -1;
+        SystemLog::write("gave up waiting " + std::to_string(kWaitBound.count()) +
+                         " ms for the lock on " + folder + "; writing " + std::string(devicePath) +
+                         " without it");
     }
 }
 

@@ -1,13 +1,22 @@
 #pragma once
 
+#include <chrono>
 #include <string_view>
 
 namespace platform {
 
-// An advisory lock on a lock file beside a device file, held for the object's life, so that
-// read-modify-write cycles of the file by several processes do not lose each other's changes.
+// An advisory lock held for the object's life, so that read-modify-write cycles of a device
+// file by several processes do not lose each other's changes. It locks the folder that holds
+// the file, which leaves no lock file beside the user's files. The wait is bounded: a writer
+// stalled while holding the lock must not freeze the main thread of another process. Once the
+// folder has gone unchanged for kWaitBound while its holder sleeps or is stopped, or for
+// kRunningHolderBound while it runs, the caller goes on without the lock, and the device's log
+// says so.
 class FileLock final {
   public:
+    static constexpr std::chrono::milliseconds kWaitBound{50};
+    static constexpr std::chrono::milliseconds kRunningHolderBound{1000};
+
     explicit FileLock(std::string_view devicePath);
     ~FileLock();
     FileLock(const FileLock&) = delete;

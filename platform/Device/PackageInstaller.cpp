@@ -1,25 +1,73 @@
 #include <Device/PackageInstaller.h>
 
-namespace platform {
+#include <Device/FileLayer.h>
 
-std::string installPackage(const std::filesystem::path& packageDir,
-                           const std::filesystem::path& root) {
-    namespace fs = std::filesystem;
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPreferencesFolder = "/var/mobile/Library/Preferences";
+
+std::string refused(const std::string& devicePath) {
+    return "cannot install '" + devicePath + "': it is no path under the device root";
+}
+
+std::optional<std::string> hostFileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// One entry of the package at its device path; an error text on failure.
+std::string installEntry(const fs::directory_entry& entry, const std::string& devicePath) {
     std::error_code error;
-    fs::create_directories(root / "var/mobile/Library/Preferences", error);
+    if (entry.is_directory(error))
+        return FileLayer::makeFolders(devicePath) ? "" : refused(devicePath);
+    auto bytes = entry.is_regular_file(error) ? hostFileBytes(entry.path()) : std::nullopt;
+    if (!bytes)
+        return "cannot install " + entry.path().string() + ": not a readable file or folder";
+    if (FileLayer::readFile(devicePath, bytes->size()) == bytes)
+        return {};
+    if (!FileLayer::hostPath(devicePath))
+        return refused(devicePath);
+    if (!FileLayer::writeFileAtomically(devicePath, *bytes))
+        return "cannot write '" + devicePath + "' under the device root";
+    return {};
+}
+
+} // namespace
+
+std::string installPackage(const fs::path& packageDir, const fs::path& root) {
+    std::error_code error;
+    fs::create_directories(root, error);
     if (error)
         return "cannot make the device root " + root.string() + ": " + error.message();
-    if (!fs::is_directory(packageDir / "Library"))
+    if (!fs::is_directory(packageDir / "Library", error))
         return "no package at " + packageDir.string();
-    for (const auto& entry : fs::directory_iterator(packageDir)) {
-        if (entry.path().filename() == "DEBIAN")
+    FileLayer::setRoot(root);
+    if (!FileLayer::makeFolders(kPreferencesFolder))
+        return refused(kPreferencesFolder);
+    // Folders come before what they hold, so each file's folder exists when it is written.
+    for (auto it = fs::recursive_directory_iterator(packageDir, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        const fs::path relative = it->path().lexically_relative(packageDir);
+        if (it.depth() == 0 && relative == "DEBIAN") {
+            it.disable_recursion_pending();
             continue;
-        fs::copy(entry.path(), root / entry.path().filename(),
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
-        if (error)
-            return "cannot install " + entry.path().string() + ": " + error.message();
+        }
+        if (auto failure = installEntry(*it, "/" + relative.generic_string()); !failure.empty())
+            return failure;
     }
-    return {};
+    return error ? "cannot read the package at " + packageDir.string() + ": " + error.message()
+                 : "";
 }
 
 } // namespace platform

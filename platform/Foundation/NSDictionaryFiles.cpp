@@ -31,9 +31,9 @@ Ref<NSMutableDictionary> NSMutableDictionary::dictionaryWithContentsOfFile(std::
 bool NSDictionary::writeToFileAtomically(std::string_view path, bool) const {
     // A file this would replace that is no readable list keeps its bytes beside it.
     platform::keepUnreadableFileAside(std::string(path), "writeToFile");
-    // Always through a temporary file: a reader never sees half a list.
-    return platform::FileLayer::writeFileAtomically(
-        path, PropertyList::serialize(*this, PropertyList::Format::XML));
+    // Always through a temporary file: a reader never sees half a list. XML, unless that would
+    // lose a value.
+    return platform::FileLayer::writeFileAtomically(path, PropertyList::serializeForFile(*this));
 }
 
 Ref<NSData> NSData::dataWithContentsOfFile(std::string_view path) {

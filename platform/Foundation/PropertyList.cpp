@@ -64,4 +64,9 @@ std::string serialize(const NSObject& root, Format format) {
     return format == Format::Binary ? detail::serializeBinary(root) : detail::serializeXML(root);
 }
 
+std::string serializeForFile(const NSObject& root) {
+    auto xml = detail::serializeXMLExactly(root);
+    return xml ? std::move(*xml) : detail::serializeBinary(root);
+}
+
 } // namespace PropertyList

@@ -21,4 +21,10 @@ id parse(std::string_view bytes);
 // 0001 to 9999. A root that cannot be held gives an empty string.
 std::string serialize(const NSObject& root, Format format);
 
+// The list as a whole-list writer puts it in a file: XML where XML carries every value exactly,
+// bit for bit, and binary otherwise (text with characters XML cannot carry, dates out of its
+// years or with a fraction of a second, NaNs with a sign or payload), so that a rewrite gives
+// back every value it read. Every reader takes both formats.
+std::string serializeForFile(const NSObject& root);
+
 } // namespace PropertyList

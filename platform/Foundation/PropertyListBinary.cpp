@@ -70,14 +70,29 @@ class BinaryReader {
             return nullptr;
         }
         onPath_.assign(count_, false);
-        // A list without shared containers never holds more values than it has bytes, since
-        // each reference takes at least one. Sharing beyond that could expand a small file into
-        // an exponential tree, so it is refused.
-        budget_ = bytes_.size();
+        // Objects may be shared, and each reference reads its object afresh, so a small file
+        // could expand into a huge or exponential tree. A list without sharing produces at most
+        // one object per byte (each reference takes at least one) and at most one and a half
+        // bytes of text per byte (UTF-16 widening to UTF-8), so a budget of a few times the
+        // input's size admits every such list and refuses what sharing blows up.
+        budget_ = kBudgetPerByte * bytes_.size();
         return readObject(top_, 0);
     }
 
   private:
+    // What a read may produce, per byte of input: one for every object, keys included, and
+    // one for every byte of a string's text or of data.
+    static constexpr uint64_t kBudgetPerByte = 4;
+
+    // Takes what an object's contents cost from the budget; false when it is spent.
+    bool spend(uint64_t bytes) {
+        if (bytes > budget_) {
+            return false;
+        }
+        budget_ -= bytes;
+        return true;
+    }
+
     // A big-endian unsigned number of 1 to 8 bytes, lying before `end`.
     std::optional<uint64_t> number(uint64_t at, uint64_t size, uint64_t end) const {
         if (size == 0 || size > 8 || end > bytes_.size() || !fits(at, size, end)) {
@@ -122,16 +137,15 @@ class BinaryReader {
     }
 
     // Where an object starts: its marker and the byte after it. Each object read, key or value,
-    // takes one from the budget.
+    // takes one from the budget, shared or not.
     struct Start {
         uint8_t marker;
         uint64_t at;
     };
     std::optional<Start> startOf(uint64_t ref) {
-        if (ref >= count_ || budget_ == 0) {
+        if (ref >= count_ || !spend(1)) {
             return std::nullopt;
         }
-        --budget_;
         const auto offset = offsetOf(ref);
         if (!offset) {
             return std::nullopt;
@@ -268,14 +282,17 @@ class BinaryReader {
         return bytes_.substr(extent.start, extent.count * unitSize);
     }
 
-    id readData(uint64_t at, uint8_t low) const {
+    id readData(uint64_t at, uint8_t low) {
         const auto found = extent(at, low, 1);
-        return found ? std::make_shared<NSData>(std::string(contents(*found, 1))) : nullptr;
+        if (!found || !spend(found->count)) {
+            return nullptr;
+        }
+        return std::make_shared<NSData>(std::string(contents(*found, 1)));
     }
 
-    std::optional<std::string> asciiText(uint64_t at, uint8_t low) const {
+    std::optional<std::string> asciiText(uint64_t at, uint8_t low) {
         const auto found = extent(at, low, 1);
-        if (!found) {
+        if (!found || !spend(found->count)) {
             return std::nullopt;
         }
         const std::string_view text = contents(*found, 1);
@@ -287,9 +304,10 @@ class BinaryReader {
 
     // Text that is ASCII throughout, as keys and most strings are, is narrowed unit by unit;
     // only the rest goes through the full conversion, which checks the surrogate pairs.
-    std::optional<std::string> utf16Text(uint64_t at, uint8_t low) const {
+    // Charged before it is converted, at the most UTF-8 can take: three bytes for a unit.
+    std::optional<std::string> utf16Text(uint64_t at, uint8_t low) {
         const auto found = extent(at, low, 2);
-        if (!found) {
+        if (!found || !spend(3 * found->count)) {
             return std::nullopt;
         }
         const std::string_view bytes = contents(*found, 2);
@@ -314,8 +332,8 @@ class BinaryReader {
     static id stringObject(std::optional<std::string> text) {
         return text ? NSString::stringWithString(std::move(*text)) : nullptr;
     }
-    id readASCIIString(uint64_t at, uint8_t low) const { return stringObject(asciiText(at, low)); }
-    id readUTF16String(uint64_t at, uint8_t low) const { return stringObject(utf16Text(at, low)); }
+    id readASCIIString(uint64_t at, uint8_t low) { return stringObject(asciiText(at, low)); }
+    id readUTF16String(uint64_t at, uint8_t low) { return stringObject(utf16Text(at, low)); }
 
     // A dictionary's key must be a string object. Its text goes straight into the dictionary,
     // without the string object that a value needs.

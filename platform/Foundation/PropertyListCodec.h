@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 // What the two formats' readers and writers share.
@@ -22,6 +23,8 @@ id parseBinary(std::string_view bytes);
 id parseXML(std::string_view bytes);
 std::string serializeBinary(const NSObject& root);
 std::string serializeXML(const NSObject& root);
+// The XML list, or nothing when XML cannot carry every value exactly as it is.
+std::optional<std::string> serializeXMLExactly(const NSObject& root);
 
 // The containers a writer is inside, from the root down. A container already on the path would
 // contain itself, and one past the depth limit could not be read back: both are left out.

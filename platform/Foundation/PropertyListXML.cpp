@@ -17,6 +17,7 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -440,10 +441,28 @@ std::string formatInteger(const NSNumber& number) {
                : std::to_string(number.longLongValue());
 }
 
+// Whether the text a real or a date is written as reads back as the very same bits: not so for
+// a NaN with a sign or payload of its own, nor for a date with a fraction of a second.
+bool realReadsBack(double value) {
+    const id read = parseReal(formatReal(value));
+    return read != nullptr &&
+           std::bit_cast<uint64_t>(read->doubleValue()) == std::bit_cast<uint64_t>(value);
+}
+
+bool dateReadsBack(double seconds) {
+    const auto text = platform::ISO8601::format(seconds);
+    const auto read = text ? platform::ISO8601::parse(*text) : std::nullopt;
+    return read && std::bit_cast<uint64_t>(*read) == std::bit_cast<uint64_t>(seconds);
+}
+
 class XMLWriter {
   public:
+    // Whether the list written holds every value of the root exactly as it is.
+    bool exact() const { return exact_; }
+
     std::string write(const NSObject& root) {
         if (!admits(root)) {
+            exact_ = false;
             return {};
         }
         out_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -494,16 +513,19 @@ class XMLWriter {
             element(indent, "integer", formatInteger(static_cast<const NSNumber&>(object)));
             break;
         case ValueKind::Real:
+            exact_ = exact_ && realReadsBack(object.doubleValue());
             element(indent, "real", formatReal(object.doubleValue()));
             break;
         case ValueKind::String:
             element(indent, "string", *escaped(static_cast<const NSString&>(object).UTF8String()));
             break;
-        case ValueKind::Date:
-            element(indent, "date",
-                    *platform::ISO8601::format(
-                        static_cast<const NSDate&>(object).timeIntervalSinceReferenceDate()));
+        case ValueKind::Date: {
+            const double seconds =
+                static_cast<const NSDate&>(object).timeIntervalSinceReferenceDate();
+            exact_ = exact_ && dateReadsBack(seconds);
+            element(indent, "date", *platform::ISO8601::format(seconds));
             break;
+        }
         case ValueKind::Data:
             element(indent, "data",
                     platform::Base64::encode(static_cast<const NSData&>(object).bytes()));
@@ -525,6 +547,8 @@ class XMLWriter {
         for (const id& element : array.objects()) {
             if (element != nullptr && admits(*element)) {
                 elements.push_back(element.get());
+            } else {
+                exact_ = false;
             }
         }
         if (elements.empty()) {
@@ -547,6 +571,8 @@ class XMLWriter {
             auto escapedKey = escaped(key);
             if (value != nullptr && escapedKey && admits(*value)) {
                 entries.emplace_back(std::move(*escapedKey), value.get());
+            } else {
+                exact_ = false;
             }
         }
         if (entries.empty()) {
@@ -565,6 +591,7 @@ class XMLWriter {
 
     std::string out_;
     ContainerPath path_;
+    bool exact_ = true;
 };
 
 } // namespace
@@ -600,6 +627,12 @@ id parseXML(std::string_view bytes) {
 
 std::string serializeXML(const NSObject& root) {
     return XMLWriter().write(root);
+}
+
+std::optional<std::string> serializeXMLExactly(const NSObject& root) {
+    XMLWriter writer;
+    std::string list = writer.write(root);
+    return writer.exact() ? std::optional(std::move(list)) : std::nullopt;
 }
 
 } // namespace PropertyList::detail

@@ -1,5 +1,7 @@
 #include <SpringBoard/Backlight.h>
 
+#include <CoreFoundation/RunLoop.h>
+
 namespace platform {
 
 Backlight& Backlight::shared() {
@@ -10,11 +12,13 @@ Backlight& Backlight::shared() {
 void Backlight::reset(float level) {
     level_ = level;
     levels_.clear();
+    times_.clear();
 }
 
 void Backlight::set(float level) {
     level_ = level;
     levels_.push_back(level);
+    times_.push_back(RunLoop::main().now());
 }
 
 } // namespace platform

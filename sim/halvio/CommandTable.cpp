@@ -96,13 +96,24 @@ const std::vector<Command>& commandTable() {
          {"sheet", "sheet choose TITLE", "sheet cancel"},
          "the action sheet, share sheet or compose view over the pane, answered as the user would",
          sheetCommand},
-        {"state", {"state [PATH]"}, "the whole observable device, as JSON", stateCommand},
+        {"state",
+         {"state [PATH]"},
+         "the whole observable device as JSON, or the value at PATH: a JSON Pointer "
+         "(/settingsFile/HVDisable-com.example.game, /levels/-1 for the last level) or, where no "
+         "key on the way holds a dot, dotted steps (overlay.visible); a missing key is an error",
+         stateCommand},
         {"expect",
          {"expect PATH OP VALUE"},
-         "fail the run (exit 1) unless the state agrees; OP: == != < <= > >= ~= contains",
+         "fail the run (exit 1) unless the value at PATH agrees; OP: == != < <= > >= contains, "
+         "and ~= for numbers within 1e-6 of each other; VALUE is JSON, or bare words taken as a "
+         "string; numbers that are not finite are the strings nan, inf and -inf",
          expectCommand},
+        {"trace",
+         {"trace"},
+         "every level set since boot as CSV, t,level: the virtual time in seconds and the level",
+         traceCommand},
         {"say", {"say TEXT"}, "print a line of narration", sayCommand},
-        {"help", {"help"}, "this list", helpCommand},
+        {"help", {"help [COMMAND]"}, "this list, or one command's usage", helpCommand},
     };
     return table;
 }

@@ -34,6 +34,7 @@ Answer sheetCommand(CommandContext& context);
 // StateCommands.cpp: what the device shows, and the script's own commands.
 Answer stateCommand(CommandContext& context);
 Answer expectCommand(CommandContext& context);
+Answer traceCommand(CommandContext& context);
 Answer sayCommand(CommandContext& context);
 Answer helpCommand(CommandContext& context);
 

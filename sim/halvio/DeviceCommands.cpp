@@ -32,21 +32,13 @@ Answer respringCommand(CommandContext& context) {
     return {};
 }
 
-// The host aborts on the request, so the request itself fails; the death it reports is the
-// answer, and the run goes on for the script to look at the device and respring.
+// The death is the answer, and the run goes on for the script to look at the device and
+// respring.
 Answer crashCommand(CommandContext& context) {
     needWords(context, 2, 2);
     if (context.words()[1] != "springboard")
         throw UsageError{};
-    try {
-        context.device.send("SpringBoard", {{"cmd", "crash"}});
-    } catch (const DeviceError&) {
-        auto ending = context.device.state()["processes"]["SpringBoard"];
-        if (ending.is_string() && ending.get<std::string>().starts_with("died"))
-            return {"SpringBoard " + ending.get<std::string>(), {}};
-        throw;
-    }
-    throw DeviceError{"SpringBoard answered the crash request and runs on"};
+    return {context.device.crash("SpringBoard"), {}};
 }
 
 // `lock` and `unlock`.

@@ -1,31 +1,118 @@
 #include "Expectation.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <sstream>
+#include <vector>
 
 namespace sim {
 namespace {
 
+std::vector<std::string> splitPath(const std::string& path) {
+    std::vector<std::string> steps;
+    const bool pointer = path.starts_with("/");
+    std::stringstream stream(pointer ? path.substr(1) : path);
+    for (std::string step; std::getline(stream, step, pointer ? '/' : '.');)
+        steps.push_back(step);
+    if (pointer && path.ends_with("/"))
+        steps.push_back("");
+    if (!pointer)
+        return steps;
+    for (auto& step : steps) {
+        std::string key;
+        for (std::size_t i = 0; i < step.size(); ++i) {
+            if (step[i] == '~' && i + 1 < step.size() && (step[i + 1] == '0' || step[i + 1] == '1'))
+                key += step[++i] == '0' ? '~' : '/';
+            else
+                key += step[i];
+        }
+        step = key;
+    }
+    return steps;
+}
+
+std::size_t editDistance(const std::string& a, const std::string& b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+std::string nearestKeys(const nlohmann::json& object, const std::string& key) {
+    std::vector<std::pair<std::size_t, std::string>> keys;
+    for (const auto& [name, value] : object.items())
+        keys.emplace_back(
+            name.starts_with(key) || key.starts_with(name) ? 0 : editDistance(name, key), name);
+    if (keys.empty())
+        return "it has no keys";
+    std::sort(keys.begin(), keys.end());
+    std::string text = "nearest: ";
+    for (std::size_t i = 0; i < keys.size() && i < 3; ++i)
+        text += (i ? ", " : "") + keys[i].second;
+    return text;
+}
+
 std::optional<long long> parseIndex(const std::string& step) {
     long long index = 0;
     auto [end, error] = std::from_chars(step.data(), step.data() + step.size(), index);
-    if (error != std::errc() || end != step.data() + step.size())
+    if (step.empty() || error != std::errc() || end != step.data() + step.size())
         return std::nullopt;
     return index;
 }
 
-nlohmann::json step(const nlohmann::json& value, const std::string& name) {
-    if (name == "length" && (value.is_array() || value.is_object() || value.is_string()))
-        return value.is_string() ? value.get<std::string>().size() : value.size();
+std::string where(const std::string& walked) {
+    return walked.empty() ? "the state" : walked;
+}
+
+// One step of a path from the value at `walked`; an error text when it leads nowhere.
+std::string step(nlohmann::json& value, const std::string& name, const std::string& walked) {
+    if (value.is_object() && value.contains(name)) {
+        value = nlohmann::json(value.at(name));
+        return {};
+    }
+    if (name == "length" && (value.is_array() || value.is_object() || value.is_string())) {
+        value = value.is_string() ? value.get<std::string>().size() : value.size();
+        return {};
+    }
     if (value.is_object())
-        return value.contains(name) ? value.at(name) : nlohmann::json();
+        return where(walked) + " has no key '" + name + "'; " + nearestKeys(value, name);
+    if (!value.is_array())
+        return where(walked) + " is " + (value.is_null() ? "null" : value.dump()) +
+               ", which has no '" + name + "'";
     auto index = parseIndex(name);
-    if (!value.is_array() || !index)
-        return nullptr;
+    if (!index)
+        return where(walked) + " is an array; '" + name + "' is no index of it";
     long long size = static_cast<long long>(value.size());
     long long at = *index < 0 ? size + *index : *index;
-    return at >= 0 && at < size ? value.at(static_cast<std::size_t>(at)) : nlohmann::json();
+    if (at < 0 || at >= size)
+        return where(walked) + " has " + std::to_string(size) + " entries; " + name +
+               " is past its end";
+    value = nlohmann::json(value.at(static_cast<std::size_t>(at)));
+    return {};
+}
+
+// A number, or one of the strings the state shows for a number that is not finite.
+std::optional<double> numeric(const nlohmann::json& value) {
+    if (value.is_number())
+        return value.get<double>();
+    if (value == "nan")
+        return std::numeric_limits<double>::quiet_NaN();
+    if (value == "inf")
+        return std::numeric_limits<double>::infinity();
+    if (value == "-inf")
+        return -std::numeric_limits<double>::infinity();
+    return std::nullopt;
 }
 
 std::optional<bool> compareNumbers(double actual, const std::string& op, double expected) {
@@ -38,7 +125,7 @@ std::optional<bool> compareNumbers(double actual, const std::string& op, double 
     if (op == ">=")
         return actual >= expected;
     if (op == "~=")
-        return std::fabs(actual - expected) <= 1e-6;
+        return actual == expected || std::fabs(actual - expected) <= 1e-6;
     return std::nullopt;
 }
 
@@ -56,18 +143,25 @@ bool contains(const nlohmann::json& actual, const nlohmann::json& expected) {
 
 } // namespace
 
-nlohmann::json lookUpStatePath(const nlohmann::json& state, const std::string& path) {
-    nlohmann::json value = state;
-    std::stringstream steps(path);
-    for (std::string name; std::getline(steps, name, '.');)
-        value = step(value, name);
-    return value;
+StateLookup lookUpStatePath(const nlohmann::json& state, const std::string& path) {
+    StateLookup lookup{state, {}};
+    std::string walked;
+    for (const auto& name : splitPath(path)) {
+        lookup.error = step(lookup.value, name, walked);
+        if (!lookup.error.empty())
+            return {nullptr, lookup.error};
+        walked += (path.starts_with("/") ? "/" : walked.empty() ? "" : ".") + name;
+    }
+    return lookup;
 }
 
 ExpectationResult checkExpectation(const nlohmann::json& state, const std::string& path,
                                    const std::string& op, const std::string& text) {
     ExpectationResult result;
-    result.actual = lookUpStatePath(state, path);
+    auto lookup = lookUpStatePath(state, path);
+    if (!lookup.error.empty())
+        return {false, nullptr, lookup.error};
+    result.actual = lookup.value;
     auto expected = nlohmann::json::parse(text, nullptr, false);
     if (expected.is_discarded())
         expected = text;
@@ -78,12 +172,13 @@ ExpectationResult checkExpectation(const nlohmann::json& state, const std::strin
         result.holds = (op == "==") == equal;
     } else if (op == "contains") {
         result.holds = contains(result.actual, expected);
-    } else if (auto ordered = compareNumbers(0, op, 0)) {
-        if (!expected.is_number())
+    } else if (compareNumbers(0, op, 0)) {
+        auto wanted = numeric(expected);
+        auto actual = numeric(result.actual);
+        if (!wanted)
             result.error = op + " compares numbers; '" + text + "' is no number";
         else
-            result.holds = result.actual.is_number() &&
-                           *compareNumbers(result.actual.get<double>(), op, expected.get<double>());
+            result.holds = actual && *compareNumbers(*actual, op, *wanted);
     } else {
         result.error = "the operator is one of == != < <= > >= ~= contains, not '" + op + "'";
     }

@@ -7,18 +7,29 @@
 
 namespace sim {
 
-// `expect PATH OP VALUE` against the device's state. PATH walks objects by key and arrays by
-// index (negative from the end), with `length` for a size; a missing step reads as null.
-// OP is one of == != < <= > >= ~= (within 1e-6) and contains. VALUE is JSON, or a bare word
-// taken as a string.
+// A path into the device's state: a JSON Pointer (/settingsFile/HVDisable-com.example.game,
+// with ~1 for a / and ~0 for a ~ inside a key), or steps joined by dots where no key on the way
+// holds one (overlay.visible). An array's index counts from the end when negative (/levels/-1
+// is the last level), and `length` is the size of an array, object or string that has no key
+// of that name. A path that leads nowhere is an error naming the nearest keys there are.
+struct StateLookup {
+    nlohmann::json value;
+    std::string error;
+};
+
+StateLookup lookUpStatePath(const nlohmann::json& state, const std::string& path);
+
+// `expect PATH OP VALUE` against the device's state. OP is one of == != < <= > >= ~= (within
+// 1e-6) and contains. VALUE is JSON, or a bare word taken as a string. The strings "nan", "inf"
+// and "-inf", which the state shows for numbers that are not finite, order and compare as those
+// numbers.
 struct ExpectationResult {
     bool holds = false;
     nlohmann::json actual;
-    std::string error; // the expectation itself was malformed
+    std::string error; // the expectation itself was malformed, or its path leads nowhere
 };
 
 ExpectationResult checkExpectation(const nlohmann::json& state, const std::string& path,
                                    const std::string& op, const std::string& value);
-nlohmann::json lookUpStatePath(const nlohmann::json& state, const std::string& path);
 
 } // namespace sim

@@ -1,69 +1,216 @@
 #include "HostProcess.h"
 
+#include "../host/HostProtocol.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace sim {
+namespace {
 
-HostProcess::HostProcess(std::string name, std::string executable, std::string role)
-    : name_(std::move(name)) {
-    int down[2], up[2];
-    if (::pipe2(down, O_CLOEXEC) != 0 || ::pipe2(up, O_CLOEXEC) != 0) {
+using namespace std::chrono_literals;
+
+// A console line longer than this is shown in pieces rather than held without end.
+constexpr std::size_t kLongestConsoleLine = 64 * 1024;
+// Reads of the console in one go, so that a process printing without pause cannot keep
+// halvio from looking at the clock.
+constexpr int kConsoleReadsAtOnce = 64;
+// How long a process asked to quit has before it is killed.
+constexpr auto kQuitGrace = 2s;
+
+int millisecondsUntil(HostProcess::Clock::time_point deadline) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - HostProcess::Clock::now());
+    return static_cast<int>(std::clamp<long long>(left.count(), 0, INT_MAX));
+}
+
+// The child's side of the fork, up to exec: only calls that are safe between fork and exec.
+// Every descriptor is first copied above the standard ones, so that none is overwritten before
+// it is placed, whichever numbers the parent happened to hold.
+[[noreturn]] void becomeHost(char* const argv[], pid_t parent, int protocol, int console) {
+    // The device's processes die with it, even when halvio is killed while one is blocked.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+        ::_exit(127);
+    const int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int sources[] = {input, protocol, console, console};
+    const int targets[] = {STDIN_FILENO, kProtocolDescriptor, STDOUT_FILENO, STDERR_FILENO};
+    int copies[4];
+    for (int i = 0; i < 4; ++i)
+        copies[i] = ::fcntl(sources[i], F_DUPFD_CLOEXEC, 10);
+    for (int i = 0; i < 4; ++i)
+        if (copies[i] < 0 || ::dup2(copies[i], targets[i]) < 0)
+            ::_exit(127);
+    ::execv(argv[0], argv);
+    static const char failed[] = "cannot start the host program\n";
+    [[maybe_unused]] auto written = ::write(STDERR_FILENO, failed, sizeof failed - 1);
+    ::_exit(127);
+}
+
+} // namespace
+
+HostProcess::HostProcess(std::string name, const std::string& executable, const std::string& role,
+                         ConsoleLine onConsole)
+    : name_(std::move(name)), onConsole_(std::move(onConsole)) {
+    int protocol[2], console[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, protocol) != 0) {
         ending_ = std::string("could not start: ") + std::strerror(errno);
         return;
     }
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        ::dup2(down[0], STDIN_FILENO);
-        ::dup2(up[1], STDOUT_FILENO);
-        ::execl(executable.c_str(), executable.c_str(), role.c_str(), nullptr);
-        std::perror(executable.c_str());
-        ::_exit(127);
+    if (::pipe2(console, O_CLOEXEC) != 0) {
+        ending_ = std::string("could not start: ") + std::strerror(errno);
+        ::close(protocol[0]);
+        ::close(protocol[1]);
+        return;
     }
-    ::close(down[0]);
-    ::close(up[1]);
-    toChild_ = down[1];
-    fromChild_ = ::fdopen(up[0], "r");
+    std::string program = executable, argument = role;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    const pid_t parent = ::getpid();
+    pid_ = ::fork();
+    if (pid_ == 0)
+        becomeHost(argv, parent, protocol[1], console[1]);
     if (pid_ < 0)
         ending_ = std::string("could not start: ") + std::strerror(errno);
+    ::close(protocol[1]);
+    ::close(console[1]);
+    socket_ = protocol[0];
+    console_ = console[0];
+    ::fcntl(console_, F_SETFL, O_NONBLOCK);
 }
 
 HostProcess::~HostProcess() {
     stop();
+    ::close(socket_);
+    closeConsole();
 }
 
-std::optional<nlohmann::json> HostProcess::request(const nlohmann::json& message) {
+std::optional<nlohmann::json> HostProcess::request(const nlohmann::json& message,
+                                                   Clock::duration limit) {
     if (!running())
         return std::nullopt;
-    std::string line = message.dump() + "\n";
-    // A dead reader must not take the device down with SIGPIPE.
-    std::signal(SIGPIPE, SIG_IGN);
-    bool sent = ::write(toChild_, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-    char* answer = nullptr;
-    size_t capacity = 0;
-    bool read = sent && ::getline(&answer, &capacity, fromChild_) > 0;
-    std::optional<nlohmann::json> reply;
-    if (read)
-        reply = nlohmann::json::parse(answer, nullptr, false);
-    std::free(answer);
-    if (!reply || reply->is_discarded()) {
-        reap(true);
-        return std::nullopt;
+    const auto deadline = Clock::now() + limit;
+    std::string line;
+    auto received = send(message.dump() + "\n") ? receiveLine(line, deadline) : Received::closed;
+    if (received == Received::line) {
+        auto reply = nlohmann::json::parse(line, nullptr, false);
+        if (!reply.is_discarded())
+            return reply;
     }
-    return reply;
+    if (received != Received::closed)
+        ::kill(pid_, SIGKILL);
+    hung_ = received == Received::late;
+    // A process that closed its end is on its way out; it gets the time left to finish.
+    finish(received == Received::closed ? Clock::now() + limit : Clock::now());
+    if (hung_)
+        ending_ = "hung, and was killed";
+    return std::nullopt;
 }
 
-void HostProcess::reap(bool wait) {
-    if (pid_ <= 0)
-        return;
+bool HostProcess::send(const std::string& line) {
+    std::size_t sent = 0;
+    while (sent < line.size()) {
+        ssize_t count = ::send(socket_, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        sent += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+// Waits for one whole line on the protocol socket, showing the console as it comes meanwhile.
+HostProcess::Received HostProcess::receiveLine(std::string& line, Clock::time_point deadline) {
+    for (;;) {
+        if (auto end = received_.find('\n'); end != std::string::npos) {
+            line = received_.substr(0, end);
+            received_.erase(0, end + 1);
+            // What the process printed before it answered is in the pipe by now.
+            readConsole();
+            return Received::line;
+        }
+        pollfd ready[] = {{socket_, POLLIN, 0}, {console_, POLLIN, 0}};
+        int count = ::poll(ready, 2, millisecondsUntil(deadline));
+        if (count < 0 && errno != EINTR)
+            return Received::closed;
+        if (ready[1].revents != 0)
+            readConsole();
+        if (ready[0].revents != 0) {
+            char buffer[4096];
+            ssize_t read = ::read(socket_, buffer, sizeof buffer);
+            if (read == 0 || (read < 0 && errno != EINTR && errno != EAGAIN))
+                return Received::closed;
+            if (read > 0)
+                received_.append(buffer, static_cast<std::size_t>(read));
+        } else if (count == 0 && Clock::now() >= deadline) {
+            return Received::late;
+        }
+    }
+}
+
+// Sleeps until the moment, showing the console as it comes.
+void HostProcess::showConsoleUntil(Clock::time_point until) {
+    pollfd ready = {console_, POLLIN, 0};
+    if (::poll(&ready, 1, millisecondsUntil(until)) > 0)
+        readConsole();
+}
+
+void HostProcess::readConsole() {
+    char buffer[4096];
+    for (int reads = 0; console_ >= 0 && reads < kConsoleReadsAtOnce; ++reads) {
+        ssize_t count = ::read(console_, buffer, sizeof buffer);
+        if (count > 0) {
+            printed_.append(buffer, static_cast<std::size_t>(count));
+            continue;
+        }
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count == 0)
+            closeConsole();
+        break;
+    }
+    showConsoleLines();
+}
+
+void HostProcess::showConsoleLines() {
+    std::size_t start = 0;
+    for (;;) {
+        auto end = printed_.find('\n', start);
+        if (end == std::string::npos && printed_.size() - start < kLongestConsoleLine)
+            break;
+        end = std::min(end, start + kLongestConsoleLine);
+        onConsole_(printed_.substr(start, end - start));
+        start = end + (end < printed_.size() && printed_[end] == '\n' ? 1 : 0);
+    }
+    printed_.erase(0, start);
+}
+
+// Waits for the process to end until the deadline, then kills it; either way it is reaped and
+// what it printed to the last is shown.
+void HostProcess::finish(Clock::time_point deadline) {
     int status = 0;
-    if (::waitpid(pid_, &status, wait ? 0 : WNOHANG) == pid_)
+    pid_t ended = 0;
+    while ((ended = ::waitpid(pid_, &status, WNOHANG)) == 0 && Clock::now() < deadline)
+        showConsoleUntil(std::min(deadline, Clock::now() + 10ms));
+    if (ended == 0) {
+        ::kill(pid_, SIGKILL);
+        while ((ended = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
+        }
+    }
+    if (ended == pid_)
         recordEnding(status);
-    release();
+    pid_ = -1;
+    ::close(socket_);
+    socket_ = -1;
+    readConsole();
+    closeConsole();
 }
 
 void HostProcess::recordEnding(int status) {
@@ -73,34 +220,24 @@ void HostProcess::recordEnding(int status) {
         ending_ = "exited with status " + std::to_string(WEXITSTATUS(status));
 }
 
-void HostProcess::release() {
-    pid_ = -1;
-    ::close(toChild_);
-    std::fclose(fromChild_);
-    toChild_ = -1;
-    fromChild_ = nullptr;
+// A last line without its newline is shown as it is.
+void HostProcess::closeConsole() {
+    if (console_ < 0)
+        return;
+    ::close(console_);
+    console_ = -1;
+    if (!printed_.empty())
+        onConsole_(printed_);
+    printed_.clear();
 }
 
 // Asks the process to quit, so that it ends as a process does (and a leak checker in it gets
-// to run); one that has not ended within two seconds is killed.
+// to run); one that has not ended in time is killed.
 void HostProcess::stop() {
     if (!running())
         return;
     static const std::string quit = "{\"cmd\":\"quit\"}\n";
-    std::signal(SIGPIPE, SIG_IGN);
-    if (::write(toChild_, quit.data(), quit.size()) == static_cast<ssize_t>(quit.size())) {
-        for (int waited = 0; waited < 200; ++waited) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                recordEnding(status);
-                release();
-                return;
-            }
-            ::usleep(10000);
-        }
-    }
-    ::kill(pid_, SIGKILL);
-    reap(true);
+    finish(Clock::now() + (send(quit) ? kQuitGrace : Clock::duration::zero()));
 }
 
 } // namespace sim

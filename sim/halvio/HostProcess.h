@@ -2,39 +2,62 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/types.h>
 
 namespace sim {
 
-// One simulated process, a halvio-host child spoken to over a pair of pipes. When it dies its
-// end of the pipes closes, and the device is told rather than left waiting.
+// One simulated process, a halvio-host child. Requests and answers travel on a socket of their
+// own, so nothing a loaded library prints can be taken for an answer; what the process prints on
+// its standard output and error comes back on a pipe as its console, one line at a time. A
+// process that dies closes its end and the device is told; one that does not answer in time is
+// killed as hung. No process outlives the halvio that started it.
 class HostProcess final {
   public:
-    HostProcess(std::string name, std::string executable, std::string role);
+    using Clock = std::chrono::steady_clock;
+    using ConsoleLine = std::function<void(const std::string& line)>;
+
+    HostProcess(std::string name, const std::string& executable, const std::string& role,
+                ConsoleLine onConsole);
     ~HostProcess();
     HostProcess(const HostProcess&) = delete;
     HostProcess& operator=(const HostProcess&) = delete;
 
     const std::string& name() const { return name_; }
     bool running() const { return pid_ > 0; }
+    // Whether the process was killed for not answering a request in time.
+    bool hung() const { return hung_; }
     // How the process ended, once it has: "exited with status 1", "killed by signal 11".
     const std::string& ending() const { return ending_; }
 
-    // Sends one request and waits for its answer; nothing when the process died meanwhile.
-    std::optional<nlohmann::json> request(const nlohmann::json& message);
+    // Sends one request and waits up to the limit for its answer; nothing when the process died
+    // or hung meanwhile.
+    std::optional<nlohmann::json> request(const nlohmann::json& message, Clock::duration limit);
     void stop();
 
   private:
-    void reap(bool wait);
+    enum class Received { line, closed, late };
+
+    bool send(const std::string& line);
+    Received receiveLine(std::string& line, Clock::time_point deadline);
+    void showConsoleUntil(Clock::time_point until);
+    void readConsole();
+    void showConsoleLines();
+    void finish(Clock::time_point deadline);
     void recordEnding(int status);
-    void release();
+    void closeConsole();
 
     std::string name_;
+    ConsoleLine onConsole_;
     pid_t pid_ = -1;
-    int toChild_ = -1;
-    FILE* fromChild_ = nullptr;
+    int socket_ = -1;
+    int console_ = -1;
+    std::string received_; // protocol bytes that are not yet a whole line
+    std::string printed_;  // console bytes that are not yet a whole line
+    bool hung_ = false;
     std::string ending_;
 };
 

@@ -13,19 +13,6 @@
 namespace sim {
 namespace {
 
-nlohmann::json realToJSON(double value) {
-    if (!std::isfinite(value))
-        return std::to_string(value);
-    float narrowed = static_cast<float>(value);
-    if (static_cast<double>(narrowed) != value)
-        return value;
-    char text[32];
-    auto end = std::to_chars(text, text + sizeof text, narrowed).ptr;
-    double shortest = 0;
-    std::from_chars(text, end, shortest);
-    return shortest;
-}
-
 nlohmann::json numberToJSON(const NSNumber& number) {
     switch (number.kind()) {
     case NSNumber::Kind::Boolean:
@@ -37,7 +24,7 @@ nlohmann::json numberToJSON(const NSNumber& number) {
     case NSNumber::Kind::Real:
         break;
     }
-    return realToJSON(number.doubleValue());
+    return stateNumber(number.doubleValue());
 }
 
 template <typename Number> std::optional<Number> parseWhole(const std::string& text) {
@@ -49,6 +36,21 @@ template <typename Number> std::optional<Number> parseWhole(const std::string& t
 }
 
 } // namespace
+
+nlohmann::json stateNumber(double value) {
+    if (std::isnan(value))
+        return "nan";
+    if (std::isinf(value))
+        return value > 0 ? "inf" : "-inf";
+    float narrowed = static_cast<float>(value);
+    if (static_cast<double>(narrowed) != value)
+        return value;
+    char text[32];
+    auto end = std::to_chars(text, text + sizeof text, narrowed).ptr;
+    double shortest = 0;
+    std::from_chars(text, end, shortest);
+    return shortest;
+}
 
 nlohmann::json propertyListToJSON(const NSObject& value) {
     if (auto* number = dynamic_cast<const NSNumber*>(&value))

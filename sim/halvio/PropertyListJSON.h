@@ -9,8 +9,12 @@
 
 namespace sim {
 
-// A property-list value as the state shows it. Reals that are single-precision values widened
-// show as their shortest single-precision form (0.55, not 0.550000011920929).
+// A number as the state shows it. A double that is a single-precision value widened shows as
+// that value's shortest form (0.55, not 0.550000011920929); NaN and the infinities show as the
+// strings "nan", "inf" and "-inf", which no finite number can be mistaken for.
+nlohmann::json stateNumber(double value);
+
+// A property-list value as the state shows it, its reals as stateNumber shows them.
 nlohmann::json propertyListToJSON(const NSObject& value);
 
 // A typed value as the defaults tool takes it: -bool, -int, -float or -string, then the text.

@@ -4,27 +4,43 @@
 #include "SimulatedDevice.h"
 
 #include <filesystem>
+#include <functional>
 #include <istream>
+#include <optional>
 #include <string>
 
 namespace sim {
 
-// Reads halvio commands line by line and answers each. A bad line stops the run with its number
-// and what was expected (exit 2); a failed command, such as an expectation that does not hold,
-// stops it with exit 1.
+// Reads halvio commands line by line and answers each. In a script a bad line stops the run with
+// its number and what was expected (exit 2), and a failed command, such as an expectation that
+// does not hold, stops it with exit 1; interactively each is reported and the run goes on.
 class ScriptRunner final {
   public:
     struct Options {
-        bool echo = false; // print each command before its answer
+        bool echo = false;        // print each command before its answer
+        bool json = false;        // every answer one JSON object a line, nothing else on stdout
+        bool interactive = false; // report failures and go on
     };
+    // The next line, or nothing at the end of the input.
+    using LineSource = std::function<std::optional<std::string>()>;
 
     ScriptRunner(SimulatedDevice& device, std::filesystem::path scriptFolder, Options options);
 
+    int run(const LineSource& nextLine, const std::string& sourceName);
     int run(std::istream& input, const std::string& sourceName);
 
   private:
+    struct Line {
+        const std::string& text;
+        int number;
+        const std::string& sourceName;
+    };
+
+    // 0 when the line was answered, else the exit code its failure ends a script with.
+    int runLine(const Line& line);
     Answer execute(const ScriptLine& line);
-    void print(const Answer& answer, bool narration) const;
+    void printAnswer(const Line& line, const std::string& name, const Answer& answer) const;
+    void printFailure(const Line& line, const std::string& message, int exitCode) const;
 
     SimulatedDevice& device_;
     std::filesystem::path scriptFolder_;

@@ -2,12 +2,16 @@
 
 #include "DeviceProfileJSON.h"
 #include "PropertyListJSON.h"
+#include "UnpackedPackage.h"
 
 #include <Device/Device.h>
+#include <Device/FileLayer.h>
 #include <Device/PackageInstaller.h>
+#include <Device/SystemLog.h>
 #include <Foundation/NSDictionary.h>
 
 #include <iostream>
+#include <sstream>
 
 namespace sim {
 namespace {
@@ -16,28 +20,67 @@ const std::map<std::string, std::string> kRoles = {{"SpringBoard", "springboard"
 constexpr const char* kSpringBoardPreferences =
     "/var/mobile/Library/Preferences/com.apple.springboard.plist";
 constexpr const char* kSettingsFile = "/var/mobile/Library/Preferences/com.tovalde.halviopro.plist";
+// The folders a phone has before anything runs on it.
+constexpr const char* kSkeleton[] = {"/var/mobile/Library/Preferences", "/var/log"};
+
+void makeSkeleton() {
+    for (const std::string folder : kSkeleton) {
+        auto path = platform::FileLayer::hostPath(folder);
+        if (!path)
+            throw DeviceError{"cannot make the device's folder " + folder +
+                              ": the path leads out of the device root"};
+        std::error_code error;
+        std::filesystem::create_directories(*path, error);
+        if (error)
+            throw DeviceError{"cannot make the device's folder " + folder + " at " +
+                              path->string() + ": " + error.message()};
+    }
+}
+
+std::string secondsText(SimulatedDevice::Clock::duration duration) {
+    std::ostringstream text;
+    text << std::chrono::duration<double>(duration).count();
+    return text.str();
+}
+
+// What a process prints is the device's console: shown to the person driving the device, and
+// kept in the device's log.
+HostProcess::ConsoleLine consoleOf(const std::string& process) {
+    return [process](const std::string& line) {
+        std::cerr << process << ": " << line << std::endl;
+        platform::SystemLog::writeAs(process, line);
+    };
+}
+
 } // namespace
 
-SimulatedDevice::SimulatedDevice(std::filesystem::path root, std::filesystem::path packageDir,
+SimulatedDevice::SimulatedDevice(std::filesystem::path root, std::filesystem::path package,
                                  std::filesystem::path hostExecutable)
-    : root_(std::move(root)), packageDir_(std::move(packageDir)),
+    : root_(std::move(root)), package_(std::move(package)),
       hostExecutable_(std::move(hostExecutable)) {
     platform::Device::configure(root_, profile_);
+    makeSkeleton();
 }
 
 void SimulatedDevice::boot() {
     if (booted_)
         throw DeviceError{"the device is already booted; respring restarts SpringBoard"};
-    if (!installed_) {
-        if (auto error = platform::installPackage(packageDir_, root_); !error.empty())
-            throw DeviceError{error};
-        installed_ = true;
-    }
+    if (!installed_)
+        install();
     platform::Device::configure(root_, profile_);
     booted_ = true;
     for (const auto& [name, role] : kRoles)
         start(name);
     settle();
+}
+
+void SimulatedDevice::install() {
+    UnpackedPackage package(package_);
+    if (!package.error().empty())
+        throw DeviceError{package.error()};
+    if (auto error = platform::installPackage(package.folder(), root_); !error.empty())
+        throw DeviceError{error};
+    installed_ = true;
 }
 
 void SimulatedDevice::respring() {
@@ -50,7 +93,8 @@ void SimulatedDevice::respring() {
 void SimulatedDevice::start(const std::string& name) {
     processes_.erase(name);
     endings_.erase(name);
-    auto process = std::make_unique<HostProcess>(name, hostExecutable_, kRoles.at(name));
+    auto process =
+        std::make_unique<HostProcess>(name, hostExecutable_, kRoles.at(name), consoleOf(name));
     auto& started = *process;
     processes_[name] = std::move(process);
     nlohmann::json request = {
@@ -61,10 +105,13 @@ void SimulatedDevice::start(const std::string& name) {
 }
 
 // Sends a request and queues the Darwin posts its answer carries; a process that died on the
-// way is reported and left out of the device from then on.
+// way is reported and left out of the device from then on. One that hung ends the run.
 std::optional<nlohmann::json> SimulatedDevice::exchange(HostProcess& process,
                                                         const nlohmann::json& request) {
-    auto reply = process.request(request);
+    auto reply = process.request(request, requestTimeout_);
+    if (!reply && process.hung())
+        throw DeviceError{process.name() + " hung: no answer to " + request.dump() + " within " +
+                          secondsText(requestTimeout_) + " s; it was killed"};
     if (!reply) {
         endings_[process.name()] = process.ending();
         std::cerr << "halvio: " << process.name() << " died (" << process.ending() << ")\n";
@@ -81,6 +128,15 @@ std::optional<nlohmann::json> SimulatedDevice::exchange(HostProcess& process,
     return reply;
 }
 
+// A request the device makes on its own account, such as a delivery; its failure is kept for
+// settle to report.
+void SimulatedDevice::exchangeInBackground(HostProcess& process, const nlohmann::json& request) {
+    auto reply = exchange(process, request);
+    if (reply && !reply->value("ok", false) && !backgroundFailure_)
+        backgroundFailure_ = process.name() + " failed " + request.dump() + ": " +
+                             reply->value("error", "the request failed");
+}
+
 void SimulatedDevice::settle() {
     while (!pendingPosts_.empty() || !pendingOpens_.empty()) {
         if (!pendingPosts_.empty()) {
@@ -88,13 +144,15 @@ void SimulatedDevice::settle() {
             pendingPosts_.pop_front();
             for (auto& [processName, process] : processes_)
                 if (process->running())
-                    exchange(*process, {{"cmd", "deliver"}, {"name", name}});
+                    exchangeInBackground(*process, {{"cmd", "deliver"}, {"name", name}});
             continue;
         }
         std::string url = pendingOpens_.front();
         pendingOpens_.pop_front();
         bringForward(url);
     }
+    if (auto failure = std::exchange(backgroundFailure_, std::nullopt))
+        throw DeviceError{*failure};
 }
 
 // A "prefs:" address brings Settings to that place; other addresses go to applications the
@@ -102,7 +160,7 @@ void SimulatedDevice::settle() {
 void SimulatedDevice::bringForward(const std::string& url) {
     auto settings = processes_.find("Settings");
     if (url.rfind("prefs:", 0) == 0 && settings != processes_.end() && settings->second->running())
-        exchange(*settings->second, {{"cmd", "settings.open"}, {"url", url}});
+        exchangeInBackground(*settings->second, {{"cmd", "settings.open"}, {"url", url}});
 }
 
 HostProcess& SimulatedDevice::running(const std::string& name) {
@@ -123,6 +181,15 @@ nlohmann::json SimulatedDevice::send(const std::string& processName, nlohmann::j
     if (!reply->value("ok", false))
         throw DeviceError{reply->value("error", "the request failed")};
     return reply->value("result", nlohmann::json());
+}
+
+// The host aborts on the request, so the request itself fails; the death is the answer.
+std::string SimulatedDevice::crash(const std::string& processName) {
+    auto& process = running(processName);
+    if (exchange(process, {{"cmd", "crash"}}))
+        throw DeviceError{processName + " answered the crash request and runs on"};
+    settle();
+    return processName + " died (" + endings_[processName] + ")";
 }
 
 void SimulatedDevice::postDarwinNotification(const std::string& name) {
@@ -149,13 +216,13 @@ void SimulatedDevice::wait(double seconds) {
         now_ = std::max(now_, *next);
         for (auto& [name, process] : processes_)
             if (process->running())
-                exchange(*process, {{"cmd", "advance"}, {"to", now_}});
+                exchangeInBackground(*process, {{"cmd", "advance"}, {"to", now_}});
         settle();
     }
     now_ = target;
     for (auto& [name, process] : processes_)
         if (process->running())
-            exchange(*process, {{"cmd", "advance"}, {"to", now_}});
+            exchangeInBackground(*process, {{"cmd", "advance"}, {"to", now_}});
     settle();
 }
 

@@ -20,33 +20,45 @@ struct DeviceError {
 // the Darwin posts those made, and what their observers did.
 class SimulatedDevice final {
   public:
-    SimulatedDevice(std::filesystem::path root, std::filesystem::path packageDir,
+    using Clock = HostProcess::Clock;
+
+    // The device's folders exist from here on, as a phone's root does before SpringBoard
+    // starts; a DeviceError when they cannot be made. The package, a Debian archive, is
+    // installed at the first boot.
+    SimulatedDevice(std::filesystem::path root, std::filesystem::path package,
                     std::filesystem::path hostExecutable);
 
     platform::DeviceProfile& profile() { return profile_; }
     const std::filesystem::path& root() const { return root_; }
     bool booted() const { return booted_; }
     double now() const { return now_; }
+    // How long a process may take over one request before it is killed as hung.
+    void setRequestTimeout(Clock::duration limit) { requestTimeout_ = limit; }
 
     void boot();
     void respring();
     // A request to one process; the process's result.
     nlohmann::json send(const std::string& process, nlohmann::json request);
+    // Makes a running process die as a crash would; how it ended.
+    std::string crash(const std::string& process);
     void postDarwinNotification(const std::string& name);
     void wait(double seconds);
     nlohmann::json state();
 
   private:
+    void install();
     void start(const std::string& name);
     std::optional<nlohmann::json> exchange(HostProcess& process, const nlohmann::json& request);
+    void exchangeInBackground(HostProcess& process, const nlohmann::json& request);
     void settle();
     void bringForward(const std::string& url);
     HostProcess& running(const std::string& name);
 
     std::filesystem::path root_;
-    std::filesystem::path packageDir_;
+    std::filesystem::path package_;
     std::filesystem::path hostExecutable_;
     platform::DeviceProfile profile_;
+    Clock::duration requestTimeout_ = std::chrono::seconds(5);
     bool booted_ = false;
     bool installed_ = false;
     double now_ = 0;
@@ -56,6 +68,8 @@ class SimulatedDevice final {
     std::vector<std::string> darwinPosts_;
     std::deque<std::string> pendingOpens_;
     std::vector<std::string> openedURLs_;
+    // The first request made on the way that failed, reported once everything has settled.
+    std::optional<std::string> backgroundFailure_;
 };
 
 } // namespace sim

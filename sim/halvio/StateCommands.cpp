@@ -9,7 +9,10 @@ Answer stateCommand(CommandContext& context) {
     auto state = context.device.state();
     if (context.words().size() == 1)
         return {state, {}};
-    return {lookUpStatePath(state, context.words()[1]), {}};
+    auto lookup = lookUpStatePath(state, context.words()[1]);
+    if (!lookup.error.empty())
+        throw ScriptError{lookup.error};
+    return {lookup.value, {}};
 }
 
 Answer expectCommand(CommandContext& context) {
@@ -30,6 +33,19 @@ Answer expectCommand(CommandContext& context) {
     return {"ok", "ok"};
 }
 
+Answer traceCommand(CommandContext& context) {
+    needWords(context, 1, 1);
+    auto state = context.device.state();
+    // Before boot there is no SpringBoard, and so no levels.
+    const auto levels = state.value("levels", nlohmann::json::array());
+    const auto times = state.value("levelTimes", nlohmann::json::array());
+    std::string csv = "t,level\n";
+    for (std::size_t i = 0; i < levels.size() && i < times.size(); ++i)
+        csv += times[i].dump() + "," +
+               (levels[i].is_string() ? levels[i].get<std::string>() : levels[i].dump()) + "\n";
+    return {csv, csv};
+}
+
 // Narration is printed as written, quotes and all.
 Answer sayCommand(CommandContext& context) {
     auto text = context.line.rawFrom(1);
@@ -37,8 +53,13 @@ Answer sayCommand(CommandContext& context) {
 }
 
 Answer helpCommand(CommandContext& context) {
-    needWords(context, 1, 1);
-    return {{}, commandsHelp()};
+    needWords(context, 1, 2);
+    if (context.words().size() == 1)
+        return {{}, commandsHelp()};
+    const Command* command = findCommand(context.words()[1]);
+    if (!command)
+        throw ScriptError{"no command '" + context.words()[1] + "'; help lists the commands"};
+    return {{}, commandHelp(*command)};
 }
 
 } // namespace sim

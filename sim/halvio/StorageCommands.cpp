@@ -98,12 +98,12 @@ Answer fileCommand(CommandContext& context) {
     if (source.is_relative())
         source = context.scriptFolder / source;
     std::ifstream in(source, std::ios::binary);
-    if (!in)
+    std::error_code error;
+    if (!in || std::filesystem::is_directory(source, error))
         throw ScriptError{"cannot read the host file " + source.string()};
     std::ostringstream bytes;
     bytes << in.rdbuf();
     auto target = platform::FileLayer::hostPath(words[2]);
-    std::error_code error;
     std::filesystem::create_directories(target->parent_path(), error);
     if (!platform::FileLayer::writeFileAtomically(words[2], bytes.str()))
         throw ScriptError{"cannot write " + words[2]};

@@ -1,79 +1,131 @@
 #include "CommandTable.h"
+#include "LineEditor.h"
 #include "ScriptRunner.h"
 #include "SimulatedDevice.h"
+#include "TemporaryRoot.h"
 
 #include <CLI/CLI.hpp>
 
-#include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <unistd.h>
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: halvio [--root DIR] [--package FILE] [--request-timeout SECONDS] [--json] [run [--quiet] [FILE] | help [COMMAND]]";
+
+struct RunOptions {
+    std::string file;
+    std::string root;
+    std::string package = HALVIO_PACKAGE;
+    double requestTimeout = 5;
+    bool quiet = false;
+    bool json = false;
+};
 
 std::filesystem::path executableFolder() {
     std::error_code error;
     return std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
 }
 
-// A run without --root gets a fresh root that goes with it.
-struct RootFolder {
-    std::filesystem::path path;
-    bool temporary = false;
-    ~RootFolder() {
-        std::error_code error;
-        if (temporary)
-            std::filesystem::remove_all(path, error);
+int runCommands(sim::SimulatedDevice& device, const RunOptions& options) {
+    const bool fromInput = options.file.empty() || options.file == "-";
+    if (fromInput && !options.json && ::isatty(STDIN_FILENO)) {
+        sim::ScriptRunner runner(device, std::filesystem::current_path(), {.interactive = true});
+        sim::LineEditor editor("halvio> ");
+        return runner.run([&editor] { return editor.readLine(); }, "halvio");
     }
-};
+    if (fromInput) {
+        sim::ScriptRunner runner(device, std::filesystem::current_path(), {.json = options.json});
+        return runner.run(std::cin, "stdin");
+    }
+    std::ifstream script(options.file);
+    std::error_code error;
+    if (!script || std::filesystem::is_directory(options.file, error)) {
+        std::cerr << "halvio: cannot read the script " << options.file << "\n";
+        return 2;
+    }
+    sim::ScriptRunner runner(device, std::filesystem::absolute(options.file).parent_path(),
+                             {.echo = !options.quiet, .json = options.json});
+    return runner.run(script, options.file);
+}
 
-int runScript(const std::string& file, const std::string& root, const std::string& package,
-              bool quiet) {
-    RootFolder folder{root, root.empty()};
-    if (folder.temporary) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "halvio-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) {
+int run(const RunOptions& options) try {
+    std::unique_ptr<sim::TemporaryRoot> temporary;
+    std::filesystem::path root = options.root;
+    if (root.empty()) {
+        temporary = std::make_unique<sim::TemporaryRoot>();
+        if (temporary->path().empty()) {
             std::cerr << "halvio: cannot make a temporary device root\n";
             return 2;
         }
-        folder.path = pattern;
+        root = temporary->path();
     }
-    sim::SimulatedDevice device(std::filesystem::absolute(folder.path), package,
+    sim::SimulatedDevice device(std::filesystem::absolute(root), options.package,
                                 executableFolder() / "halvio-host");
-    if (file.empty() || file == "-") {
-        sim::ScriptRunner runner(device, std::filesystem::current_path(), {});
-        return runner.run(std::cin, "stdin");
+    device.setRequestTimeout(std::chrono::duration_cast<sim::SimulatedDevice::Clock::duration>(
+        std::chrono::duration<double>(options.requestTimeout)));
+    return runCommands(device, options);
+} catch (const sim::DeviceError& error) {
+    std::cerr << "halvio: " << error.message << "\n";
+    return 2;
+}
+
+int help(const std::string& options, const std::string& name) {
+    if (name.empty()) {
+        std::cout << options << "\n" << sim::commandsHelp();
+        return 0;
     }
-    std::ifstream script(file);
-    if (!script) {
-        std::cerr << "halvio: cannot read the script " << file << "\n";
+    const sim::Command* command = sim::findCommand(name);
+    if (!command) {
+        std::cerr << "halvio: no command '" << name << "'; halvio help lists the commands\n";
         return 2;
     }
-    sim::ScriptRunner runner(device, std::filesystem::absolute(file).parent_path(),
-                             {.echo = !quiet});
-    return runner.run(script, file);
+    std::cout << sim::commandHelp(*command);
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"halvio: drives a simulated device on which HalvioPro2 runs.\n"
-                 "Without a command it reads commands from standard input."};
-    std::string root, package = HALVIO_PACKAGE_DIR, file;
-    bool quiet = false;
-    app.add_option("--root", root, "the device root; created if missing and kept afterwards");
-    app.add_option("--package", package, "the package tree installed into a new device")
+    CLI::App app{"halvio: drives a simulated device on which HalvioPro2 runs.\nWithout a "
+                 "subcommand it reads commands from standard input:\ninteractively on a terminal, "
+                 "else as a script.",
+                 "halvio"};
+    RunOptions options;
+    std::string helpTopic;
+    app.set_version_flag("--version", "halvio " HALVIO_VERSION);
+    app.add_option("--root", options.root, "the device root; created if missing, kept afterwards");
+    app.add_option("--package", options.package, "the Debian package the first boot installs")
         ->capture_default_str();
-    auto* run = app.add_subcommand("run", "run a script of halvio commands");
-    run->add_option("FILE", file, "the script; - or none reads standard input");
-    run->add_flag("--quiet", quiet, "print answers only, not each command");
-    run->add_option("--root", root, "the device root; created if missing and kept afterwards");
-    auto* help = app.add_subcommand("help", "list the script commands");
+    app.add_option("--request-timeout", options.requestTimeout,
+                   "seconds a process may take to answer before it is killed as hung")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    app.add_flag("--json", options.json, "every answer one JSON object a line on standard output");
+    auto* runCommand = app.add_subcommand("run", "run a script of halvio commands");
+    runCommand->add_option("FILE", options.file, "the script; - or none reads standard input");
+    runCommand->add_flag("--quiet", options.quiet, "print answers only, not each command");
+    runCommand->add_option("--root", options.root, "as above");
+    runCommand->add_flag("--json", options.json, "as above");
+    auto* helpCommand = app.add_subcommand("help", "every command, or one command's usage");
+    helpCommand->add_option("COMMAND", helpTopic, "the command");
     app.require_subcommand(0, 1);
-    CLI11_PARSE(app, argc, argv);
-    if (help->parsed()) {
-        std::cout << sim::commandsHelp();
-        return 0;
+    // Once a subcommand is parsed the library's help is that subcommand's alone.
+    const std::string optionsHelp = app.help() + "\n" + runCommand->help();
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& call) {
+        return app.exit(call);
+    } catch (const CLI::CallForVersion& call) {
+        return app.exit(call);
+    } catch (const CLI::ParseError& error) {
+        std::cerr << "halvio: " << error.what() << "\n" << kUsage << "\n";
+        return 2;
     }
-    return runScript(file, root, package, quiet);
+    if (helpCommand->parsed())
+        return help(optionsHelp, helpTopic);
+    return run(options);
 }

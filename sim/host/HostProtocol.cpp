@@ -4,60 +4,115 @@
 #include <CoreFoundation/RunLoop.h>
 #include <UIKit/UIApplication.h>
 
-#include <charconv>
-#include <cmath>
-#include <iostream>
+#include <cerrno>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace sim {
 
-double jsonFloat(float value) {
-    if (!std::isfinite(value))
-        return 0.0;
-    char text[32];
-    auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    double widened = 0;
-    std::from_chars(text, end, widened);
-    return widened;
+namespace {
+
+// One line from the descriptor, through a buffer of what came after the last line read.
+bool readLine(int descriptor, std::string& pending, std::string& line) {
+    for (;;) {
+        if (auto end = pending.find('\n'); end != std::string::npos) {
+            line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            return true;
+        }
+        char buffer[4096];
+        ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        pending.append(buffer, static_cast<std::size_t>(count));
+    }
 }
 
-double jsonReal(double value) {
-    float narrowed = static_cast<float>(value);
-    return static_cast<double>(narrowed) == value ? jsonFloat(narrowed) : value;
+bool writeAll(int descriptor, const std::string& text) {
+    std::size_t written = 0;
+    while (written < text.size()) {
+        ssize_t count =
+            ::send(descriptor, text.data() + written, text.size() - written, MSG_NOSIGNAL);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        written += static_cast<std::size_t>(count);
+    }
+    return true;
 }
 
-int HostProtocol::serve() {
+// Text a library stored that is no valid UTF-8 is answered with replacement characters rather
+// than failing the answer.
+std::string lineOf(const nlohmann::json& answer) {
+    return answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+std::string failureOf(const std::exception_ptr& thrown) {
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const HostError& error) {
+        return error.message;
+    } catch (const nlohmann::json::exception& error) {
+        return std::string("bad request: ") + error.what();
+    } catch (const std::bad_alloc&) {
+        return "the request failed: out of memory (std::bad_alloc)";
+    } catch (const std::exception& error) {
+        return std::string("the request failed: ") + error.what();
+    } catch (...) {
+        return "the request failed: an exception that is no std::exception";
+    }
+}
+
+bool isQuit(const nlohmann::json& request) {
+    auto command = request.find("cmd");
+    return command != request.end() && *command == "quit";
+}
+
+} // namespace
+
+int HostProtocol::serve(int descriptor) {
     platform::DarwinNotifications::setTransport(
         [this](const std::string& name) { outbox_.push_back(name); });
     // An opened address goes to the device, which brings the application it names forward.
     UIApplication::sharedApplication()->setURLHandler(
         [this](const std::string& url) { opened_.push_back(url); });
-    std::string line;
-    while (std::getline(std::cin, line)) {
+    std::string pending, line;
+    while (readLine(descriptor, pending, line)) {
         auto request = nlohmann::json::parse(line, nullptr, false);
-        if (request.is_discarded() || !request.is_object()) {
-            std::cout << nlohmann::json{{"ok", false}, {"error", "not a request"}} << std::endl;
-            continue;
-        }
-        if (request.value("cmd", "") == "quit")
+        if (request.is_object() && isQuit(request))
             return 0;
-        std::cout << answer(request) << std::endl;
+        std::string text;
+        try {
+            text = lineOf(request.is_object()
+                              ? answer(request)
+                              : nlohmann::json{{"ok", false}, {"error", "not a request"}});
+        } catch (...) {
+            // Even the failure could not be put into words; it is still an answer.
+            text = "{\"ok\":false,\"error\":\"the request failed, and so did its answer\"}\n";
+        }
+        if (!writeAll(descriptor, text))
+            return 1;
     }
     return 0;
 }
 
+// What the handler threw, and what the work it set off threw, fails the request; the work
+// left queued runs at the next request.
 nlohmann::json HostProtocol::answer(const nlohmann::json& request) {
     nlohmann::json reply;
-    auto handler = handlers_.find(request.value("cmd", ""));
     try {
-        if (handler == handlers_.end())
-            throw HostError{"unknown request " + request.value("cmd", "")};
-        reply = {{"ok", true}, {"result", handler->second(request)}};
-    } catch (const HostError& error) {
-        reply = {{"ok", false}, {"error", error.message}};
-    } catch (const nlohmann::json::exception& error) {
-        reply = {{"ok", false}, {"error", std::string("bad request: ") + error.what()}};
+        reply = {{"ok", true}, {"result", run(request)}};
+    } catch (...) {
+        reply = {{"ok", false}, {"error", failureOf(std::current_exception())}};
     }
-    platform::RunLoop::main().runUntilIdle();
+    try {
+        platform::RunLoop::main().runUntilIdle();
+    } catch (...) {
+        reply = {{"ok", false}, {"error", failureOf(std::current_exception())}};
+    }
     reply["posts"] = std::move(outbox_);
     outbox_.clear();
     reply["opened"] = std::move(opened_);
@@ -66,6 +121,13 @@ nlohmann::json HostProtocol::answer(const nlohmann::json& request) {
     reply["next"] = next ? nlohmann::json(*next) : nlohmann::json();
     reply["now"] = platform::RunLoop::main().now();
     return reply;
+}
+
+nlohmann::json HostProtocol::run(const nlohmann::json& request) {
+    auto handler = handlers_.find(request.value("cmd", ""));
+    if (handler == handlers_.end())
+        throw HostError{"unknown request " + request.value("cmd", "")};
+    return handler->second(request);
 }
 
 } // namespace sim

@@ -17,26 +17,27 @@ struct HostError {
     std::string message;
 };
 
+// The descriptor a host speaks to halvio on. Standard output and error are the device's console:
+// whatever a loaded library prints there is shown to the person driving the device, never taken
+// for an answer.
+inline constexpr int kProtocolDescriptor = 3;
+
 class HostProtocol final {
   public:
     void on(const std::string& command, Handler handler) {
         handlers_[command] = std::move(handler);
     }
-    // Serves requests from standard input until it closes or a "quit" request comes.
-    int serve();
+    // Serves requests on the descriptor until it closes or a "quit" request comes. No exception
+    // leaves a request: the request fails with the exception's text, and the process serves on.
+    int serve(int descriptor);
 
   private:
     nlohmann::json answer(const nlohmann::json& request);
+    nlohmann::json run(const nlohmann::json& request);
 
     std::map<std::string, Handler> handlers_;
     std::vector<std::string> outbox_;
     std::vector<std::string> opened_;
 };
-
-// A single-precision value as the shortest decimal that reads back as it, so that 0.55f shows
-// as 0.55.
-double jsonFloat(float value);
-// A double that is a single-precision value widened shows as that value's shortest form.
-double jsonReal(double value);
 
 } // namespace sim

@@ -2,7 +2,10 @@
 
 #include "CommonRequests.h"
 
+#include "../halvio/PropertyListJSON.h"
+
 #include <Activator/LAActivator.h>
+#include <CoreFoundation/RunLoop.h>
 #include <Device/Device.h>
 #include <Flipswitch/Flipswitch.h>
 #include <GraphicsServices/GraphicsServices.h>
@@ -44,13 +47,23 @@ nlohmann::json describeListeners() {
         };
         listeners.push_back(
             {{"name", name},
-             {"title", text(listener->activatorRequiresLocalizedTitleForListenerName(activator.get(), name))},
-             {"description", text(listener->activatorRequiresLocalizedDescriptionForListenerName(activator.get(), name))},
-             {"group", text(listener->activatorRequiresLocalizedGroupForListenerName(activator.get(), name))},
+             {"title", text(listener->activatorRequiresLocalizedTitleForListenerName(
+                           activator.get(), name))},
+             {"description", text(listener->activatorRequiresLocalizedDescriptionForListenerName(
+                                 activator.get(), name))},
+             {"group", text(listener->activatorRequiresLocalizedGroupForListenerName(
+                           activator.get(), name))},
              {"icon", pngSize(listener->activatorRequiresSmallIconDataForListenerNameScale(
                           activator.get(), name, &scale))}});
     }
     return listeners;
+}
+
+// When each Activator event was delivered, on the virtual clock, in the order of the deliveries
+// Activator records.
+std::vector<double>& eventTimes() {
+    static std::vector<double> times;
+    return times;
 }
 
 nlohmann::json frameJSON(CGRect frame) {
@@ -71,7 +84,7 @@ nlohmann::json overlayState() {
                          {"handedOn", {{"moved", view->handedOn().moved}}}});
     return {{"visible", !window->isHidden()},
             {"frame", frameJSON(window->frame())},
-            {"alpha", jsonReal(window->alpha())},
+            {"alpha", stateNumber(window->alpha())},
             {"level", window->windowLevel()},
             {"key", window->isKeyWindow()},
             {"color", window->backgroundColor() ? window->backgroundColor()->name() : ""},
@@ -122,8 +135,9 @@ nlohmann::json frontState() {
     auto application = platform::FrontApplication::shared().application();
     if (!application)
         return nullptr;
-    return application->bundleIdentifier() ? nlohmann::json(application->bundleIdentifier()->UTF8String())
-                                           : nlohmann::json("");
+    return application->bundleIdentifier()
+               ? nlohmann::json(application->bundleIdentifier()->UTF8String())
+               : nlohmann::json("");
 }
 
 const char* stateName(FSSwitchState state) {
@@ -139,17 +153,23 @@ nlohmann::json switchStates() {
 }
 
 nlohmann::json springBoardState() {
+    const auto& backlight = platform::Backlight::shared();
     nlohmann::json levels = nlohmann::json::array();
-    for (float level : platform::Backlight::shared().levels())
-        levels.push_back(jsonFloat(level));
+    for (float level : backlight.levels())
+        levels.push_back(stateNumber(level));
     nlohmann::json events = nlohmann::json::array();
-    for (const auto& delivery : LAActivator::sharedInstance()->deliveries())
-        events.push_back({{"listener", delivery.listenerName}, {"handled", delivery.handled}});
+    const auto& deliveries = LAActivator::sharedInstance()->deliveries();
+    for (std::size_t i = 0; i < deliveries.size(); ++i)
+        events.push_back(
+            {{"listener", deliveries[i].listenerName},
+             {"handled", deliveries[i].handled},
+             {"t", i < eventTimes().size() ? nlohmann::json(eventTimes()[i]) : nlohmann::json()}});
     nlohmann::json signals = nlohmann::json::array();
     for (const auto& signal : platform::GraphicsServices::signals())
         signals.push_back({{"application", signal.applicationID}, {"key", signal.key}});
-    return {{"brightness", jsonFloat(platform::Backlight::shared().level())},
+    return {{"brightness", stateNumber(backlight.level())},
             {"levels", levels},
+            {"levelTimes", backlight.times()},
             {"events", events},
             {"signals", signals},
             {"listeners", LAActivator::sharedInstance()->availableListenerNames()},
@@ -213,8 +233,11 @@ void addSpringBoardRequests(HostProtocol& protocol) {
     protocol.on("activator.send", [](const nlohmann::json& request) {
         auto handled = LAActivator::sharedInstance()->sendEventToListenerNamed(
             request.at("name").get<std::string>());
+        eventTimes().resize(LAActivator::sharedInstance()->deliveries().size(),
+                            platform::RunLoop::main().now());
         if (!handled)
-            throw HostError{"no listener is registered under " + request.at("name").get<std::string>()};
+            throw HostError{"no listener is registered under " +
+                            request.at("name").get<std::string>()};
         return nlohmann::json(*handled ? "handled" : "unhandled");
     });
     protocol.on("activator.list", [](const nlohmann::json&) { return describeListeners(); });

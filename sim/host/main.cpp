@@ -2,21 +2,31 @@
 #include "SettingsRole.h"
 #include "SpringBoardRole.h"
 
+#include <Device/SystemLog.h>
+
+#include <cstdio>
+#include <fcntl.h>
 #include <iostream>
 #include <string>
 
-// A simulated process of the device, driven by halvio over its standard input and output.
+// A simulated process of the device, driven by halvio over the protocol descriptor it was given.
 int main(int argc, char** argv) {
     const std::string role = argc == 2 ? argv[1] : "";
     if (role != "springboard" && role != "settings") {
         std::cerr << "usage: halvio-host springboard|settings\n";
         return 2;
     }
-    std::ios::sync_with_stdio(false);
+    if (::fcntl(sim::kProtocolDescriptor, F_GETFD) < 0) {
+        std::cerr << "halvio-host: no protocol descriptor; halvio starts this program\n";
+        return 2;
+    }
+    // Line by line, as on a terminal, so the console shows a print when it is made.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    platform::SystemLog::setProcessName(role == "springboard" ? "SpringBoard" : "Settings");
     sim::HostProtocol protocol;
     if (role == "springboard")
         sim::addSpringBoardRequests(protocol);
     else
         sim::addSettingsRequests(protocol);
-    return protocol.serve();
+    return protocol.serve(sim::kProtocolDescriptor);
 }

@@ -1,16 +1,26 @@
+#include <CoreFoundation/CFPreferences.h>
 #include <Device/Device.h>
 #include <Device/DeviceProfile.h>
 #include <Device/FileLayer.h>
 #include <Device/FileLock.h>
 #include <Device/PackageInstaller.h>
+#include <Device/SystemLog.h>
+#include <Foundation/NSDictionary.h>
+#include <Foundation/NSNumber.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,8 +29,17 @@ namespace {
 namespace fs = std::filesystem;
 using platform::DeviceProfile;
 
+// In memory where the machine has it, so that the flushes of atomic writes do not wait for a
+// busy disk: a holder of the lock that is slow to flush looks no different from a stalled one.
+fs::path scratchFolder() {
+    std::error_code error;
+    if (fs::is_directory("/dev/shm", error) && ::access("/dev/shm", W_OK) == 0)
+        return "/dev/shm";
+    return fs::temp_directory_path();
+}
+
 fs::path makeTemporaryFolder(const char* stem) {
-    std::string pattern = (fs::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
+    std::string pattern = (scratchFolder() / (std::string(stem) + "-XXXXXX")).string();
     if (!::mkdtemp(pattern.data()))
         return {};
     return pattern;
@@ -157,6 +176,77 @@ TEST_F(FileLayerTest, ALinkThatStaysInsideTheRootIsFollowed) {
     EXPECT_EQ(platform::FileLayer::readFile("/alias/real.txt"), "real");
 }
 
+// Anything at a list's path that is not a regular file reads as nothing, at once: a FIFO with
+// no writer would block an ordinary open forever.
+TEST_F(FileLayerTest, OnlyRegularFilesAreRead) {
+    fs::create_directories(root / "var");
+    ASSERT_EQ(::mkfifo((root / "var/fifo").c_str(), 0644), 0);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = (root / "var/socket").string();
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    fs::create_directories(root / "var/folder");
+    for (const char* path : {"/var/fifo", "/var/socket", "/var/folder"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(platform::FileLayer::readFile(path), std::nullopt);
+        EXPECT_EQ(NSDictionary::dictionaryWithContentsOfFile(path), nullptr);
+    }
+    ::close(listener);
+}
+
+// A file that reports a huge size, as a sparse one does, is refused before anything is
+// allocated for it; up to the limit a file reads whole.
+TEST_F(FileLayerTest, AFileOverTheReadLimitReadsAsNothing) {
+    fs::create_directories(root / "var");
+    const auto limit = platform::FileLayer::kReadLimit;
+    const std::pair<const char*, std::uintmax_t> sizes[] = {
+        {"/var/sparse", std::uintmax_t{100} << 30}, {"/var/over", limit + 1}, {"/var/at", limit}};
+    for (const auto& [path, size] : sizes) {
+        { std::ofstream(root / (path + 1)); }
+        fs::resize_file(root / (path + 1), size);
+    }
+    EXPECT_EQ(platform::FileLayer::readFile("/var/sparse"), std::nullopt);
+    EXPECT_EQ(NSDictionary::dictionaryWithContentsOfFile("/var/sparse"), nullptr);
+    EXPECT_EQ(platform::FileLayer::readFile("/var/over"), std::nullopt);
+    EXPECT_EQ(platform::FileLayer::readFile("/var/at"), std::string(limit, '\0'));
+    EXPECT_EQ(platform::FileLayer::readFile("/var/at", limit - 1), std::nullopt);
+}
+
+struct RemovedLink {
+    const char* name;
+    const char* path;
+    const char* target; // relative to the root; absolute means outside it
+};
+
+TEST_F(FileLayerTest, RemovingALinkRemovesTheLinkAndNotWhatItPointsTo) {
+    writeHostFile(outside / "secret", "outside");
+    writeHostFile(root / "var/real.txt", "real");
+    const RemovedLink links[] = {
+        {"to a file inside", "/var/link", "real.txt"},
+        {"to a file outside", "/var/out", "OUTSIDE"},
+        {"dangling", "/var/dangling", "missing.txt"},
+    };
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.name);
+        const fs::path target =
+            std::string_view(link.target) == "OUTSIDE" ? outside / "secret" : fs::path(link.target);
+        fs::create_symlink(target, root / (link.path + 1));
+        EXPECT_TRUE(platform::FileLayer::removeFile(link.path));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(root / (link.path + 1))));
+    }
+    EXPECT_EQ(hostFileContents(root / "var/real.txt"), "real");
+    EXPECT_EQ(hostFileContents(outside / "secret"), "outside");
+    // The folder is still resolved strictly: a link on the way out of the root is refused.
+    fs::create_directory_symlink(outside, root / "escape");
+    EXPECT_FALSE(platform::FileLayer::removeFile("/escape/secret"));
+    EXPECT_FALSE(platform::FileLayer::removeFile("/"));
+    EXPECT_EQ(hostFileContents(outside / "secret"), "outside");
+}
+
 TEST_F(FileLayerTest, AtomicWriteReplacesTheFileWholeAndLeavesNoTemporaryFile) {
     const char* path = "/var/mobile/list.plist";
     fs::create_directories(root / "var/mobile");
@@ -217,6 +307,50 @@ TEST_F(DeviceRootTest, ALockOnARefusedPathIsNotHeldAndMakesNothing) {
     EXPECT_TRUE(good.held());
 }
 
+// A writer that stalls while holding the lock, here a process that never lets go, is waited
+// for only as long as the bound; the waiter goes on and the device's log says why.
+TEST_F(DeviceRootTest, ALockHeldByAStalledWriterIsGivenUpAndTheLogSaysSo) {
+    const char* path = "/var/mobile/counter";
+    fs::create_directories(root / "var/mobile");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        platform::FileLock lock(path);
+        char held = lock.held() ? 'y' : 'n';
+        [[maybe_unused]] auto written = ::write(ready[1], &held, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    ASSERT_EQ(held, 'y');
+    {
+        platform::SystemLog::setProcessName("waiter");
+        platform::FileLock lock(path);
+        EXPECT_FALSE(lock.held());
+    }
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_EQ(platform::FileLayer::readFile(platform::SystemLog::path),
+              "waiter: gave up waiting 50 ms for the lock on /var/mobile; writing " +
+                  std::string(path) + " without it\n");
+}
+
+// The lock is the folder's own, so locked writes leave nothing beside the user's files.
+TEST_F(DeviceRootTest, LockedWritesLeaveNoLockFiles) {
+    const fs::path folder = root / "var/mobile/Library/Preferences";
+    fs::create_directories(folder);
+    CFPreferencesSetValue("key", NSNumber::numberWithBool(true), "com.example.locked",
+                          kCFPreferencesCurrentUser, kCFPreferencesAnyHost);
+    {
+        platform::FileLock lock("/var/mobile/Library/Preferences/com.example.other.plist");
+        EXPECT_TRUE(lock.held());
+    }
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"com.example.locked.plist"});
+}
+
 struct ClassCase {
     const char* release;
     const char* className;
@@ -258,6 +392,83 @@ TEST_F(PackageInstallerTest, InstallsEverythingButTheControlFolderAndMakesThePre
               "filter");
     EXPECT_FALSE(fs::exists(root / "DEBIAN"));
     EXPECT_TRUE(fs::is_directory(root / "var/mobile/Library/Preferences"));
+}
+
+struct PlantedLink {
+    const char* name;
+    const char* linkAt;    // in the root
+    const char* outsideAt; // what it points to, in the outside folder
+    const char* refused;   // the device path the error names
+};
+
+// A link planted in the root before a boot must not lead the installer outside it: each such
+// path is refused as any write there is, and nothing outside changes.
+TEST_F(PackageInstallerTest, APathThatALinkLeadsOutOfTheRootIsRefused) {
+    const fs::path package = outside / "package";
+    writeHostFile(package / "Library/PreferenceBundles/H.bundle/Heart.png", "heart");
+    writeHostFile(outside / "target/Heart.png", "outside");
+    const PlantedLink links[] = {
+        {"a file linked out", "Library/PreferenceBundles/H.bundle/Heart.png", "target/Heart.png",
+         "/Library/PreferenceBundles/H.bundle/Heart.png"},
+        {"a folder linked out", "Library", "target", "/Library"},
+        {"a dangling link out", "Library/PreferenceBundles/H.bundle/Heart.png", "target/none.png",
+         "/Library/PreferenceBundles/H.bundle/Heart.png"},
+    };
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.name);
+        fs::remove_all(root);
+        fs::create_directories((root / link.linkAt).parent_path());
+        fs::create_symlink(outside / link.outsideAt, root / link.linkAt);
+        EXPECT_EQ(platform::installPackage(package, root),
+                  std::string("cannot install '") + link.refused +
+                      "': it is no path under the device root");
+        EXPECT_EQ(namesIn(outside / "target"), std::vector<std::string>{"Heart.png"});
+        EXPECT_EQ(hostFileContents(outside / "target/Heart.png"), "outside");
+    }
+}
+
+// Every entry of the root, with what shows a write to it: its inode and its modification time.
+std::map<std::string, std::pair<ino_t, std::int64_t>> footprint(const fs::path& root) {
+    std::map<std::string, std::pair<ino_t, std::int64_t>> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        struct stat status {};
+        ::lstat(entry.path().c_str(), &status);
+        entries[entry.path().string()] = {status.st_ino, status.st_mtim.tv_sec * 1000000000 +
+                                                             status.st_mtim.tv_nsec};
+    }
+    return entries;
+}
+
+// A root installed before and unchanged since is not written at all, so it boots read-only.
+TEST_F(PackageInstallerTest, AnUnchangedRootIsNotWrittenAgain) {
+    const fs::path package = outside / "package";
+    writeHostFile(package / "Library/MobileSubstrate/DynamicLibraries/T.dylib", "library");
+    writeHostFile(package / "Library/PreferenceBundles/T.bundle/Info.plist", "info");
+    ASSERT_EQ(platform::installPackage(package, root), "");
+    const auto before = footprint(root);
+    ASSERT_EQ(platform::installPackage(package, root), "");
+    EXPECT_EQ(footprint(root), before);
+}
+
+// A second run booting on a root that a live run uses replaces a changed library by a rename:
+// the live run's mapping keeps the old file whole, where a rewrite in place would cut it short
+// under the mapping and kill the process that touches it.
+TEST_F(PackageInstallerTest, AReinstallLeavesAMappedLibraryWhole) {
+    const fs::path package = outside / "package";
+    const std::string library = "Library/MobileSubstrate/DynamicLibraries/T.dylib";
+    const std::string old(1 << 16, 'a');
+    writeHostFile(package / library, old);
+    ASSERT_EQ(platform::installPackage(package, root), "");
+    const int fd = ::open((root / library).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    void* mapped = ::mmap(nullptr, old.size(), PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    ASSERT_NE(mapped, MAP_FAILED);
+    writeHostFile(package / library, "new");
+    ASSERT_EQ(platform::installPackage(package, root), "");
+    EXPECT_EQ(std::string_view(static_cast<const char*>(mapped), old.size()), old);
+    ::munmap(mapped, old.size());
+    EXPECT_EQ(hostFileContents(root / library), "new");
 }
 
 TEST_F(PackageInstallerTest, ARootThatCannotBeMadeIsNamedInTheError) {

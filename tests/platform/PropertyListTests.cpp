@@ -558,6 +558,89 @@ TEST(PropertyListMalformedTest, BinaryListsReadAsNothing) {
     }
 }
 
+// An array of references to one object: the size of what a read makes grows with every
+// reference, while the file grows by one byte.
+std::string sharedByReferences(const std::string& object, unsigned references) {
+    std::string array = bytes({0xAF, 0x11});
+    appendBigEndian(array, references, 2);
+    array.append(references, '\x01');
+    return binaryList({array, object});
+}
+
+std::string textObject(unsigned marker, std::size_t units, std::size_t unitSize) {
+    std::string object = bytes({marker | 0x0F, 0x11});
+    appendBigEndian(object, units, 2);
+    return object + std::string(units * unitSize, '\x41');
+}
+
+struct SharingCase {
+    const char* name;
+    std::string list;
+    bool read;
+};
+
+// A read may make a few times the input's size in objects, text and data, shared references
+// counted each time: enough for every list without sharing, and far too little for a small
+// file whose references all name one big object.
+TEST(PropertyListMalformedTest, SharingBeyondAFewTimesTheInputsSizeReadsAsNothing) {
+    const std::string string20K = textObject(0x50, 20000, 1);
+    const SharingCase cases[] = {
+        {"a 20 KB string named 1000 times", sharedByReferences(string20K, 1000), false},
+        {"20 KB of data named 1000 times", sharedByReferences(textObject(0x40, 20000, 1), 1000),
+         false},
+        {"a 10,000-unit UTF-16 string named 100 times",
+         sharedByReferences(textObject(0x60, 10000, 2), 100), false},
+        {"a 20 KB string named 5 times", sharedByReferences(string20K, 5), false},
+        {"a 20 KB string named 3 times", sharedByReferences(string20K, 3), true},
+        {"a 20 KB string named once", sharedByReferences(string20K, 1), true},
+        {"a 10,000-unit UTF-16 string named once",
+         sharedByReferences(textObject(0x60, 10000, 2), 1), true},
+        {"a boolean named 1000 times", sharedByReferences(bytes({0x09}), 1000), true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PropertyList::parse(c.list) != nullptr, c.read) << c.name;
+    }
+}
+
+struct FileFormatCase {
+    const char* name;
+    id value;
+    Format written;
+};
+
+// A whole-list writer writes XML where XML carries every value bit for bit, and binary where it
+// would lose one; either way the list reads back exactly as it was.
+TEST(PropertyListTest, AFileIsWrittenAsXMLOnlyWhereXMLLosesNothing) {
+    const FileFormatCase cases[] = {
+        {"every kind", everyKind(), Format::XML},
+        {"a real with a fraction", real(789000000.75), Format::XML},
+        {"NaN", real(kNaN), Format::XML},
+        {"negative zero", real(-0.0), Format::XML},
+        {"a string with a control character",
+         string("a\x01"
+                "b"),
+         Format::Binary},
+        {"a key with a control character", dictionary({{"\x01", boolean(true)}}), Format::Binary},
+        {"a date with a fraction", date(789000000.75), Format::Binary},
+        {"a date before year 1", date(-7e10), Format::Binary},
+        {"a date after year 9999", date(1e20), Format::Binary},
+        {"a negative NaN", real(-kNaN), Format::Binary},
+        {"a NaN with a payload", real(std::bit_cast<double>(uint64_t{0x7FF0000000000123})),
+         Format::Binary},
+        {"deep inside", dictionary({{"a", array({array({string("\x02")})})}}), Format::Binary},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const id root = dictionary({{"value", c.value}});
+        const std::string file = PropertyList::serializeForFile(*root);
+        EXPECT_EQ(file.starts_with("bplist00") ? Format::Binary : Format::XML, c.written);
+        const id read = PropertyList::parse(file);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(PropertyList::serialize(*read, Format::Binary),
+                  PropertyList::serialize(*root, Format::Binary));
+    }
+}
+
 struct AcceptedBinaryCase {
     const char* name;
     std::string list;

@@ -15,7 +15,9 @@ const nlohmann::json kState = nlohmann::json::parse(R"({
     "release": "9.3",
     "processes": {"SpringBoard": "running"},
     "title": "Brightness Up",
-    "count": 3
+    "count": 3,
+    "settingsFile": {"HVDisable-com.example.game": true, "a/b": 1, "m~n": 2, "length": 7},
+    "overflow": {"up": "inf", "down": "-inf", "lost": "nan"}
 })");
 
 struct ExpectCase {
@@ -41,21 +43,14 @@ TEST(ExpectationTest, ComparesTheValueAtAPath) {
         {"title", "!=", "Brightness Down", true},
         {"overlay.visible", "==", "false", true},
         {"overlay.visible", "==", "\"false\"", false},
-        // null, and a path that leads nowhere reads as null.
         {"springboardPrefs", "==", "null", true},
         {"springboardPrefs", "!=", "null", false},
-        {"springboardPrefs.SBBacklightLevel2", "==", "null", true},
-        {"overlay.frame.0", "==", "null", true},
-        {"no.such.path", "==", "null", true},
         {"levels", "==", "[0.55, 1, 0.25]", true},
         {"levels", "==", "[0.55, 1]", false},
         // Indices, from the end when negative.
         {"levels.0", "==", "0.55", true},
         {"levels.-1", "==", "0.25", true},
         {"levels.-3", "==", "0.55", true},
-        {"levels.-4", "==", "null", true},
-        {"levels.3", "==", "null", true},
-        {"levels.x", "==", "null", true},
         {"events.1.listener", "==", "down", true},
         {"events.-1.handled", "==", "true", true},
         // Sizes of arrays, objects and strings.
@@ -63,7 +58,33 @@ TEST(ExpectationTest, ComparesTheValueAtAPath) {
         {"none.length", "==", "0", true},
         {"overlay.length", "==", "1", true},
         {"title.length", "==", "13", true},
-        {"brightness.length", "==", "null", true},
+        // JSON Pointers, with keys that hold a dot, a slash or a tilde, and `length` only where
+        // no key has that name.
+        {"/brightness", "==", "0.55", true},
+        {"/settingsFile/HVDisable-com.example.game", "==", "true", true},
+        {"/settingsFile/a~1b", "==", "1", true},
+        {"/settingsFile/m~0n", "==", "2", true},
+        {"/settingsFile/length", "==", "7", true},
+        {"/levels/-1", "==", "0.25", true},
+        {"/levels/0", "==", "0.55", true},
+        {"/events/1/listener", "==", "down", true},
+        {"/levels/length", "==", "3", true},
+        // Numbers that are not finite compare as the strings the state shows, and order as
+        // the numbers they stand for.
+        {"overflow.up", "==", "inf", true},
+        {"overflow.up", "==", "\"inf\"", true},
+        {"overflow.up", "==", "1e308", false},
+        {"overflow.up", ">", "1e308", true},
+        {"overflow.up", "~=", "inf", true},
+        {"overflow.down", "<", "-1e308", true},
+        {"overflow.down", "==", "-inf", true},
+        {"overflow.down", "==", "inf", false},
+        {"overflow.lost", "==", "nan", true},
+        {"overflow.lost", "<", "1", false},
+        {"overflow.lost", ">=", "1", false},
+        {"overflow.lost", "~=", "nan", false},
+        {"brightness", "<", "inf", true},
+        {"brightness", ">", "-inf", true},
         // Within 1e-6, for readings carried through single precision.
         {"brightness", "~=", "0.5500009", true},
         {"brightness", "~=", "0.551", false},
@@ -95,6 +116,37 @@ TEST(ExpectationTest, AFailedExpectationCarriesWhatTheStateHas) {
     auto result = sim::checkExpectation(kState, "events.0", "==", "null");
     EXPECT_FALSE(result.holds);
     EXPECT_EQ(result.actual, kState["events"][0]);
+}
+
+struct PathErrorCase {
+    const char* path;
+    const char* error;
+};
+
+TEST(ExpectationTest, APathThatLeadsNowhereIsAnErrorNamingTheNearestKeys) {
+    const PathErrorCase cases[] = {
+        {"brightnes", "the state has no key 'brightnes'; nearest: brightness, processes, title"},
+        {"overlay.visibel", "overlay has no key 'visibel'; nearest: visible"},
+        {"/overlay/visibel", "/overlay has no key 'visibel'; nearest: visible"},
+        {"settingsFile.HVDisable-com.example.game",
+         "settingsFile has no key 'HVDisable-com'; nearest: HVDisable-com.example.game, length, "
+         "a/b"},
+        {"springboardPrefs.SBBacklightLevel2",
+         "springboardPrefs is null, which has no 'SBBacklightLevel2'"},
+        {"brightness.length", "brightness is 0.55, which has no 'length'"},
+        {"levels.3", "levels has 3 entries; 3 is past its end"},
+        {"/levels/-4", "/levels has 3 entries; -4 is past its end"},
+        {"levels.x", "levels is an array; 'x' is no index of it"},
+        {"none.0", "none has 0 entries; 0 is past its end"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(sim::lookUpStatePath(kState, c.path).error, c.error);
+        auto result = sim::checkExpectation(kState, c.path, "==", "null");
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_FALSE(result.holds);
+    }
+    EXPECT_EQ(sim::lookUpStatePath(kState, "").value, kState);
 }
 
 TEST(ExpectationTest, AMalformedExpectationIsAnError) {

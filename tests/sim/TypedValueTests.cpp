@@ -33,6 +33,10 @@ TEST(TypedValueTest, TakesValuesAsTheDefaultsToolDoes) {
         {"-float", "0.05", 0.05, Kind::Real},
         {"-float", "-0.1", -0.1, Kind::Real},
         {"-float", "1e-3", 0.001, Kind::Real},
+        // Numbers that are not finite show as strings no finite number shows as.
+        {"-float", "inf", "inf", Kind::Real},
+        {"-float", "-inf", "-inf", Kind::Real},
+        {"-float", "nan", "nan", Kind::Real},
         {"-string", "Brightness Up", "Brightness Up", std::nullopt},
         {"-string", "", "", std::nullopt},
         {"-string", "42", "42", std::nullopt},

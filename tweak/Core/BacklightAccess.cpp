@@ -1,6 +1,5 @@
 #include <Core/BacklightAccess.h>
 
-#include <Device/FileLock.h>
 #include <Foundation/NSDictionary.h>
 #include <Foundation/NSNumber.h>
 #include <GraphicsServices/GraphicsServices.h>
@@ -28,15 +27,12 @@ void setBacklightLevel(float level) {
 }
 
 void writeSpringBoardBacklightLevel(float level) {
-    {
-        // SpringBoard's own writes of this file go through the preferences system, which holds
-        // this lock; the rewrite holds it too, so neither drops the other's keys.
-        platform::FileLock lock(kSpringBoardPreferences);
-        auto stored = NSDictionary::dictionaryWithContentsOfFile(kSpringBoardPreferences);
-        auto preferences = stored ? stored->mutableCopy() : NSMutableDictionary::dictionary();
-        preferences->setObjectForKey(NSNumber::numberWithFloat(level), "SBBacklightLevel2");
-        preferences->writeToFileAtomically(kSpringBoardPreferences, true);
-    }
+    // No lock: SpringBoard is this file's only writer while it runs, and this is the one write
+    // it makes of it, on its main thread.
+    auto stored = NSDictionary::dictionaryWithContentsOfFile(kSpringBoardPreferences);
+    auto preferences = stored ? stored->mutableCopy() : NSMutableDictionary::dictionary();
+    preferences->setObjectForKey(NSNumber::numberWithFloat(level), "SBBacklightLevel2");
+    preferences->writeToFileAtomically(kSpringBoardPreferences, true);
     GSSendAppPreferencesChanged(CFSTR("com.apple.springboard"), CFSTR("SBEnableALS"));
 }
 

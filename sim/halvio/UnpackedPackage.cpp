@@ -1,0 +1,73 @@
+#include "UnpackedPackage.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace sim {
+namespace {
+
+// Runs the program and waits for it; its standard output is dropped and its error kept as the
+// reason of a failure. Empty when it succeeded.
+std::string run(std::vector<std::string> arguments) {
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0)
+        return std::strerror(errno);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_adddup2(&actions, pipe[1], STDERR_FILENO);
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    int spawned = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe[1]);
+    std::string printed;
+    char buffer[4096];
+    for (ssize_t count; (count = ::read(pipe[0], buffer, sizeof buffer)) != 0;)
+        if (count > 0)
+            printed.append(buffer, static_cast<std::size_t>(count));
+        else if (errno != EINTR)
+            break;
+    ::close(pipe[0]);
+    if (spawned != 0)
+        return arguments[0] + ": " + std::strerror(spawned);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return {};
+    while (!printed.empty() && printed.back() == '\n')
+        printed.pop_back();
+    return printed.empty() ? arguments[0] + " failed" : printed;
+}
+
+} // namespace
+
+UnpackedPackage::UnpackedPackage(const std::filesystem::path& archive) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "halvio-package-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        error_ = "cannot unpack the package " + archive.string() + ": " + std::strerror(errno);
+        return;
+    }
+    folder_ = pattern;
+    if (auto failure = run({"dpkg-deb", "-x", archive.string(), folder_.string()});
+        !failure.empty())
+        error_ = "cannot unpack the package " + archive.string() + ": " + failure;
+}
+
+UnpackedPackage::~UnpackedPackage() {
+    std::error_code error;
+    if (!folder_.empty())
+        std::filesystem::remove_all(folder_, error);
+}
+
+} // namespace sim
