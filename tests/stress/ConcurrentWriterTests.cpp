@@ -144,14 +144,14 @@ TEST_F(ConcurrentWriterTest, EveryReadParsesAndEveryWriteOfEveryWriterKindIsKept
     EXPECT_TRUE(file->objectForKey("seed"));
 }
 
-// The switch posts its notification between its read and its write. A pane write made by
-// another process at that moment is the one a whole-file rewrite can lose: the switch's lock
-// holds it off until the rewrite is done, so it lands after it and is kept.
-TEST_F(ConcurrentWriterTest, APaneWriteBetweenTheSwitchsReadAndWriteWaitsAndIsKept) {
+// The pane redraws on the switch's notification, and a pane write made on hearing it is one a
+// whole-file rewrite could lose. The switch posts before it reads and rewrites, so the write has
+// landed when it reads and is kept.
+TEST_F(ConcurrentWriterTest, APaneWriteMadeOnHearingTheSwitchIsKept) {
     CFPreferencesSetValue("autoDismiss", NSNumber::numberWithBool(false), kDomain,
                           kCFPreferencesCurrentUser, kCFPreferencesAnyHost);
-    // The pane process is started beforehand, so that it does not inherit the lock the switch
-    // holds, and told to write when the switch posts.
+    // The pane process is started beforehand, so that it shares nothing the switch holds, and
+    // told to write when the switch posts.
     int start[2];
     ASSERT_EQ(::pipe(start), 0);
     pid_t pane = forkChild([&] {
@@ -166,21 +166,19 @@ TEST_F(ConcurrentWriterTest, APaneWriteBetweenTheSwitchsReadAndWriteWaitsAndIsKe
     ASSERT_GT(pane, 0);
     ::close(start[0]);
     int paneStatus = 0;
-    bool paneEndedDuringThePost = true;
+    bool paneEnded = false;
     platform::DarwinNotifications::setTransport([&](const std::string&) {
         EXPECT_EQ(::write(start[1], "w", 1), 1);
-        // Held off by the lock, the pane's write cannot end while the switch is still between
-        // its read and its write, however long it is given.
-        paneEndedDuringThePost = childEndsWithin(pane, std::chrono::seconds(1), paneStatus);
+        // Nothing holds the pane off at the post; it is given all the time a loaded machine may
+        // need, and then the switch goes on.
+        paneEnded = childEndsWithin(pane, std::chrono::seconds(30), paneStatus);
     });
     ASSERT_TRUE(
         platform::Flipswitch::shared().applyStateForSwitchIdentifier(FSSwitchStateOff, kSwitch));
     platform::DarwinNotifications::setTransport(nullptr);
     ::close(start[1]);
-    EXPECT_FALSE(paneEndedDuringThePost) << "the pane wrote between the switch's read and write";
-    EXPECT_EQ(paneEndedDuringThePost ? (WIFEXITED(paneStatus) ? WEXITSTATUS(paneStatus) : -1)
-                                     : waitForChild(pane),
-              0);
+    ASSERT_TRUE(paneEnded);
+    EXPECT_TRUE(WIFEXITED(paneStatus) && WEXITSTATUS(paneStatus) == 0);
 
     auto file = NSDictionary::dictionaryWithContentsOfFile(kSettingsFile);
     ASSERT_TRUE(file);
