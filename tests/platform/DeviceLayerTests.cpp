@@ -135,6 +135,39 @@ TEST_F(FileLayerTest, ALinkPointingOutOfTheRootIsRefused) {
     EXPECT_EQ(namesIn(outside), std::vector<std::string>{"secret"});
 }
 
+// "/r-other" begins with the text "/r" but is not inside "/r": a link to it leaves the root.
+TEST_F(FileLayerTest, ALinkToASiblingWhoseNameExtendsTheRootsIsRefused) {
+    const fs::path sibling = root.string() + "-other";
+    writeHostFile(sibling / "secret", "outside");
+    fs::create_directory_symlink(sibling, root / "sibling");
+    fs::create_symlink(sibling / "secret", root / "sibling-secret");
+    for (const char* path : {"/sibling/secret", "/sibling-secret", "/sibling/new"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(platform::FileLayer::hostPath(path), std::nullopt);
+        EXPECT_EQ(platform::FileLayer::readFile(path), std::nullopt);
+        EXPECT_FALSE(platform::FileLayer::fileExists(path));
+        EXPECT_FALSE(platform::FileLayer::writeFileAtomically(path, "overwritten"));
+    }
+    EXPECT_EQ(hostFileContents(sibling / "secret"), "outside");
+    EXPECT_EQ(namesIn(sibling), std::vector<std::string>{"secret"});
+    std::error_code error;
+    fs::remove_all(sibling, error);
+}
+
+// A link to nothing outside the root would have a create follow it out.
+TEST_F(FileLayerTest, ADanglingLinkThatPointsOutOfTheRootIsRefused) {
+    fs::create_symlink(outside / "planted", root / "dangling-file");
+    fs::create_directory_symlink(outside / "missing-folder", root / "dangling-folder");
+    for (const char* path : {"/dangling-file", "/dangling-folder/new"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(platform::FileLayer::hostPath(path), std::nullopt);
+        EXPECT_EQ(platform::FileLayer::readFile(path), std::nullopt);
+        EXPECT_FALSE(platform::FileLayer::fileExists(path));
+        EXPECT_FALSE(platform::FileLayer::writeFileAtomically(path, "planted"));
+    }
+    EXPECT_TRUE(namesIn(outside).empty());
+}
+
 TEST_F(FileLayerTest, ALinkThatStaysInsideTheRootIsFollowed) {
     writeHostFile(root / "var/mobile/real.txt", "real");
     fs::create_directory_symlink(root / "var/mobile", root / "alias");

@@ -162,6 +162,21 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, ComposeTest,
                                                                                     : "Cancelled";
                          });
 
+// Only the follow button and the hold differ on a pad; the post is the same.
+TEST_F(SettingsTest, OnAPadTheHeartPreparesTheSamePost) {
+    profile.idiom = 1;
+    ASSERT_TRUE(openPane());
+    ASSERT_TRUE(heartButton());
+    heartButton()->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    settle();
+    auto compose =
+        std::dynamic_pointer_cast<SLComposeViewController>(parent->presentedViewController());
+    ASSERT_TRUE(compose);
+    EXPECT_EQ(compose->initialText(), "I'm using Halvio Pro 2 by @tovalde and I'm loving it!");
+    ASSERT_EQ(compose->urls().size(), 1u);
+    EXPECT_EQ(urlOf(compose->urls()[0]), kVideo);
+}
+
 TEST_F(SettingsTest, AMissingHeartImageLeavesAWorkingButtonWithoutAPicture) {
     ASSERT_TRUE(platform::FileLayer::removeFile(std::string(kBundle) + "/Heart.png"));
     ASSERT_TRUE(openPane());

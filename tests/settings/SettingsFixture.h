@@ -1,5 +1,7 @@
 #pragma once
 
+#include "springboard/OneCasePerProcess.h"
+
 #include <Device/DeviceProfile.h>
 #include <Foundation/NSDictionary.h>
 #include <Preferences/PSListController.h>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "springboard/OneCasePerProcess.h"
+
 #include <Device/DeviceProfile.h>
 #include <Foundation/NSDictionary.h>
 
@@ -25,7 +27,6 @@ class SpringBoardTest : public ::testing::Test {
     static constexpr const char* kPreferenceChanged = "com.tovalde.halviopro.preferencechanged";
 
   protected:
-
     void SetUp() override;
     void TearDown() override;
 

@@ -2,7 +2,6 @@
 
 #include <CoreFoundation/CFPreferences.h>
 #include <CoreFoundation/DarwinNotifications.h>
-#include <Device/FileLock.h>
 #include <Flipswitch/Flipswitch.h>
 #include <Foundation/NSDictionary.h>
 #include <Foundation/NSNumber.h>
@@ -22,7 +21,13 @@ constexpr int kReaders = 3;
 // Readers stop when the writers are done, or at this bound should a writer hang.
 constexpr auto kReaderBound = std::chrono::seconds(60);
 
-enum class Writer { Pane, Defaults, Switch, Rewrite };
+enum class Writer { Pane, Defaults, Switch };
+
+// The switch rewrites the whole file, the writer that can lose the others' keys, so it runs in
+// as many processes as the other two kinds together.
+int processesOf(Writer kind) {
+    return kind == Writer::Switch ? 2 * kProcessesPerKind : kProcessesPerKind;
+}
 
 std::string keyOf(const char* kind, int process, int write) {
     return std::string(kind) + "-" + std::to_string(process) + "-" + std::to_string(write);
@@ -45,17 +50,6 @@ void defaultsWrite(int process, int write) {
 void switchWrite(int, int write) {
     platform::Flipswitch::shared().applyStateForSwitchIdentifier(
         write % 2 ? FSSwitchStateOn : FSSwitchStateOff, kSwitch);
-}
-
-// The switch's way of writing (lock, read, change, rewrite the whole file as XML) with keys of
-// its own, so that each of its writes can be looked for afterwards.
-void rewriteWrite(int process, int write) {
-    platform::FileLock lock(StressTest::kSettingsFile);
-    auto settings = NSMutableDictionary::dictionaryWithContentsOfFile(StressTest::kSettingsFile);
-    if (!settings)
-        settings = NSMutableDictionary::dictionary();
-    settings->setObjectForKey(NSNumber::numberWithInt(write), keyOf("rewrite", process, write));
-    settings->writeToFileAtomically(StressTest::kSettingsFile, true);
 }
 
 struct Board {
@@ -82,9 +76,6 @@ int runWriter(Board& board, Writer kind, int process) {
             break;
         case Writer::Switch:
             switchWrite(process, write);
-            break;
-        case Writer::Rewrite:
-            rewriteWrite(process, write);
             break;
         }
     }
@@ -129,8 +120,8 @@ TEST_F(ConcurrentWriterTest, EveryReadParsesAndEveryWriteOfEveryWriterKindIsKept
     Board* board = makeShared<Board>();
     ASSERT_NE(board, nullptr);
     std::vector<pid_t> writers, readers;
-    for (Writer kind : {Writer::Pane, Writer::Defaults, Writer::Switch, Writer::Rewrite})
-        for (int process = 0; process < kProcessesPerKind; ++process)
+    for (Writer kind : {Writer::Pane, Writer::Defaults, Writer::Switch})
+        for (int process = 0; process < processesOf(kind); ++process)
             writers.push_back(forkChild([=] { return runWriter(*board, kind, process); }));
     for (int reader = 0; reader < kReaders; ++reader)
         readers.push_back(forkChild([=] { return runReader(*board, reader); }));
@@ -149,42 +140,18 @@ TEST_F(ConcurrentWriterTest, EveryReadParsesAndEveryWriteOfEveryWriterKindIsKept
     ASSERT_TRUE(file);
     EXPECT_EQ(missing(*file, "pane", true), 0);
     EXPECT_EQ(missing(*file, "defaults", false), 0);
-    EXPECT_EQ(missing(*file, "rewrite", true), 0);
     EXPECT_TRUE(file->objectForKey("enabled"));
     EXPECT_TRUE(file->objectForKey("seed"));
 }
 
-// The switch posts its notification between its read and its write. A pane write made by
-// another process at that moment is the one a whole-file rewrite can lose: with the lock it
-// waits for the rewrite and lands after it; without, it lands in between and is overwritten.
-struct Interleaving {
-    const char* name;
-    bool throughTheSwitch;
-    bool paneChangeKept;
-};
-
-inline void PrintTo(const Interleaving& interleaving, std::ostream* out) {
-    *out << interleaving.name;
-}
-
-class SwitchInterleavingTest : public ConcurrentWriterTest,
-                               public ::testing::WithParamInterface<Interleaving> {};
-
-// The switch's rewrite as it was before it took the lock.
-void rewriteWithoutTheLock() {
-    auto settings = NSMutableDictionary::dictionaryWithContentsOfFile(StressTest::kSettingsFile);
-    if (!settings)
-        settings = NSMutableDictionary::dictionary();
-    settings->setObjectForKey(NSNumber::numberWithBool(false), "enabled");
-    platform::DarwinNotifications::post("com.tovalde.halviopro-switchOff");
-    settings->writeToFileAtomically(StressTest::kSettingsFile, true);
-}
-
-TEST_P(SwitchInterleavingTest, APaneWriteBetweenTheSwitchsReadAndWrite) {
+// The pane redraws on the switch's notification, and a pane write made on hearing it is one a
+// whole-file rewrite could lose. The switch posts before it reads and rewrites, so the write has
+// landed when it reads and is kept.
+TEST_F(ConcurrentWriterTest, APaneWriteMadeOnHearingTheSwitchIsKept) {
     CFPreferencesSetValue("autoDismiss", NSNumber::numberWithBool(false), kDomain,
                           kCFPreferencesCurrentUser, kCFPreferencesAnyHost);
-    // The pane process is started beforehand, so that it does not inherit the lock the switch
-    // holds, and told to write when the switch posts.
+    // The pane process is started beforehand, so that it shares nothing the switch holds, and
+    // told to write when the switch posts.
     int start[2];
     ASSERT_EQ(::pipe(start), 0);
     pid_t pane = forkChild([&] {
@@ -202,32 +169,23 @@ TEST_P(SwitchInterleavingTest, APaneWriteBetweenTheSwitchsReadAndWrite) {
     bool paneEnded = false;
     platform::DarwinNotifications::setTransport([&](const std::string&) {
         EXPECT_EQ(::write(start[1], "w", 1), 1);
-        // An unhindered write is given all the time a loaded machine may need to finish; a write
-        // held off by the lock waits on, so a short look is enough there.
-        const auto look = std::chrono::seconds(GetParam().throughTheSwitch ? 1 : 30);
-        paneEnded = childEndsWithin(pane, look, paneStatus);
+        // Nothing holds the pane off at the post; it is given all the time a loaded machine may
+        // need, and then the switch goes on.
+        paneEnded = childEndsWithin(pane, std::chrono::seconds(30), paneStatus);
     });
-    if (GetParam().throughTheSwitch)
-        ASSERT_TRUE(platform::Flipswitch::shared().applyStateForSwitchIdentifier(FSSwitchStateOff,
-                                                                                 kSwitch));
-    else
-        rewriteWithoutTheLock();
+    ASSERT_TRUE(
+        platform::Flipswitch::shared().applyStateForSwitchIdentifier(FSSwitchStateOff, kSwitch));
     platform::DarwinNotifications::setTransport(nullptr);
     ::close(start[1]);
-    EXPECT_EQ(
-        paneEnded ? (WIFEXITED(paneStatus) ? WEXITSTATUS(paneStatus) : -1) : waitForChild(pane), 0);
+    ASSERT_TRUE(paneEnded);
+    EXPECT_TRUE(WIFEXITED(paneStatus) && WEXITSTATUS(paneStatus) == 0);
 
     auto file = NSDictionary::dictionaryWithContentsOfFile(kSettingsFile);
     ASSERT_TRUE(file);
     ASSERT_TRUE(file->objectForKey("enabled"));
     EXPECT_FALSE(file->objectForKey("enabled")->boolValue());
     EXPECT_TRUE(file->objectForKey("autoDismiss"));
-    EXPECT_EQ(file->objectForKey("landscape") != nullptr, GetParam().paneChangeKept);
+    EXPECT_TRUE(file->objectForKey("landscape")) << "the pane's change is kept";
 }
-
-INSTANTIATE_TEST_SUITE_P(Writers, SwitchInterleavingTest,
-                         ::testing::Values(Interleaving{"TheSwitchHoldingTheLock", true, true},
-                                           Interleaving{"ARewriteWithoutTheLock", false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

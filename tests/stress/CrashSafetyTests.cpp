@@ -123,7 +123,8 @@ TEST_P(LeftoverTest, AWriteRemovesOnlyStaleTemporariesOfItsTarget) {
     if (leftover.heldByAWriter) {
         ASSERT_EQ(::flock(holder, LOCK_EX), 0);
     }
-    age(temporary, leftover.ageSeconds);
+    if (leftover.ageSeconds > 0)
+        age(temporary, leftover.ageSeconds);
 
     ASSERT_TRUE(platform::FileLayer::writeFileAtomically(kFile, list));
     ::close(holder);
@@ -135,8 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
     Temporaries, LeftoverTest,
     ::testing::Values(
         Leftover{"ADeadWritersOldFile", ".com.tovalde.halviopro.plist.Ab12Cd", false, 60, true},
-        // Dated a minute ahead, so it is still fresh however slowly the test runs.
-        Leftover{"ADeadWritersFreshFile", ".com.tovalde.halviopro.plist.Ab12Cd", false, -60, false},
+        // Made this instant and not yet locked, as a live writer's is between its making and its
+        // lock: unheld, yet no older than the time this test takes.
+        Leftover{"AFileAWriterHasJustMade", ".com.tovalde.halviopro.plist.Ab12Cd", false, 0, false},
         Leftover{"ALiveWritersOldFile", ".com.tovalde.halviopro.plist.Ab12Cd", true, 60, false},
         Leftover{"AnotherTargetsFile", ".com.apple.springboard.plist.Ab12Cd", false, 60, false},
         Leftover{"ALongerName", ".com.tovalde.halviopro.plist.Ab12Cd.keep", false, 60, false}),

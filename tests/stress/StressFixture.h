@@ -1,5 +1,7 @@
 #pragma once
 
+#include "springboard/OneCasePerProcess.h"
+
 #include <Device/Device.h>
 #include <Device/PackageInstaller.h>
 

@@ -78,11 +78,19 @@ class ControllerTest : public SpringBoardTest {
     std::optional<SettingsWrites> watch;
 };
 
+// Only the three names make the controller: names one slip away from them, the domain's and
+// the pane's own local name reach no callback of the tweak.
 TEST_F(ControllerTest, StartUpWritesNothingSinceNoControllerExistsYet) {
     boot();
     EXPECT_EQ(writes().take(), 0);
     EXPECT_FALSE(settingsFile());
-    postNotification("com.example.unrelated");
+    for (const char* nearMiss :
+         {"com.tovalde.halviopro", "com.tovalde.halviopro.switchOn",
+          "com.tovalde.halviopro.switchOff", "com.tovalde.halviopro-preferencechanged",
+          "com.tovalde.halviopro-switchon", "reloadPrefs"}) {
+        postNotification(nearMiss);
+        EXPECT_EQ(writes().take(), 0) << nearMiss;
+    }
     EXPECT_FALSE(settingsFile());
 }
 

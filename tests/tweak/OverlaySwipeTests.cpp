@@ -32,6 +32,20 @@ class SwipeTest : public OverlayTest {
         touchDown(from.x, from.y);
         touchMove(to.x, to.y);
     }
+    // A movement that reaches the touch view with no touch begun on it since the last one
+    // ended: the screen sends none, so it is handed to the view directly.
+    void strayMove(CGPoint from, CGPoint to) {
+        auto window = overlay();
+        ASSERT_TRUE(window);
+        ASSERT_EQ(window->subviews().size(), 1u);
+        auto touch = std::make_shared<UITouch>(window.get(), from);
+        touch->moveTo(to);
+        auto event = std::make_shared<UIEvent>();
+        window->subviews()[0]->touchesMovedWithEvent(NSSet::setWithObject(touch).get(),
+                                                     event.get());
+        settle();
+    }
+    int movementsHandedOn() const { return overlay()->subviews()[0]->handedOn().moved; }
 };
 
 struct SwipeCase {
@@ -172,15 +186,9 @@ INSTANTIATE_TEST_SUITE_P(Releases, OrientationSourceTest,
 
 TEST_F(SwipeTest, AMovementWithNoTouchBegunOnTheViewChangesNothingAndIsNotHandedOn) {
     showOn("9.3", Mode::LandscapeAbsent, 1.3f);
-    auto window = overlay();
-    auto view = window->subviews()[0];
-    auto touch = std::make_shared<UITouch>(window.get(), CGPoint{100, 300});
-    touch->moveTo({150, 300});
-    auto event = std::make_shared<UIEvent>();
-    view->touchesMovedWithEvent(NSSet::setWithObject(touch).get(), event.get());
-    settle();
+    strayMove({100, 300}, {150, 300});
     EXPECT_TRUE(levels().empty()) << "not even the correction";
-    EXPECT_EQ(view->handedOn().moved, 0);
+    EXPECT_EQ(movementsHandedOn(), 0);
 }
 
 TEST_F(SwipeTest, AfterTheTouchEndsFurtherMovementIsIgnoredUntilANewTouchBegins) {
@@ -188,6 +196,9 @@ TEST_F(SwipeTest, AfterTheTouchEndsFurtherMovementIsIgnoredUntilANewTouchBegins)
     swipe({100, 300}, {120, 300});
     touchUp();
     ASSERT_EQ(levels().size(), 1u);
+    strayMove({120, 300}, {160, 300});
+    EXPECT_EQ(levels().size(), 1u);
+    EXPECT_EQ(movementsHandedOn(), 1);
     swipe({100, 300}, {120, 300});
     EXPECT_EQ(levels().size(), 2u);
 }
@@ -203,7 +214,7 @@ struct LiftCase {
 class TouchLiftTest : public SwipeTest, public ::testing::WithParamInterface<LiftCase> {};
 
 // On iOS 8 SpringBoard keeps its own record of the level: the end of a swipe stores the level in
-// force then. A cancelled touch stores nothing.
+// force then. A cancelled touch stores nothing. Ended or cancelled, the touch is over.
 TEST_P(TouchLiftTest, OnlyAnEndedTouchOnIOS8StoresTheLevelInSpringBoardsPreferences) {
     const auto& c = GetParam();
     showOn(c.release, Mode::LandscapeAbsent);
@@ -213,6 +224,10 @@ TEST_P(TouchLiftTest, OnlyAnEndedTouchOnIOS8StoresTheLevelInSpringBoardsPreferen
         touchCancel();
     else
         touchUp();
+    // Lifted either way, the view is no longer touched: a movement now changes nothing.
+    strayMove({120, 300}, {160, 300});
+    EXPECT_EQ(levels().size(), 1u) << "the end of a touch sets no level, nor does what follows";
+    EXPECT_EQ(movementsHandedOn(), 1);
     auto stored = NSDictionary::dictionaryWithContentsOfFile(kSpringBoardPreferences);
     if (!c.stored) {
         EXPECT_FALSE(platform::FileLayer::fileExists(kSpringBoardPreferences));
@@ -223,13 +238,13 @@ TEST_P(TouchLiftTest, OnlyAnEndedTouchOnIOS8StoresTheLevelInSpringBoardsPreferen
     EXPECT_EQ(stored->objectForKey("SBBacklightLevel2")->floatValue(), 0.7f);
     ASSERT_EQ(platform::GraphicsServices::signals().size(), 1u);
     EXPECT_EQ(platform::GraphicsServices::signals()[0].key, "SBEnableALS");
-    EXPECT_EQ(levels().size(), 1u) << "the end of a touch sets no level";
 }
 
 INSTANTIATE_TEST_SUITE_P(Releases, TouchLiftTest,
                          ::testing::Values(LiftCase{"IOS8Ended", "8.2", false, true},
                                            LiftCase{"IOS8Cancelled", "8.2", true, false},
-                                           LiftCase{"IOS9Ended", "9.3", false, false}),
+                                           LiftCase{"IOS9Ended", "9.3", false, false},
+                                           LiftCase{"IOS9Cancelled", "9.3", true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // "landscape" is read from the file at every movement, so a change needs no notification.

@@ -71,12 +71,11 @@ TEST_F(OverlayTest, EachShowingBuildsAFreshWindowWithTheAlphaLoadedLast) {
 }
 
 struct FrameCase {
-    const char* release;
+    const char* name;
+    double cfVersion;
     int orientation;
     CGRect frame;
-    friend void PrintTo(const FrameCase& c, std::ostream* out) {
-        *out << c.release << " orientation " << c.orientation;
-    }
+    friend void PrintTo(const FrameCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class OverlayFrameTest : public OverlayTest, public ::testing::WithParamInterface<FrameCase> {};
@@ -84,7 +83,7 @@ class OverlayFrameTest : public OverlayTest, public ::testing::WithParamInterfac
 // From iOS 9 the width is always the shorter side; on iOS 8 the bounds are taken as reported,
 // and they follow the interface into landscape.
 TEST_P(OverlayFrameTest, WindowAndTouchViewCoverTheScreenAsTheReleaseLaysThemOut) {
-    profile.setRelease(GetParam().release);
+    profile.cfVersion = GetParam().cfVersion;
     profile.orient(GetParam().orientation);
     boot();
     send(kWindow);
@@ -95,16 +94,20 @@ TEST_P(OverlayFrameTest, WindowAndTouchViewCoverTheScreenAsTheReleaseLaysThemOut
     EXPECT_EQ(sides(window->subviews()[0]->frame()), sides(GetParam().frame));
 }
 
-INSTANTIATE_TEST_SUITE_P(Releases, OverlayFrameTest,
-                         ::testing::Values(FrameCase{"8.2", 1, CGRectMake(0, 0, 375, 667)},
-                                           FrameCase{"8.2", 3, CGRectMake(0, 0, 667, 375)},
-                                           FrameCase{"9.3", 1, CGRectMake(0, 0, 375, 667)},
-                                           FrameCase{"9.3", 3, CGRectMake(0, 0, 375, 667)},
-                                           FrameCase{"11.0", 4, CGRectMake(0, 0, 375, 667)}),
-                         [](const auto& info) {
-                             return releaseName(info.param.release) + "Orientation" +
-                                    std::to_string(info.param.orientation);
-                         });
+// The releases by their CoreFoundation numbers: iOS 8.0 exactly, 8.2, the last number below
+// iOS 9, iOS 9.0 exactly (the rule's bound is inclusive), 9.3 and 11.0.
+INSTANTIATE_TEST_SUITE_P(
+    Releases, OverlayFrameTest,
+    ::testing::Values(FrameCase{"IOS8_0Landscape", 1140.1, 3, CGRectMake(0, 0, 667, 375)},
+                      FrameCase{"IOS8_2Portrait", 1142.16, 1, CGRectMake(0, 0, 375, 667)},
+                      FrameCase{"IOS8_2Landscape", 1142.16, 3, CGRectMake(0, 0, 667, 375)},
+                      FrameCase{"JustBelowIOS9Landscape", std::nextafter(1240.1, 0.0), 3,
+                                CGRectMake(0, 0, 667, 375)},
+                      FrameCase{"IOS9_0Landscape", 1240.1, 3, CGRectMake(0, 0, 375, 667)},
+                      FrameCase{"IOS9_3Portrait", 1280.30, 1, CGRectMake(0, 0, 375, 667)},
+                      FrameCase{"IOS9_3Landscape", 1280.30, 3, CGRectMake(0, 0, 375, 667)},
+                      FrameCase{"IOS11_0Landscape", 1443.0, 4, CGRectMake(0, 0, 375, 667)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Below iOS 8 no window is built, yet the listener counts the overlay as shown: the notice is
 // given, and the next event takes the hiding half of the toggle.
@@ -162,6 +165,20 @@ INSTANTIATE_TEST_SUITE_P(Settings, DismissTimerTest,
                                            TimerCase{"IOS9Default", "9.0", {}, {}, {}},
                                            TimerCase{"IOS9AutoDismissOn", "9.3", true, 1.0, {}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The timer fires once: a later showing that arms none of its own stays.
+TEST_F(OverlayTest, TheDismissTimerFiresOnce) {
+    profile.setRelease("8.2");
+    boot();
+    ASSERT_EQ(send(kWindow), true);
+    wait(5);
+    ASSERT_FALSE(overlayShown());
+    setSetting("autoDismiss", boolean(false));
+    postNotification(kPreferenceChanged);
+    ASSERT_EQ(send(kWindow), true);
+    wait(600);
+    EXPECT_TRUE(overlayShown());
+}
 
 // Nothing keeps the timer, so one armed by an earlier showing closes whatever overlay is shown
 // when it fires.

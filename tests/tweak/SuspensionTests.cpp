@@ -46,7 +46,7 @@ class NoFrontIdentifierTest : public SuspensionTest,
                               public ::testing::WithParamInterface<std::optional<std::string>> {};
 
 // The home screen, or an application without an identifier, is no application: the suspension
-// follows the one last seen in front.
+// follows the one last seen in front, whose entry is read afresh at the change.
 TEST_P(NoFrontIdentifierTest, TheLastApplicationSeenInFrontStillCounts) {
     bootWithListedApp();
     front(kListed);
@@ -56,6 +56,15 @@ TEST_P(NoFrontIdentifierTest, TheLastApplicationSeenInFrontStillCounts) {
     front(kUnlisted);
     front(GetParam());
     EXPECT_EQ(sendToAll(), (std::vector<bool>{true, true, true}));
+    // Listed in the file alone, with no notification: only a reading of the last application's
+    // entry at the change can take it in.
+    front(kListed);
+    setSetting(std::string("HVDisable-") + kListed, boolean(false));
+    front(GetParam());
+    EXPECT_EQ(sendToAll(), (std::vector<bool>{true, true, true}));
+    setSetting(std::string("HVDisable-") + kListed, boolean(true));
+    front(GetParam());
+    EXPECT_EQ(sendToAll(), (std::vector<bool>{false, false, false}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fronts, NoFrontIdentifierTest,
@@ -132,6 +141,22 @@ TEST_F(SuspensionTest, ListingTheFrontApplicationTakesEffectAtTheNotification) {
     removeSetting("HVDisable-com.apple.Preferences");
     postNotification(kPreferenceChanged);
     EXPECT_EQ(sendToAll(), (std::vector<bool>{true, true, true}));
+}
+
+// Listed while it is in front, the application stands the window listener down entirely: the
+// event does not even hide an overlay that was shown before.
+TEST_F(SuspensionTest, ASuspendedWindowListenerLeavesAShownOverlayShown) {
+    boot();
+    front("com.apple.Preferences");
+    ASSERT_EQ(send(kWindow), true);
+    setSetting("HVDisable-com.apple.Preferences", boolean(true));
+    postNotification(kPreferenceChanged);
+    EXPECT_EQ(send(kWindow), false);
+    EXPECT_TRUE(overlayShown());
+    removeSetting("HVDisable-com.apple.Preferences");
+    postNotification(kPreferenceChanged);
+    EXPECT_EQ(send(kWindow), false);
+    EXPECT_FALSE(overlayShown()) << "unlisted, the event hides it";
 }
 
 struct FrontCallsCase {

@@ -4,7 +4,11 @@
 #include <Device/FileLayer.h>
 #include <Flipswitch/Flipswitch.h>
 #include <Foundation/NSNumber.h>
+#include <Foundation/NSString.h>
+#include <Foundation/PropertyList.h>
 #include <UIKit/UIApplication.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -174,3 +178,49 @@ INSTANTIATE_TEST_SUITE_P(
                  kDefaultGroup},
         PaneCase{"MalformedSettingsFile", true, std::string("<plist><dict><key>"), kDefaultGroup}),
     [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Percent-escaped as a URL's part must be: every byte but the unreserved letters, digits and
+// "-._~", in upper-case hexadecimal.
+std::string escapedPart(const std::string& text) {
+    std::string escaped;
+    for (unsigned char byte : text) {
+        if (std::isalnum(byte) ||
+            std::string_view("-._~").find(static_cast<char>(byte)) != std::string_view::npos) {
+            escaped += static_cast<char>(byte);
+            continue;
+        }
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%%%02X", byte);
+        escaped += hex;
+    }
+    return escaped;
+}
+
+} // namespace
+
+// The group name is escaped for a URL's part: each delimiter, each character that may not stand
+// in a URL at all, and every byte of a character beyond ASCII; the rest stays as it is.
+TEST_F(SwitchTest, TheGroupNameIsEscapedCharacterByCharacter) {
+    ASSERT_TRUE(platform::FileLayer::writeFileAtomically(kOrganizerLibrary, "library"));
+    bootWithSwitches();
+    std::vector<std::string> names;
+    for (int c = 1; c < 0x80; ++c)
+        names.push_back(std::string(1, static_cast<char>(c)));
+    for (const char* beyondASCII : {"\u00e9", "\u20ac", "\U0001F600"})
+        names.push_back(beyondASCII);
+    for (const auto& name : names) {
+        auto settings = NSMutableDictionary::dictionary();
+        settings->setObjectForKey(NSString::stringWithString("My" + name), "TweaksName");
+        settings->setObjectForKey(boolean(true), "ShowTweaks");
+        ASSERT_TRUE(platform::FileLayer::writeFileAtomically(
+            kOrganizerSettings, PropertyList::serialize(*settings, PropertyList::Format::Binary)));
+        ASSERT_TRUE(
+            platform::Flipswitch::shared().applyAlternateActionForSwitchIdentifier(kSwitch));
+        ASSERT_FALSE(UIApplication::sharedApplication()->openedURLs().empty());
+        EXPECT_EQ(UIApplication::sharedApplication()->openedURLs().back(),
+                  "prefs:root=My" + escapedPart(name) + "&path=Halvio%20Pro")
+            << "character " << static_cast<int>(static_cast<unsigned char>(name[0]));
+    }
+}
