@@ -1,8 +1,10 @@
 #include <Device/FileLayer.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -58,19 +60,23 @@ int openBeneathRoot(const char* relative) {
 }
 
 // A regular file's read that comes short has reached its end, so a file read whole takes one
-// read; anything else is read until a read gives nothing.
-std::optional<std::string> readAll(int fd) {
+// read; anything else is read until a read gives nothing. The buffer only ever grows, so that a
+// caller reading the same file again and again allocates nothing; the bytes read are its first
+// `length`.
+std::optional<std::size_t> readAll(int fd, std::string& buffer) {
     struct stat status {};
     if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode))
         return std::nullopt;
     const bool regular = S_ISREG(status.st_mode);
-    std::string bytes(static_cast<std::size_t>(status.st_size) + 1, '\0');
+    // One byte beyond the size, so that a file that has grown since shows it.
+    if (buffer.size() < static_cast<std::size_t>(status.st_size) + 1)
+        buffer.resize(static_cast<std::size_t>(status.st_size) + 1);
     std::size_t length = 0;
     for (;;) {
-        if (length == bytes.size())
-            bytes.resize(bytes.size() * 2);
-        const std::size_t wanted = bytes.size() - length;
-        ssize_t got = ::read(fd, bytes.data() + length, wanted);
+        if (length == buffer.size())
+            buffer.resize(buffer.size() * 2);
+        const std::size_t wanted = buffer.size() - length;
+        ssize_t got = ::read(fd, buffer.data() + length, wanted);
         if (got < 0)
             return std::nullopt;
         if (got == 0)
@@ -79,8 +85,7 @@ std::optional<std::string> readAll(int fd) {
         if (regular && static_cast<std::size_t>(got) < wanted)
             break;
     }
-    bytes.resize(length);
-    return bytes;
+    return length;
 }
 
 bool isInside(const std::filesystem::path& path, const std::filesystem::path& root) {
@@ -183,10 +188,15 @@ std::optional<std::filesystem::path> hostPath(std::string_view devicePath) {
     return resolved;
 }
 
-std::optional<std::string> readFile(std::string_view devicePath) {
-    if (!isDevicePath(devicePath))
+std::optional<std::string_view> readFileInto(std::string_view devicePath, std::string& buffer) {
+    // The path below the root as the kernel takes it, on the stack: no allocation per read. A
+    // longer one the kernel would refuse anyway.
+    std::array<char, PATH_MAX> relative;
+    if (!isDevicePath(devicePath) || devicePath.size() > relative.size())
         return std::nullopt;
-    int fd = openBeneathRoot(std::string(devicePath.substr(1)).c_str());
+    devicePath.substr(1).copy(relative.data(), relative.size());
+    relative[devicePath.size() - 1] = '\0';
+    int fd = openBeneathRoot(relative.data());
     // Missing beneath the root is missing by any resolution. Anything else, such as an absolute
     // link that may well stay inside the root, gets the full check.
     if (fd < 0 && (errno == ENOENT || errno == ENOTDIR))
@@ -197,8 +207,19 @@ std::optional<std::string> readFile(std::string_view devicePath) {
     }
     if (fd < 0)
         return std::nullopt;
-    auto bytes = readAll(fd);
+    auto length = readAll(fd, buffer);
     ::close(fd);
+    if (!length)
+        return std::nullopt;
+    return std::string_view(buffer.data(), *length);
+}
+
+std::optional<std::string> readFile(std::string_view devicePath) {
+    std::string bytes;
+    auto read = readFileInto(devicePath, bytes);
+    if (!read)
+        return std::nullopt;
+    bytes.resize(read->size());
     return bytes;
 }
 

@@ -18,6 +18,9 @@ const std::filesystem::path& root();
 std::optional<std::filesystem::path> hostPath(std::string_view devicePath);
 
 std::optional<std::string> readFile(std::string_view devicePath);
+// The same read into a buffer that is kept between calls: it grows to the largest file read and
+// never shrinks, so that reading a file again allocates nothing. The bytes read lie at its start.
+std::optional<std::string_view> readFileInto(std::string_view devicePath, std::string& buffer);
 bool fileExists(std::string_view devicePath);
 // Writes through a temporary file in the same folder, flushed and renamed over the target, so
 // a reader sees the old file or the new one, whole, even when the writer is killed mid-write.
