@@ -214,3 +214,44 @@ TEST_P(ParsedListReuseTest, NoReaderCanChangeWhatAnotherReaderIsHanded) {
 }
 
 } // namespace
+
+namespace {
+
+// Asked for a list of keys, the domain answers with exactly those of them it holds, whether
+// the list names every key it holds in order (when the dictionary read is the answer as it is)
+// or only looks like it.
+TEST_P(ParsedListReuseTest, CopyMultipleAnswersWithExactlyTheKeysAskedThatTheDomainHolds) {
+    auto list = NSMutableDictionary::dictionary();
+    for (const char* key : {"a", "b", "c"})
+        list->setObjectForKey(NSString::stringWithString(key), key);
+    put(PropertyList::serialize(*list, GetParam()));
+    struct Asked {
+        std::vector<id> keys;
+        std::vector<std::string> answered;
+    };
+    auto name = [](const char* key) -> id { return NSString::stringWithString(key); };
+    const Asked cases[] = {
+        {{name("a"), name("b"), name("c")}, {"a", "b", "c"}},
+        {{name("c"), name("a"), name("b")}, {"a", "b", "c"}},
+        {{name("a"), name("a"), name("c")}, {"a", "c"}},
+        {{name("a"), name("b"), name("x")}, {"a", "b"}},
+        {{name("a"), NSNumber::numberWithInt(1), name("c")}, {"a", "c"}},
+        {{name("b")}, {"b"}},
+        {{name("a"), name("b"), name("c"), name("d")}, {"a", "b", "c"}},
+        {{}, {}},
+    };
+    for (const auto& asked : cases) {
+        auto values =
+            CFPreferencesCopyMultiple(std::make_shared<NSArray>(asked.keys).get(), kDomain,
+                                      kCFPreferencesCurrentUser, kCFPreferencesAnyHost);
+        ASSERT_TRUE(values);
+        std::vector<std::string> answered;
+        for (const auto& [key, value] : values->entries()) {
+            answered.push_back(key);
+            EXPECT_TRUE(value->isEqual(*list->objectForKey(key))) << key;
+        }
+        EXPECT_EQ(answered, asked.answered) << asked.keys.size() << " keys asked";
+    }
+}
+
+} // namespace
