@@ -1,7 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <optional>
 #include <set>
 #include <string>
@@ -31,9 +29,9 @@ struct DeviceProfile {
     // empty for the release's own ("plain" before iOS 7, "arg" from iOS 7 on).
     std::string frontCalls;
 
-    // Sets one KEY=VALUE setting as the halvio command's `device` takes it; an error text for a
-    // key or value it does not take.
-    std::optional<std::string> set(const std::string& key, const std::string& value);
+    // Runs a release by its name, with its CoreFoundation version; false for a release the
+    // table does not know, leaving the profile as it was.
+    bool setRelease(const std::string& name);
 
     // Turns the device; the interface follows where the device stands upright or on its side.
     void orient(int deviceOrientation);
@@ -44,10 +42,6 @@ struct DeviceProfile {
     bool runsArgumentFrontDisplayCall() const;
 
     static std::optional<double> versionForRelease(const std::string& release);
-    static const char* keysHelp();
 };
-
-void to_json(nlohmann::json& json, const DeviceProfile& profile);
-void from_json(const nlohmann::json& json, DeviceProfile& profile);
 
 } // namespace platform

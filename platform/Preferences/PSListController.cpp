@@ -73,7 +73,34 @@ Ref<NSArray> PSListController::specifiers() {
 
 void PSListController::reloadSpecifiers() {
     ++reloads_;
-    specifiers();
+    _specifiers.reset();
+    drawTable();
+}
+
+void PSListController::viewWillAppear(bool) {
+    drawTable();
+}
+
+void PSListController::drawTable() {
+    cells_.clear();
+    auto draw = [this](const Ref<PSSpecifier>& row) {
+        auto cell = std::make_shared<PSTableCell>(row);
+        cell->setValue(readPreferenceValue(*row));
+        cells_.push_back(std::move(cell));
+    };
+    for (const auto& entry : specifiers()->objects())
+        if (auto row = objc_cast<PSSpecifier>(entry)) {
+            draw(row);
+            for (const auto& child : row->childSpecifiers())
+                draw(child);
+        }
+}
+
+Ref<PSTableCell> PSListController::cachedCellForSpecifier(const PSSpecifier& specifier) const {
+    for (const auto& cell : cells_)
+        if (cell->specifier().get() == &specifier)
+            return cell;
+    return nullptr;
 }
 
 Ref<NSArray> PSListController::loadSpecifiersFromPlistNameTarget(const std::string& name,
@@ -104,6 +131,9 @@ void PSListController::setPreferenceValueSpecifier(id value, const PSSpecifier& 
     auto domain = specifier.stringProperty("defaults");
     if (key.empty() || domain.empty())
         return;
+    // The user's hand is on the row's control, which shows the value before it is stored.
+    if (auto cell = cachedCellForSpecifier(specifier))
+        cell->setValue(value);
     CFPreferencesSetValue(key, std::move(value), domain, kCFPreferencesCurrentUser,
                           kCFPreferencesAnyHost);
     auto notification = specifier.stringProperty("PostNotification");

@@ -1,22 +1,31 @@
 #pragma once
 
 #include <Preferences/PSSpecifier.h>
+#include <Preferences/PSTableCell.h>
 #include <UIKit/UIViewController.h>
 
 #include <string>
+#include <vector>
 
 // A pane of rows built from a specifier list in its bundle. The base class reads and writes
 // each row's value in the row's defaults domain, with the row's default when the key is
-// absent, and posts the row's Darwin notification after every change.
+// absent, and posts the row's Darwin notification after every change. Its table shows each row
+// with the value read when the table was last drawn: as the pane comes into view, and at each
+// reload.
 class PSListController : public UIViewController {
   public:
     // Runs once the controller is made, before it is shown.
     virtual void init() {}
     // The rows; the base class asks for them whenever it needs them.
     virtual Ref<NSArray> specifiers();
-    // Rebuilds the rows through specifiers and reads every value again.
+    // Drops the rows, builds them afresh through specifiers and draws the table again, reading
+    // every value anew.
     void reloadSpecifiers();
     int reloads() const { return reloads_; }
+    // Draws the table.
+    void viewWillAppear(bool animated) override;
+    // The row's cell as the table last drew it; nothing for a row the table does not show.
+    Ref<PSTableCell> cachedCellForSpecifier(const PSSpecifier& specifier) const;
 
     Ref<NSArray> loadSpecifiersFromPlistNameTarget(const std::string& name,
                                                    const Ref<NSObject>& target);
@@ -36,6 +45,9 @@ class PSListController : public UIViewController {
     Ref<NSArray> _specifiers;
 
   private:
+    void drawTable();
+
     std::string bundlePath_;
     int reloads_ = 0;
+    std::vector<Ref<PSTableCell>> cells_;
 };

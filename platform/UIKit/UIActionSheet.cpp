@@ -32,7 +32,7 @@ std::string UIActionSheet::buttonTitleAtIndex(long index) const {
 
 void UIActionSheet::showInView(const Ref<UIView>& view) {
     visible_ = true;
-    shownInView_ = view != nullptr;
+    superview_ = view;
     onScreen() = std::static_pointer_cast<UIActionSheet>(shared_from_this());
 }
 

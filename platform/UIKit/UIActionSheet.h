@@ -26,7 +26,8 @@ class UIActionSheet final : public NSObject {
 
     void showInView(const Ref<UIView>& view);
     bool isVisible() const { return visible_; }
-    bool shownInView() const { return shownInView_; }
+    // The view the sheet was last shown in, which holds it while it is up; kept weakly.
+    Ref<UIView> superview() const { return superview_.lock(); }
     // The user's choice: the sheet goes away and the delegate hears of it.
     void dismissWithClickedButtonIndexAnimated(long index, bool animated);
 
@@ -44,5 +45,5 @@ class UIActionSheet final : public NSObject {
     std::vector<std::string> buttons_;
     long cancelIndex_ = -1;
     bool visible_ = false;
-    bool shownInView_ = false;
+    std::weak_ptr<UIView> superview_;
 };

@@ -9,6 +9,8 @@
 class UIViewController : public NSObject {
   public:
     const Ref<UINavigationItem>& navigationItem() const { return navigationItem_; }
+    // Called as the screen comes into view, each time it does.
+    virtual void viewWillAppear(bool) {}
 
     void presentViewControllerAnimatedCompletion(Ref<UIViewController> controller, bool animated,
                                                  std::function<void()> completion);

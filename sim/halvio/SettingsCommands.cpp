@@ -1,48 +1,49 @@
-#include "ScriptRunner.h"
+#include "Commands.h"
 
 namespace sim {
 
-// `settings open [URL] | rows | set ROW VALUE | tap ROW | hold ROW`: the pane in Settings, as
-// a user would work it. ROW is a row's key, identifier or label; "heart" is the pane's button.
-std::string ScriptRunner::settingsCommand(const Words& words) {
-    const std::string usage = "settings open [URL] | settings rows | settings set ROW VALUE | "
-                              "settings tap ROW | settings hold ROW";
+// The pane in Settings, as a user would work it. ROW is a row's key, identifier or label;
+// "heart" is the pane's button.
+Answer settingsCommand(CommandContext& context) {
+    const auto& words = context.words();
     if (words.size() < 2)
-        throw ScriptError{"expected: " + usage};
+        throw UsageError{};
     const std::string& verb = words[1];
     if (verb == "open" && words.size() <= 3) {
         nlohmann::json request = {{"cmd", "settings.open"}};
         if (words.size() == 3)
             request["url"] = words[2];
-        return device_.send("Settings", request).get<std::string>();
+        auto place = context.device.send("Settings", request);
+        return {place, place.get<std::string>()};
     }
     if (verb == "rows" && words.size() == 2)
-        return device_.state()["settings"]["rows"].dump(2);
+        return {context.device.state()["settings"]["rows"], {}};
     if (verb == "set" && words.size() == 4) {
-        device_.send("Settings", {{"cmd", "settings.set"}, {"row", words[2]}, {"value", words[3]}});
+        context.device.send("Settings",
+                            {{"cmd", "settings.set"}, {"row", words[2]}, {"value", words[3]}});
         return {};
     }
     if ((verb == "tap" || verb == "hold") && words.size() == 3) {
-        device_.send("Settings", {{"cmd", "settings." + verb}, {"row", words[2]}});
+        context.device.send("Settings", {{"cmd", "settings." + verb}, {"row", words[2]}});
         return {};
     }
-    throw ScriptError{"expected: " + usage};
+    throw UsageError{};
 }
 
-// `sheet | sheet choose TITLE | sheet cancel`: what is presented over the pane, answered as
-// the user would answer it.
-std::string ScriptRunner::sheetCommand(const Words& words) {
+// What is presented over the pane, answered as the user would answer it.
+Answer sheetCommand(CommandContext& context) {
+    const auto& words = context.words();
     if (words.size() == 1)
-        return device_.state()["sheet"].dump(2);
+        return {context.device.state()["sheet"], {}};
     if (words.size() == 3 && words[1] == "choose") {
-        device_.send("Settings", {{"cmd", "sheet.answer"}, {"choice", words[2]}});
+        context.device.send("Settings", {{"cmd", "sheet.answer"}, {"choice", words[2]}});
         return {};
     }
     if (words.size() == 2 && words[1] == "cancel") {
-        device_.send("Settings", {{"cmd", "sheet.answer"}});
+        context.device.send("Settings", {{"cmd", "sheet.answer"}});
         return {};
     }
-    throw ScriptError{"expected: sheet | sheet choose TITLE | sheet cancel"};
+    throw UsageError{};
 }
 
 } // namespace sim

@@ -1,5 +1,6 @@
 #include "SimulatedDevice.h"
 
+#include "DeviceProfileJSON.h"
 #include "PropertyListJSON.h"
 
 #include <Device/Device.h>

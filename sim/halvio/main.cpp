@@ -1,3 +1,4 @@
+#include "CommandTable.h"
 #include "ScriptRunner.h"
 #include "SimulatedDevice.h"
 
@@ -40,7 +41,7 @@ int runScript(const std::string& file, const std::string& root, const std::strin
     sim::SimulatedDevice device(std::filesystem::absolute(folder.path), package,
                                 executableFolder() / "halvio-host");
     if (file.empty() || file == "-") {
-        sim::ScriptRunner runner(device, std::filesystem::current_path(), false);
+        sim::ScriptRunner runner(device, std::filesystem::current_path(), {});
         return runner.run(std::cin, "stdin");
     }
     std::ifstream script(file);
@@ -48,7 +49,8 @@ int runScript(const std::string& file, const std::string& root, const std::strin
         std::cerr << "halvio: cannot read the script " << file << "\n";
         return 2;
     }
-    sim::ScriptRunner runner(device, std::filesystem::absolute(file).parent_path(), !quiet);
+    sim::ScriptRunner runner(device, std::filesystem::absolute(file).parent_path(),
+                             {.echo = !quiet});
     return runner.run(script, file);
 }
 
@@ -70,7 +72,7 @@ int main(int argc, char** argv) {
     app.require_subcommand(0, 1);
     CLI11_PARSE(app, argc, argv);
     if (help->parsed()) {
-        std::cout << sim::ScriptRunner::usage();
+        std::cout << sim::commandsHelp();
         return 0;
     }
     return runScript(file, root, package, quiet);

@@ -1,5 +1,7 @@
 #include "CommonRequests.h"
 
+#include "../halvio/DeviceProfileJSON.h"
+
 #include <CoreFoundation/DarwinNotifications.h>
 #include <CoreFoundation/RunLoop.h>
 #include <Device/Device.h>

@@ -62,7 +62,8 @@ nlohmann::json rowState(PSListController& pane, PSSpecifier& row) {
     auto key = row.stringProperty("key");
     if (!key.empty()) {
         state["key"] = key;
-        state["value"] = json(pane.readPreferenceValue(row));
+        auto cell = pane.cachedCellForSpecifier(row);
+        state["value"] = json(cell ? cell->value() : nullptr);
     }
     if (row.cellType() == PSLinkListCell)
         state.update(choiceState(row, state.value("value", nlohmann::json())));

@@ -6,8 +6,8 @@
 
 namespace sim {
 
-// The pane's rows as shown: label, identifier, key, cell kind and the value read through the
-// pane, with the choices of a choice row and the rows a link leads to.
+// The pane's rows as shown: label, identifier, key, cell kind and the value its table shows,
+// with the choices of a choice row and the rows a link leads to.
 nlohmann::json paneRows(PSListController& pane);
 // A row by key, identifier or label, the linked rows included; nothing when none matches.
 PSSpecifier* findPaneRow(PSListController& pane, const std::string& name);

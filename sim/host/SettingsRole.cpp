@@ -48,7 +48,7 @@ void open(const std::string& url) {
         platform::PreferenceLoader::shared().makeController(*entry, settings.navigation);
     settings.place = settings.pane ? entry->label : "root";
     if (settings.pane)
-        settings.pane->specifiers();
+        settings.pane->viewWillAppear(false);
 }
 
 Ref<UIButton> heartButton() {
@@ -90,7 +90,9 @@ nlohmann::json sheetState() {
                 {"title", sheet->title()},
                 {"buttons", sheet->buttonTitles()},
                 {"cancelIndex", sheet->cancelButtonIndex()},
-                {"inWindow", sheet->shownInView()}};
+                {"inWindow",
+                 sheet->superview() &&
+                     sheet->superview() == UIApplication::sharedApplication()->keyWindow()}};
     auto presented = screen().navigation->presentedViewController();
     if (auto compose = std::dynamic_pointer_cast<SLComposeViewController>(presented)) {
         nlohmann::json urls = nlohmann::json::array();

@@ -2,7 +2,8 @@
 // it, and the words go where the runner sends them without a device: expectations against a
 // device's state, the typed values of `defaults` and `plist`, the KEY=VALUE settings of
 // `device`, and the profile they make as it travels to the simulated processes.
-#include <Device/DeviceProfile.h>
+#include <DeviceProfileJSON.h>
+#include <DeviceSettings.h>
 #include <Expectation.h>
 #include <PropertyListJSON.h>
 #include <ScriptLine.h>
@@ -67,7 +68,7 @@ void device(const std::vector<std::string>& words, platform::DeviceProfile& prof
     for (std::size_t i = 1; i < words.size(); ++i) {
         auto equals = words[i].find('=');
         if (equals != std::string::npos)
-            profile.set(words[i].substr(0, equals), words[i].substr(equals + 1));
+            sim::setDeviceSetting(profile, words[i].substr(0, equals), words[i].substr(equals + 1));
     }
     const nlohmann::json sent = profile;
     auto received = nlohmann::json::parse(sent.dump()).get<platform::DeviceProfile>();

@@ -510,7 +510,7 @@ TEST_F(RuntimeTest, AClassTheProfileMarksMissingIsNotFound) {
     EXPECT_EQ(objc_getClass("HVProbe"), nullptr);
     // A class registered by the platform but gone in the release the device runs.
     profile = {};
-    profile.set("ios", "9.3");
+    profile.setRelease("9.3");
     platform::Device::configure(root, profile);
     EXPECT_EQ(objc_getClass("SBAwayController"), nullptr);
     EXPECT_NE(objc_getClass("SBBrightnessController"), nullptr);

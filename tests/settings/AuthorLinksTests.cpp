@@ -64,7 +64,8 @@ TEST_P(FollowTest, TheFollowButtonOffersTheInstalledAppsInOrder) {
         EXPECT_EQ(sheet->title(), kFollow);
         EXPECT_EQ(sheet->buttonTitles(), titles);
         EXPECT_EQ(sheet->cancelButtonIndex(), static_cast<long>(titles.size()) - 1);
-        EXPECT_TRUE(sheet->shownInView()) << "the sheet is shown in the key window";
+        ASSERT_TRUE(window->isKeyWindow());
+        EXPECT_EQ(sheet->superview(), window) << "the sheet is shown in the key window";
         EXPECT_EQ(openedURLs().size(), index) << "showing the sheet opens nothing";
         sheet->dismissWithClickedButtonIndexAnimated(static_cast<long>(index), true);
         settle();

@@ -119,7 +119,8 @@ TEST_P(SettingRowTest, TheRowShowsTheKeysDefaultAndWritesItInTheDomain) {
     EXPECT_EQ(byDefault->kind(), setting.kind) << describe(byDefault);
     EXPECT_DOUBLE_EQ(byDefault->doubleValue(), setting.byDefault);
     EXPECT_EQ(describe(pane->readPreferenceValue(*found)), describe(number(setting.byDefault)))
-        << "with no settings file the row shows the default";
+        << "with no settings file the row reads the default";
+    EXPECT_EQ(describe(shownValue(setting.key)), describe(number(setting.byDefault)));
 
     recordPosts();
     pane->setPreferenceValueSpecifier(number(setting.edited), *found);
@@ -127,6 +128,8 @@ TEST_P(SettingRowTest, TheRowShowsTheKeysDefaultAndWritesItInTheDomain) {
                                               kCFPreferencesAnyHost)),
               describe(number(setting.edited)));
     EXPECT_EQ(describe(pane->readPreferenceValue(*found)), describe(number(setting.edited)));
+    EXPECT_EQ(describe(shownValue(setting.key)), describe(number(setting.edited)))
+        << "the row shows what the user set";
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].name, kPreferenceChanged);
     // The tweak reloads on the post, so the file must already hold the change.
@@ -151,7 +154,7 @@ TEST_F(SettingsTest, AStoredFalseShowsAsFalseWhereTheDefaultIsTrue) {
     CFPreferencesSetValue("enabled", boolean(false), kDomain, kCFPreferencesCurrentUser,
                           kCFPreferencesAnyHost);
     ASSERT_TRUE(openPane());
-    EXPECT_EQ(describe(pane->readPreferenceValue(*row("enabled"))), "false");
+    EXPECT_EQ(describe(shownValue("enabled")), "false");
 }
 
 TEST_F(SettingsTest, TheApplicationListStoresOneKeyPerApplication) {
@@ -197,11 +200,28 @@ struct Release {
     friend void PrintTo(const Release& release, std::ostream* out) { *out << release.name; }
 };
 
-class ReleaseTest : public SettingsTest, public ::testing::WithParamInterface<Release> {};
+class ReleaseTest : public SettingsTest, public ::testing::WithParamInterface<Release> {
+  protected:
+    void expectTheReleasesHeartAndChoices();
+};
 
+// Checked as the pane opens and again once the switch has made it rebuild its rows.
 TEST_P(ReleaseTest, TheHeartAndTheNoticeChoicesGoFromIOS11On) {
     profile.cfVersion = GetParam().cfVersion;
     ASSERT_TRUE(openPane());
+    {
+        SCOPED_TRACE("opened");
+        expectTheReleasesHeartAndChoices();
+    }
+    auto before = row("Notification Mode");
+    platform::DarwinNotifications::post(kSwitchOff);
+    settle();
+    ASSERT_NE(row("Notification Mode"), before) << "the redraw builds the rows afresh";
+    SCOPED_TRACE("redrawn by the switch");
+    expectTheReleasesHeartAndChoices();
+}
+
+void ReleaseTest::expectTheReleasesHeartAndChoices() {
     auto mode = row("Notification Mode");
     ASSERT_TRUE(mode);
     EXPECT_EQ(mode->stringProperty("key"), "alertStyle");
@@ -259,16 +279,21 @@ struct Notice {
 
 class NoticeTest : public SettingsTest, public ::testing::WithParamInterface<Notice> {};
 
+// The open pane shows what it read when drawn; only a redraw shows a change made elsewhere.
 TEST_P(NoticeTest, OnlyTheSwitchNotificationsRedrawTheOpenPane) {
     ASSERT_TRUE(openPane());
-    // What the switch does when set off: the file first, then its notification.
+    // What the switch does when set off: the file first, then its notification; and a notice
+    // style that another program stored meanwhile.
     CFPreferencesSetValue("enabled", boolean(false), kDomain, kCFPreferencesCurrentUser,
+                          kCFPreferencesAnyHost);
+    CFPreferencesSetValue("alertStyle", integer(2), kDomain, kCFPreferencesCurrentUser,
                           kCFPreferencesAnyHost);
     platform::DarwinNotifications::post(GetParam().name);
     settle();
-    EXPECT_EQ(pane->reloads(), GetParam().reloads ? 1 : 0);
+    const bool redrawn = GetParam().reloads;
+    EXPECT_EQ(describe(shownValue("enabled")), redrawn ? "false" : "true");
+    EXPECT_EQ(describe(shownValue("Notification Mode")), redrawn ? "integer 2" : "integer 0");
     EXPECT_EQ(names(rows()), labelsInSpecifierList());
-    EXPECT_EQ(describe(pane->readPreferenceValue(*row("enabled"))), "false");
 }
 
 INSTANTIATE_TEST_SUITE_P(Notifications, NoticeTest,
@@ -294,8 +319,15 @@ TEST_F(SettingsTest, ADestroyedPaneStopsObservingAndALaterSwitchPostIsHarmless) 
     pane.reset();
     ASSERT_TRUE(gone.expired()) << "nothing but Settings may keep the pane";
     EXPECT_EQ(NSNotificationCenter::defaultCenter()->observerCount("reloadPrefs"), 0u);
+    // The Darwin observer outlives the pane and still posts "reloadPrefs", which must reach no
+    // pane that is gone.
+    int heard = 0;
+    NSNotificationCenter::defaultCenter()->addObserver(
+        &heard, [&heard](const Ref<NSNotification>&) { ++heard; }, "reloadPrefs", nullptr);
     platform::DarwinNotifications::post(kSwitchOff);
     settle();
+    EXPECT_EQ(heard, 1);
+    NSNotificationCenter::defaultCenter()->removeObserver(&heard, "", nullptr);
 }
 
 TEST_F(SettingsTest, APaneOpenedAgainIsRedrawnByTheSwitch) {
@@ -303,11 +335,13 @@ TEST_F(SettingsTest, APaneOpenedAgainIsRedrawnByTheSwitch) {
     pane.reset();
     ASSERT_TRUE(openPane());
     EXPECT_EQ(NSNotificationCenter::defaultCenter()->observerCount("reloadPrefs"), 1u);
-    platform::DarwinNotifications::post(kSwitchOn);
+    CFPreferencesSetValue("enabled", boolean(false), kDomain, kCFPreferencesCurrentUser,
+                          kCFPreferencesAnyHost);
+    platform::DarwinNotifications::post(kSwitchOff);
     settle();
     // Every opening adds the Darwin observers again and none is ever removed, so a pane opened
-    // later redraws once per opening so far; what matters is that the live pane redraws.
-    EXPECT_GE(pane->reloads(), 1);
+    // later may redraw more than once; what matters is that the live pane shows the change.
+    EXPECT_EQ(describe(shownValue("enabled")), "false");
 }
 
 TEST_F(SettingsTest, OnIOS11ANoticeRowWithoutChoiceListsIsLeftAsItIs) {

@@ -43,9 +43,8 @@ Ref<PSListController> SettingsTest::openPane(const std::string& url) {
     auto& loader = platform::PreferenceLoader::shared();
     auto entry = loader.resolve(url);
     pane = entry ? loader.makeController(*entry, parent) : nullptr;
-    // Showing the pane is what first asks for its rows.
     if (pane)
-        pane->specifiers();
+        pane->viewWillAppear(false);
     settle();
     return pane;
 }
@@ -74,6 +73,12 @@ Ref<PSSpecifier> SettingsTest::row(const std::string& name) const {
             specifier->name() == name)
             return specifier;
     return nullptr;
+}
+
+id SettingsTest::shownValue(const std::string& name) const {
+    auto specifier = row(name);
+    auto cell = specifier ? pane->cachedCellForSpecifier(*specifier) : nullptr;
+    return cell ? cell->value() : nullptr;
 }
 
 Ref<UIButton> SettingsTest::heartButton() const {

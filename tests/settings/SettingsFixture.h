@@ -52,6 +52,9 @@ class SettingsTest : public ::testing::Test {
     // The pane's row by key, identifier or label, as a user names it; null when there is none.
     Ref<PSSpecifier> row(const std::string& name) const;
     std::vector<Ref<PSSpecifier>> rows() const;
+    // The value the pane's table shows for a row: what it read when it was last drawn, or what
+    // the user set on the row since; nothing for a row it does not show.
+    id shownValue(const std::string& name) const;
     Ref<UIButton> heartButton() const;
     // A button row's action, as Settings runs it on a tap.
     void tap(const std::string& name);

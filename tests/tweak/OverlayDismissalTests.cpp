@@ -42,7 +42,7 @@ class DismissalClampTest : public OverlayTest,
 TEST_P(DismissalClampTest, OnlyTheWaysOtherThanTheToggleCorrectTheLevel) {
     const auto& c = GetParam();
     if (c.way == Closing::Timer)
-        profile.set("ios", "8.2");
+        profile.setRelease("8.2");
     boot();
     EXPECT_EQ(send(kWindow), true);
     putLevel(c.reading.level);
@@ -115,7 +115,7 @@ TEST_F(OverlayTest, TheTogglesHideLeavesTheLevelAndALaterFrontChangePutsItBack) 
 // Each closing way only marks the overlay hidden, so a second way finds nothing to close and
 // the next event shows it again.
 TEST_F(OverlayTest, ClosingAnOverlayThatIsAlreadyClosedIsHarmless) {
-    profile.set("ios", "8.2");
+    profile.setRelease("8.2");
     boot();
     front("com.example.notes");
     wait(0.5);

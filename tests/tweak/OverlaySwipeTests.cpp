@@ -21,7 +21,7 @@ float after(float level, double change) {
 class SwipeTest : public OverlayTest {
   protected:
     void showOn(const char* release, Mode mode, float startLevel = 0.5f) {
-        profile.set("ios", release);
+        profile.setRelease(release);
         profile.brightness = startLevel;
         if (mode != Mode::LandscapeAbsent)
             setSetting("landscape", boolean(mode == Mode::LandscapeTrue));

@@ -84,7 +84,7 @@ class OverlayFrameTest : public OverlayTest, public ::testing::WithParamInterfac
 // From iOS 9 the width is always the shorter side; on iOS 8 the bounds are taken as reported,
 // and they follow the interface into landscape.
 TEST_P(OverlayFrameTest, WindowAndTouchViewCoverTheScreenAsTheReleaseLaysThemOut) {
-    profile.set("ios", GetParam().release);
+    profile.setRelease(GetParam().release);
     profile.orient(GetParam().orientation);
     boot();
     send(kWindow);
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Releases, OverlayFrameTest,
 // Below iOS 8 no window is built, yet the listener counts the overlay as shown: the notice is
 // given, and the next event takes the hiding half of the toggle.
 TEST_F(OverlayTest, BelowIOS8NoWindowIsBuiltYetTheNoticeComesAndTheNextEventHides) {
-    profile.set("ios", "7.1");
+    profile.setRelease("7.1");
     setSetting("alertStyle", integer(2));
     boot();
     EXPECT_EQ(send(kWindow), true);
@@ -136,7 +136,7 @@ class DismissTimerTest : public OverlayTest, public ::testing::WithParamInterfac
 
 TEST_P(DismissTimerTest, TheOverlayClosesByItselfOnlyBelowIOS9AndOnlyWhenAsked) {
     const auto& c = GetParam();
-    profile.set("ios", c.release);
+    profile.setRelease(c.release);
     if (c.autoDismiss)
         setSetting("autoDismiss", boolean(*c.autoDismiss));
     if (c.dismissTime)
@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, DismissTimerTest,
 // Nothing keeps the timer, so one armed by an earlier showing closes whatever overlay is shown
 // when it fires.
 TEST_F(OverlayTest, ATimerArmedByAnEarlierShowingClosesALaterOverlay) {
-    profile.set("ios", "8.2");
+    profile.setRelease("8.2");
     boot();
     send(kWindow);
     wait(1);
@@ -237,7 +237,7 @@ class AlertClosingTest : public OverlayTest, public ::testing::WithParamInterfac
 
 TEST_P(AlertClosingTest, EveryWayOfClosingDismissesTheAlertAtTheSameMoment) {
     if (GetParam() == Closing::Timer)
-        profile.set("ios", "8.2");
+        profile.setRelease("8.2");
     setSetting("alertStyle", integer(2));
     boot();
     send(kWindow);
@@ -273,9 +273,9 @@ class BannerTest : public OverlayTest, public ::testing::WithParamInterface<Bann
 
 TEST_P(BannerTest, TheBannerIsBuiltAndPostedAsTheReleaseExpects) {
     const auto& c = GetParam();
-    profile.set("ios", c.release);
+    profile.setRelease(c.release);
     if (c.fiveArgumentCall)
-        profile.set("banner5", *c.fiveArgumentCall ? "yes" : "no");
+        profile.banner5 = *c.fiveArgumentCall;
     setSetting("alertStyle", integer(1));
     boot();
     wait(42);
@@ -321,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(Releases, BannerTest,
                          });
 
 TEST_F(OverlayTest, WithoutTheBannerControllerNoBannerComesAndTheOverlayStillShows) {
-    profile.set("ios", "10.0");
+    profile.setRelease("10.0");
     setSetting("alertStyle", integer(1));
     boot();
     EXPECT_EQ(send(kWindow), true);

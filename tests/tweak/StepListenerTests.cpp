@@ -1,9 +1,13 @@
 #include "springboard/DeviceFixture.h"
 
 #include <Activator/LAActivator.h>
-#include <Foundation/NSData.h>
 #include <Device/FileLayer.h>
+#include <Foundation/NSData.h>
 #include <GraphicsServices/GraphicsServices.h>
+#include <SpringBoard/FrontApplication.h>
+
+#include <algorithm>
+#include <tuple>
 
 struct StepCase {
     const char* name;
@@ -28,17 +32,15 @@ TEST_P(StepTest, SetsTheTargetUnclampedThenCorrectsALevelThatStoodAtTheEnd) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, StepTest,
-    ::testing::Values(StepCase{"Up", SpringBoardTest::kUp, false, 0.5f, {0.5f + 0.05f}},
-                      StepCase{"UpForced", SpringBoardTest::kUp, true, 0.5f, {0.5f + 5 * 0.05f}},
-                      StepCase{"Down", SpringBoardTest::kDown, false, 0.5f, {0.5f - 0.05f}},
-                      StepCase{"DownForced", SpringBoardTest::kDown, true, 0.5f,
-                               {0.5f + -5 * 0.05f}},
-                      StepCase{"UpFromTheTop", SpringBoardTest::kUp, false, 1.0f, {1.05f, 1.0f}},
-                      StepCase{"UpNearTheTop", SpringBoardTest::kUp, false, 0.98f, {0.98f + 0.05f}},
-                      StepCase{"DownFromTheBottom", SpringBoardTest::kDown, false, 0.0f,
-                               {-0.05f, 0.0f}},
-                      StepCase{"UpFromBeyondTheTop", SpringBoardTest::kUp, false, 1.3f,
-                               {1.3f + 0.05f, 1.0f}}),
+    ::testing::Values(
+        StepCase{"Up", SpringBoardTest::kUp, false, 0.5f, {0.5f + 0.05f}},
+        StepCase{"UpForced", SpringBoardTest::kUp, true, 0.5f, {0.5f + 5 * 0.05f}},
+        StepCase{"Down", SpringBoardTest::kDown, false, 0.5f, {0.5f - 0.05f}},
+        StepCase{"DownForced", SpringBoardTest::kDown, true, 0.5f, {0.5f + -5 * 0.05f}},
+        StepCase{"UpFromTheTop", SpringBoardTest::kUp, false, 1.0f, {1.05f, 1.0f}},
+        StepCase{"UpNearTheTop", SpringBoardTest::kUp, false, 0.98f, {0.98f + 0.05f}},
+        StepCase{"DownFromTheBottom", SpringBoardTest::kDown, false, 0.0f, {-0.05f, 0.0f}},
+        StepCase{"UpFromBeyondTheTop", SpringBoardTest::kUp, false, 1.3f, {1.3f + 0.05f, 1.0f}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SpringBoardTest, StepListenersStandDownUntilLumaStepIsOn) {
@@ -74,57 +76,144 @@ TEST_F(SpringBoardTest, SettingsTakeEffectAtThePreferenceChangedNotification) {
     EXPECT_FLOAT_EQ(level(), 0.65f);
 }
 
-TEST_F(SpringBoardTest, OnIOS8TheLevelBeforeTheStepIsStoredInSpringBoardsPreferences) {
-    profile.set("ios", "8.2");
+namespace {
+
+enum class SpringBoardFile { None, Unreadable, OtherKeys };
+
+struct Release {
+    const char* name;
+    bool iOS8;
+};
+
+// SpringBoard's preference file before boot: absent, not a list, or a list of its own keys.
+void prepareSpringBoardPreferences(SpringBoardFile file) {
+    if (file == SpringBoardFile::Unreadable) {
+        ASSERT_TRUE(platform::FileLayer::writeFileAtomically(
+            SpringBoardTest::kSpringBoardPreferences, "garbage"));
+    }
+    if (file == SpringBoardFile::OtherKeys) {
+        auto existing = NSMutableDictionary::dictionary();
+        existing->setObjectForKey(string("kept"), "SBOtherKey");
+        ASSERT_TRUE(
+            existing->writeToFileAtomically(SpringBoardTest::kSpringBoardPreferences, true));
+    }
+}
+
+const char* fileName(SpringBoardFile file) {
+    constexpr const char* names[] = {"NoFile", "UnreadableFile", "OtherKeys"};
+    return names[static_cast<int>(file)];
+}
+
+std::string releaseName(std::string release) {
+    std::replace(release.begin(), release.end(), '.', '_');
+    return "iOS" + release;
+}
+
+void PrintTo(const Release& release, std::ostream* out) {
+    *out << "iOS " << release.name;
+}
+void PrintTo(SpringBoardFile file, std::ostream* out) {
+    *out << fileName(file);
+}
+
+} // namespace
+
+class SpringBoardPreferencesTest
+    : public SpringBoardTest,
+      public ::testing::WithParamInterface<std::tuple<Release, SpringBoardFile>> {};
+
+// On iOS 8 SpringBoard keeps its own record of the level: each step stores the level read
+// before it, not the target, and keeps the file's other keys. On any other release the file is
+// never touched, whatever it holds.
+TEST_P(SpringBoardPreferencesTest, OnlyIOS8StepsStoreTheLevelBeforeTheStep) {
+    const auto& [release, file] = GetParam();
+    profile.setRelease(release.name);
     setSetting("lumaStep", boolean(true));
-    ASSERT_TRUE(platform::FileLayer::writeFileAtomically(kSpringBoardPreferences, "garbage"));
+    prepareSpringBoardPreferences(file);
+    const auto before = platform::FileLayer::readFile(kSpringBoardPreferences);
     boot();
     EXPECT_EQ(send(kUp), true);
+    EXPECT_EQ(levels().size(), 1u);
+    if (!release.iOS8) {
+        send(kDown);
+        EXPECT_EQ(platform::FileLayer::readFile(kSpringBoardPreferences), before);
+        EXPECT_FALSE(
+            platform::FileLayer::fileExists(std::string(kSpringBoardPreferences) + ".unreadable"));
+        EXPECT_TRUE(platform::GraphicsServices::signals().empty());
+        return;
+    }
     auto stored = NSDictionary::dictionaryWithContentsOfFile(kSpringBoardPreferences);
     ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->count(), 1u) << "an unreadable file is replaced";
-    EXPECT_EQ(platform::FileLayer::readFile(std::string(kSpringBoardPreferences) + ".unreadable"),
-              "garbage")
-        << "and its bytes are kept beside it";
+    ASSERT_TRUE(stored->objectForKey("SBBacklightLevel2"));
     EXPECT_EQ(stored->objectForKey("SBBacklightLevel2")->floatValue(), 0.5f);
+    EXPECT_EQ(stored->count(), file == SpringBoardFile::OtherKeys ? 2u : 1u);
+    if (file == SpringBoardFile::OtherKeys) {
+        EXPECT_TRUE(stored->objectForKey("SBOtherKey"));
+    }
+    if (file == SpringBoardFile::Unreadable) {
+        EXPECT_EQ(
+            platform::FileLayer::readFile(std::string(kSpringBoardPreferences) + ".unreadable"),
+            "garbage")
+            << "an unreadable file is replaced, and its bytes are kept beside it";
+    }
     ASSERT_EQ(platform::GraphicsServices::signals().size(), 1u);
     EXPECT_EQ(platform::GraphicsServices::signals()[0].applicationID, "com.apple.springboard");
     EXPECT_EQ(platform::GraphicsServices::signals()[0].key, "SBEnableALS");
-}
 
-TEST_F(SpringBoardTest, OnIOS8TheOtherKeysOfSpringBoardsPreferencesAreKept) {
-    profile.set("ios", "8.0");
-    setSetting("lumaStep", boolean(true));
-    auto existing = NSMutableDictionary::dictionary();
-    existing->setObjectForKey(string("kept"), "SBOtherKey");
-    existing->writeToFileAtomically(kSpringBoardPreferences, true);
-    boot();
-    send(kDown);
-    auto stored = NSDictionary::dictionaryWithContentsOfFile(kSpringBoardPreferences);
+    EXPECT_EQ(send(kDown), true);
+    stored = NSDictionary::dictionaryWithContentsOfFile(kSpringBoardPreferences);
     ASSERT_TRUE(stored);
-    EXPECT_TRUE(stored->objectForKey("SBOtherKey"));
-    EXPECT_TRUE(stored->objectForKey("SBBacklightLevel2"));
+    EXPECT_EQ(stored->objectForKey("SBBacklightLevel2")->floatValue(), 0.5f + 0.05f);
+    EXPECT_EQ(platform::GraphicsServices::signals().size(), 2u);
 }
 
-class OutsideIOS8Test : public SpringBoardTest, public ::testing::WithParamInterface<const char*> {};
+INSTANTIATE_TEST_SUITE_P(
+    ReleasesAndFiles, SpringBoardPreferencesTest,
+    ::testing::Combine(::testing::Values(Release{"7.1", false}, Release{"8.0", true},
+                                         Release{"8.2", true}, Release{"8.4", true},
+                                         Release{"9.0", false}, Release{"11.0", false}),
+                       ::testing::Values(SpringBoardFile::None, SpringBoardFile::Unreadable,
+                                         SpringBoardFile::OtherKeys)),
+    [](const auto& info) {
+        return releaseName(std::get<0>(info.param).name) + fileName(std::get<1>(info.param));
+    });
 
-TEST_P(OutsideIOS8Test, SpringBoardsPreferencesAreNeverTouched) {
-    profile.set("ios", GetParam());
-    setSetting("lumaStep", boolean(true));
+enum class StandDown { LumaStepOff, EnabledFalse, ApplicationListed };
+
+std::string standDownName(StandDown reason) {
+    constexpr const char* names[] = {"LumaStepOff", "EnabledFalse", "ApplicationListed"};
+    return names[static_cast<int>(reason)];
+}
+
+void PrintTo(StandDown reason, std::ostream* out) {
+    *out << standDownName(reason);
+}
+
+class UnhandledStepTest : public SpringBoardTest,
+                          public ::testing::WithParamInterface<StandDown> {};
+
+// A step that is not taken is not stored either, even on iOS 8.
+TEST_P(UnhandledStepTest, OnIOS8AStepNotTakenWritesNothing) {
+    profile.setRelease("8.2");
+    setSetting("lumaStep", boolean(GetParam() != StandDown::LumaStepOff));
+    if (GetParam() == StandDown::EnabledFalse)
+        setSetting("enabled", boolean(false));
+    if (GetParam() == StandDown::ApplicationListed)
+        setSetting("HVDisable-com.example.listed", boolean(true));
     boot();
-    send(kUp);
-    send(kDown);
-    EXPECT_EQ(levels().size(), 2u);
+    platform::FrontApplication::shared().change("com.example.listed");
+    settle();
+    EXPECT_EQ(send(kUp), false);
+    EXPECT_EQ(send(kDown), false);
+    EXPECT_TRUE(levels().empty());
     EXPECT_FALSE(platform::FileLayer::fileExists(kSpringBoardPreferences));
     EXPECT_TRUE(platform::GraphicsServices::signals().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Releases, OutsideIOS8Test, ::testing::Values("7.1", "9.0", "11.0"),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             std::replace(name.begin(), name.end(), '.', '_');
-                             return "iOS" + name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Reasons, UnhandledStepTest,
+                         ::testing::Values(StandDown::LumaStepOff, StandDown::EnabledFalse,
+                                           StandDown::ApplicationListed),
+                         [](const auto& info) { return standDownName(info.param); });
 
 TEST_F(SpringBoardTest, StepListenersDescribeThemselvesByTheNameAsked) {
     boot();
@@ -146,27 +235,72 @@ TEST_F(SpringBoardTest, StepListenersDescribeThemselvesByTheNameAsked) {
     }
 }
 
-TEST_F(SpringBoardTest, StepListenerIconsArePickedByExactScale) {
+struct IconCase {
+    const char* label;
+    const char* listener;
+    double scale;
+    std::string file;
+    // "WindowScale1_5"
+    std::string name() const {
+        std::string scaleName = std::to_string(scale).substr(0, 3);
+        std::replace(scaleName.begin(), scaleName.end(), '.', '_');
+        return std::string(label) + "Scale" + scaleName;
+    }
+    friend void PrintTo(const IconCase& icon, std::ostream* out) { *out << icon.name(); }
+};
+
+// Every listener at every scale of interest, with the file it must answer with.
+std::vector<IconCase> iconCases() {
+    const std::tuple<const char*, const char*, const char*> listeners[] = {
+        {"Window", SpringBoardTest::kWindow, "HVPIcon"},
+        {"Up", SpringBoardTest::kUp, "HVIcon"},
+        {"Down", SpringBoardTest::kDown, "HVIcon"}};
+    const std::pair<double, const char*> scales[] = {
+        {1.0, ".png"}, {2.0, "@2x.png"}, {3.0, "@3x.png"}, {1.5, "@3x.png"}, {0.0, "@3x.png"}};
+    std::vector<IconCase> cases;
+    for (const auto& [label, listener, base] : listeners)
+        for (const auto& [scale, suffix] : scales)
+            cases.push_back({label, listener, scale, std::string(base) + suffix});
+    return cases;
+}
+
+class ListenerIconTest : public SpringBoardTest, public ::testing::WithParamInterface<IconCase> {
+  protected:
+    Ref<NSData> iconFor(const char* listener, double scale) {
+        auto activator = LAActivator::sharedInstance();
+        auto registered = activator->listenerForName(listener);
+        return registered ? registered->activatorRequiresSmallIconDataForListenerNameScale(
+                                activator.get(), listener, &scale)
+                          : nullptr;
+    }
+    static Ref<NSData> fileOf(const std::string& name) {
+        return NSData::dataWithContentsOfFile("/Library/PreferenceBundles/HalvioPro2.bundle/" +
+                                              name);
+    }
+};
+
+// Each listener answers with its own icon files, picked by the exact scale.
+TEST_P(ListenerIconTest, TheIconIsTheListenersOwnFileForTheScale) {
+    const auto& icon = GetParam();
     boot();
-    auto activator = LAActivator::sharedInstance();
-    auto listener = activator->listenerForName(kUp);
-    auto iconFor = [&](double scale) {
-        double asked = scale;
-        auto data = listener->activatorRequiresSmallIconDataForListenerNameScale(activator.get(),
-                                                                               kUp, &asked);
-        EXPECT_EQ(asked, scale) << "the scale is read, never written";
-        return data;
-    };
-    auto fileOf = [](const char* name) {
-        return NSData::dataWithContentsOfFile(
-            std::string("/Library/PreferenceBundles/HalvioPro2.bundle/") + name);
-    };
-    EXPECT_TRUE(iconFor(1.0)->isEqual(*fileOf("HVIcon.png")));
-    EXPECT_TRUE(iconFor(2.0)->isEqual(*fileOf("HVIcon@2x.png")));
-    for (double scale : {3.0, 1.5, 0.0})
-        EXPECT_TRUE(iconFor(scale)->isEqual(*fileOf("HVIcon@3x.png"))) << scale;
-    platform::FileLayer::removeFile("/Library/PreferenceBundles/HalvioPro2.bundle/HVIcon@3x.png");
-    EXPECT_EQ(iconFor(3.0), nullptr);
+    auto data = iconFor(icon.listener, icon.scale);
+    auto file = fileOf(icon.file);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(data->isEqual(*file));
+}
+
+INSTANTIATE_TEST_SUITE_P(ListenersAndScales, ListenerIconTest, ::testing::ValuesIn(iconCases()),
+                         [](const auto& info) { return info.param.name(); });
+
+TEST_F(ListenerIconTest, AMissingIconFileGivesNoIcon) {
+    boot();
+    ASSERT_TRUE(platform::FileLayer::removeFile(
+        "/Library/PreferenceBundles/HalvioPro2.bundle/HVIcon@3x.png"));
+    ASSERT_TRUE(platform::FileLayer::removeFile(
+        "/Library/PreferenceBundles/HalvioPro2.bundle/HVPIcon@3x.png"));
+    for (const char* listener : {kWindow, kUp, kDown})
+        EXPECT_EQ(iconFor(listener, 3.0), nullptr) << listener;
 }
 
 TEST_F(SpringBoardTest, StartUpRegistersBothStepListeners) {

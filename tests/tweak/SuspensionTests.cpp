@@ -85,7 +85,7 @@ class LockedFrontChangeTest : public SuspensionTest,
 // counts.
 TEST_P(LockedFrontChangeTest, AChangeWhileLockedChangesNothing) {
     if (GetParam().lockControllerPresent)
-        profile.set("present", "SBAwayController");
+        profile.present.insert("SBAwayController");
     profile.brightness = 1.3f;
     bootWithListedApp();
     send(kWindow);
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Releases, LockedFrontChangeTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SuspensionTest, UnlockedAgainTheNextChangeIsFollowed) {
-    profile.set("present", "SBAwayController");
+    profile.present.insert("SBAwayController");
     bootWithListedApp();
     platform::Device::mutableProfile().locked = true;
     front(kListed);
@@ -149,9 +149,9 @@ class FrontCallsTest : public SuspensionTest,
 // Both methods are hooked; when SpringBoard runs both for one change the handler runs twice,
 // to the same end.
 TEST_P(FrontCallsTest, EitherHookedMethodOrBothLeaveTheSameEndState) {
-    profile.set("ios", GetParam().release);
+    profile.setRelease(GetParam().release);
     if (*GetParam().calls)
-        profile.set("frontcalls", GetParam().calls);
+        profile.frontCalls = GetParam().calls;
     profile.brightness = 1.3f;
     bootWithListedApp();
     send(kWindow);

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "ScriptLine.h"
+#include "SimulatedDevice.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+using Words = std::vector<std::string>;
+
+// What a command is given: the device it drives, its line as written and split, and the folder
+// that host files named relative to the script are found in.
+struct CommandContext {
+    SimulatedDevice& device;
+    const ScriptLine& line;
+    std::filesystem::path scriptFolder;
+
+    const Words& words() const { return line.words; }
+};
+
+// A command's answer: a JSON value (null for none) and, where people read it better another
+// way, the text printed in place of the value.
+struct Answer {
+    nlohmann::json value;
+    std::string text;
+};
+
+// One entry of the command table, which feeds the dispatch, `help` and every usage error.
+struct Command {
+    std::string name;
+    std::vector<std::string> forms; // every way of writing the command, as help shows it
+    std::string summary;
+    Answer (*run)(CommandContext& context);
+};
+
+// The words do not fit the command; the runner answers with the command's usage, and the detail
+// in parentheses when there is one (exit 2).
+struct UsageError {
+    std::string detail;
+};
+// The line cannot be carried out (exit 2).
+struct ScriptError {
+    std::string message;
+};
+// The command ran and its answer is a failure: a failed expectation, a default that does not
+// exist (exit 1).
+struct CommandFailed {
+    std::string message;
+};
+
+// A command takes from `least` to `most` words, its name included; other counts are a usage
+// error.
+inline void needWords(const CommandContext& context, std::size_t least, std::size_t most) {
+    if (context.words().size() < least || context.words().size() > most)
+        throw UsageError{};
+}
+
+} // namespace sim

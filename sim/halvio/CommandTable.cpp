@@ -1,0 +1,154 @@
+#include "CommandTable.h"
+
+#include "Commands.h"
+#include "DeviceSettings.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace sim {
+namespace {
+
+constexpr std::size_t kColumns = 100;
+
+std::string joinForms(const std::vector<std::string>& forms) {
+    std::string text;
+    for (const auto& form : forms)
+        text += (text.empty() ? "" : " | ") + form;
+    return text;
+}
+
+std::string secondWord(const std::string& form) {
+    std::istringstream words(form);
+    std::string first, second;
+    words >> first >> second;
+    return second;
+}
+
+} // namespace
+
+const std::vector<Command>& commandTable() {
+    static const std::vector<Command> table = {
+        {"device",
+         {"device KEY=VALUE ..."},
+         std::string("set the profile before boot; keys: ") + deviceSettingsHelp() +
+             "; classes and calls default per release",
+         deviceCommand},
+        {"boot", {"boot"}, "start SpringBoard and Settings", bootCommand},
+        {"respring", {"respring"}, "restart SpringBoard", respringCommand},
+        {"crash",
+         {"crash springboard"},
+         "SpringBoard dies as a crash would; respring brings it back",
+         crashCommand},
+        {"activator",
+         {"activator send NAME", "activator list"},
+         "deliver one Activator event to the listener under NAME (answers handled or "
+         "unhandled); list the registered listeners with title, description, group and icon size",
+         activatorCommand},
+        {"brightness",
+         {"brightness L"},
+         "set the backlight level directly, as the user's slider would (not one of the levels)",
+         brightnessCommand},
+        {"touch",
+         {"touch down X Y", "touch move X Y", "touch up", "touch cancel"},
+         "one finger on the screen, in screen points",
+         touchCommand},
+        {"switch",
+         {"switch state", "switch set on|off|indeterminate", "switch alternate"},
+         "the Flipswitch toggle",
+         switchCommand},
+        {"front",
+         {"front BUNDLEID", "front none", "front noid"},
+         "the application in front changes (none: the home screen; noid: an application without "
+         "an identifier)",
+         frontCommand},
+        {"lock", {"lock"}, "the device locks", lockCommand},
+        {"unlock", {"unlock"}, "the device unlocks", lockCommand},
+        {"orient",
+         {"orient N"},
+         "the device turns to orientation 1 to 6; the interface follows 1 to 4",
+         orientCommand},
+        {"wait",
+         {"wait SECONDS"},
+         "advance the virtual clock; the timers due on the way fire in order",
+         waitCommand},
+        {"notify", {"notify post NAME"}, "post a Darwin notification device-wide", notifyCommand},
+        {"defaults",
+         {"defaults read DOMAIN [KEY]", "defaults write DOMAIN KEY -bool|-int|-float|-string VALUE",
+          "defaults delete DOMAIN [KEY]"},
+         "the preferences system, as the defaults tool does it",
+         defaultsCommand},
+        {"plist",
+         {"plist set PATH KEY -bool|-int|-float|-string VALUE", "plist delete PATH KEY"},
+         "edit a property list under the root directly, bypassing the preferences system",
+         plistCommand},
+        {"file",
+         {"file put PATH HOSTFILE", "file remove PATH"},
+         "place or remove any file under the root; HOSTFILE relative to the script's folder",
+         fileCommand},
+        {"settings",
+         {"settings open [URL]", "settings rows", "settings set ROW VALUE", "settings tap ROW",
+          "settings hold ROW"},
+         "the pane in Settings; ROW is a row's key, identifier or label, or heart for the pane's "
+         "button",
+         settingsCommand},
+        {"sheet",
+         {"sheet", "sheet choose TITLE", "sheet cancel"},
+         "the action sheet, share sheet or compose view over the pane, answered as the user would",
+         sheetCommand},
+        {"state", {"state [PATH]"}, "the whole observable device, as JSON", stateCommand},
+        {"expect",
+         {"expect PATH OP VALUE"},
+         "fail the run (exit 1) unless the state agrees; OP: == != < <= > >= ~= contains",
+         expectCommand},
+        {"say", {"say TEXT"}, "print a line of narration", sayCommand},
+        {"help", {"help"}, "this list", helpCommand},
+    };
+    return table;
+}
+
+const Command* findCommand(const std::string& name) {
+    const auto& table = commandTable();
+    auto found = std::find_if(table.begin(), table.end(),
+                              [&](const Command& command) { return command.name == name; });
+    return found == table.end() ? nullptr : &*found;
+}
+
+std::string usageLine(const Command& command, const Words& words) {
+    std::vector<std::string> forms;
+    if (words.size() >= 2)
+        std::copy_if(command.forms.begin(), command.forms.end(), std::back_inserter(forms),
+                     [&](const std::string& form) { return secondWord(form) == words[1]; });
+    return joinForms(forms.empty() ? command.forms : forms);
+}
+
+std::string wrapText(const std::string& text, std::size_t indent) {
+    std::istringstream words(text);
+    std::string wrapped, line;
+    for (std::string word; words >> word;) {
+        if (!line.empty() && indent + line.size() + 1 + word.size() > kColumns) {
+            wrapped += std::string(indent, ' ') + line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty())
+        wrapped += std::string(indent, ' ') + line + "\n";
+    return wrapped;
+}
+
+std::string commandHelp(const Command& command) {
+    std::string text;
+    for (const auto& form : command.forms)
+        text += "  " + form + "\n";
+    return text + wrapText(command.summary, 6);
+}
+
+std::string commandsHelp() {
+    std::string text = "Commands, one per line (# starts a comment):\n";
+    for (const auto& command : commandTable())
+        text += commandHelp(command);
+    return text;
+}
+
+} // namespace sim

@@ -1,0 +1,83 @@
+#include "Commands.h"
+#include "DeviceSettings.h"
+#include "NumberWord.h"
+
+namespace sim {
+
+Answer deviceCommand(CommandContext& context) {
+    needWords(context, 2, 64);
+    if (context.device.booted())
+        throw ScriptError{"the profile is fixed at boot; give device settings before boot"};
+    const auto& words = context.words();
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        auto equals = words[i].find('=');
+        if (equals == std::string::npos)
+            throw ScriptError{"expected KEY=VALUE, not '" + words[i] + "'"};
+        if (auto error = setDeviceSetting(context.device.profile(), words[i].substr(0, equals),
+                                          words[i].substr(equals + 1)))
+            throw ScriptError{*error};
+    }
+    return {};
+}
+
+Answer bootCommand(CommandContext& context) {
+    needWords(context, 1, 1);
+    context.device.boot();
+    return {};
+}
+
+Answer respringCommand(CommandContext& context) {
+    needWords(context, 1, 1);
+    context.device.respring();
+    return {};
+}
+
+// The host aborts on the request, so the request itself fails; the death it reports is the
+// answer, and the run goes on for the script to look at the device and respring.
+Answer crashCommand(CommandContext& context) {
+    needWords(context, 2, 2);
+    if (context.words()[1] != "springboard")
+        throw UsageError{};
+    try {
+        context.device.send("SpringBoard", {{"cmd", "crash"}});
+    } catch (const DeviceError&) {
+        auto ending = context.device.state()["processes"]["SpringBoard"];
+        if (ending.is_string() && ending.get<std::string>().starts_with("died"))
+            return {"SpringBoard " + ending.get<std::string>(), {}};
+        throw;
+    }
+    throw DeviceError{"SpringBoard answered the crash request and runs on"};
+}
+
+// `lock` and `unlock`.
+Answer lockCommand(CommandContext& context) {
+    needWords(context, 1, 1);
+    bool locked = context.words()[0] == "lock";
+    context.device.profile().locked = locked;
+    context.device.send("SpringBoard", {{"cmd", "lock"}, {"locked", locked}});
+    return {};
+}
+
+Answer orientCommand(CommandContext& context) {
+    needWords(context, 2, 2);
+    int orientation = static_cast<int>(numberArgument(context.words()[1], {1, 6, true}));
+    context.device.profile().orient(orientation);
+    context.device.send("SpringBoard", {{"cmd", "orient"}, {"orientation", orientation}});
+    return {};
+}
+
+Answer waitCommand(CommandContext& context) {
+    needWords(context, 2, 2);
+    context.device.wait(numberArgument(context.words()[1], {.low = 0}));
+    return {};
+}
+
+Answer notifyCommand(CommandContext& context) {
+    needWords(context, 3, 3);
+    if (context.words()[1] != "post")
+        throw UsageError{};
+    context.device.postDarwinNotification(context.words()[2]);
+    return {};
+}
+
+} // namespace sim
