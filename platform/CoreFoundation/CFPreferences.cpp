@@ -76,10 +76,29 @@ Ref<NSArray> CFPreferencesCopyKeyList(CFStringRef domain, CFStringRef user, CFSt
     return std::make_shared<NSArray>(std::move(keys));
 }
 
+namespace {
+
+// Whether the keys are every key of the values, in their order, as a key list gives them.
+bool namesEveryKey(const NSArray& keys, const NSDictionary& values) {
+    if (keys.count() != values.count())
+        return false;
+    auto entry = values.entries().begin();
+    for (const auto& key : keys.objects()) {
+        const auto* name = dynamic_cast<const NSString*>(key.get());
+        if (!name || name->UTF8String() != entry->first)
+            return false;
+        ++entry;
+    }
+    return true;
+}
+
+} // namespace
+
 Ref<NSDictionary> CFPreferencesCopyMultiple(const NSArray* keys, CFStringRef domain,
                                             CFStringRef user, CFStringRef) {
+    // The dictionary read is immutable, so when it is the answer it is handed out as it is.
     auto values = readDomain(domain, user);
-    if (!keys)
+    if (!keys || namesEveryKey(*keys, *values))
         return values;
     // One search per key. Keys asked for in order, as a key list gives them, are sorted
     // already; the dictionary sorts any others and keeps the first of a key asked for twice.

@@ -1,8 +1,10 @@
 #include <Device/FileLayer.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <dirent.h>
@@ -59,35 +61,39 @@ int openBeneathRoot(const char* relative) {
     return static_cast<int>(::syscall(SYS_openat2, rootFolder(), relative, &how, sizeof how));
 }
 
-// A regular file within the limit, read to its end. Its size is only a hint, since the file may
-// change while it is read, so the limit holds for what is read as well.
-std::optional<std::string> readAll(int fd, std::size_t limit) {
+// A regular file within the limit, read to its end into a buffer that only ever grows, so that a
+// caller reading the same file again and again allocates nothing; the bytes read are its first
+// `length`. The file's size is only a hint, since the file may change while it is read, so the
+// limit holds for what is read as well.
+std::optional<std::size_t> readAll(int fd, std::string& buffer, std::size_t limit) {
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
         static_cast<std::uintmax_t>(status.st_size) > limit)
         return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(status.st_size) + 1, '\0');
+    // One byte beyond the size, so that a file that has grown since shows it.
+    if (buffer.size() < static_cast<std::size_t>(status.st_size) + 1)
+        buffer.resize(static_cast<std::size_t>(status.st_size) + 1);
     std::size_t length = 0;
     for (;;) {
-        if (length == bytes.size()) {
+        if (length == buffer.size()) {
             if (length > limit)
                 return std::nullopt;
-            bytes.resize(std::min(bytes.size() * 2, limit + 1));
+            buffer.resize(std::min(buffer.size() * 2, limit + 1));
         }
-        const std::size_t wanted = bytes.size() - length;
-        ssize_t got = ::read(fd, bytes.data() + length, wanted);
+        const std::size_t wanted = buffer.size() - length;
+        ssize_t got = ::read(fd, buffer.data() + length, wanted);
         if (got < 0)
             return std::nullopt;
         if (got == 0)
             break;
         length += static_cast<std::size_t>(got);
+        // A regular file's read that comes short has reached its end.
         if (static_cast<std::size_t>(got) < wanted)
             break;
     }
     if (length > limit)
         return std::nullopt;
-    bytes.resize(length);
-    return bytes;
+    return length;
 }
 
 bool isInside(const std::filesystem::path& path, const std::filesystem::path& root) {
@@ -190,10 +196,16 @@ std::optional<std::filesystem::path> hostPath(std::string_view devicePath) {
     return resolved;
 }
 
-std::optional<std::string> readFile(std::string_view devicePath, std::size_t limit) {
-    if (!isDevicePath(devicePath))
+std::optional<std::string_view> readFileInto(std::string_view devicePath, std::string& buffer,
+                                             std::size_t limit) {
+    // The path below the root as the kernel takes it, on the stack: no allocation per read. A
+    // longer one the kernel would refuse anyway.
+    std::array<char, PATH_MAX> relative;
+    if (!isDevicePath(devicePath) || devicePath.size() > relative.size())
         return std::nullopt;
-    int fd = openBeneathRoot(std::string(devicePath.substr(1)).c_str());
+    devicePath.substr(1).copy(relative.data(), relative.size());
+    relative[devicePath.size() - 1] = '\0';
+    int fd = openBeneathRoot(relative.data());
     // Missing beneath the root is missing by any resolution. Anything else, such as an absolute
     // link that may well stay inside the root, gets the full check.
     if (fd < 0 && (errno == ENOENT || errno == ENOTDIR))
@@ -204,8 +216,19 @@ std::optional<std::string> readFile(std::string_view devicePath, std::size_t lim
     }
     if (fd < 0)
         return std::nullopt;
-    auto bytes = readAll(fd, limit);
+    auto length = readAll(fd, buffer, limit);
     ::close(fd);
+    if (!length)
+        return std::nullopt;
+    return std::string_view(buffer.data(), *length);
+}
+
+std::optional<std::string> readFile(std::string_view devicePath, std::size_t limit) {
+    std::string bytes;
+    auto read = readFileInto(devicePath, bytes, limit);
+    if (!read)
+        return std::nullopt;
+    bytes.resize(read->size());
     return bytes;
 }
 

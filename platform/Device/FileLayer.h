@@ -25,6 +25,10 @@ inline constexpr std::size_t kReadLimit = std::size_t{4} << 20;
 // A regular file's bytes. Nothing for a file past the limit, and for a FIFO, socket or device
 // node, which are never opened in a way that could block.
 std::optional<std::string> readFile(std::string_view devicePath, std::size_t limit = kReadLimit);
+// The same read into a buffer that is kept between calls: it grows to the largest file read and
+// never shrinks, so that reading a file again allocates nothing. The bytes read lie at its start.
+std::optional<std::string_view> readFileInto(std::string_view devicePath, std::string& buffer,
+                                             std::size_t limit = kReadLimit);
 bool fileExists(std::string_view devicePath);
 // Writes through a temporary file in the same folder, flushed and renamed over the target, so
 // a reader sees the old file or the new one, whole, even when the writer is killed mid-write.

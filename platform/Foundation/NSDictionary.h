@@ -30,7 +30,9 @@ class NSDictionary : public NSObject {
     static bool sortEntries(Storage& entries);
 
     // The file's top-level dictionary; nothing when the file is missing, unreadable, malformed
-    // or holds another kind of value at its top level.
+    // or holds another kind of value at its top level. The file is read whole at every call; when
+    // it holds the bytes it held at this thread's last read of the path, the dictionary parsed
+    // then is handed out again. No reader can change it.
     static Ref<NSDictionary> dictionaryWithContentsOfFile(std::string_view path);
 
     id objectForKey(std::string_view key) const;
