@@ -8,7 +8,7 @@
 #include <Activator/LAActivator.h>
 #include <CoreFoundation/DarwinNotifications.h>
 #include <CoreFoundation/RunLoop.h>
-#include <SpringBoard/Backlight.h>
+#include <Device/Backlight.h>
 #include <SpringBoard/FrontApplication.h>
 #include <SpringBoard/SBBrightnessController.h>
 #include <UIKit/TouchScreen.h>

@@ -6,10 +6,10 @@
 
 #include <Activator/LAActivator.h>
 #include <CoreFoundation/RunLoop.h>
+#include <Device/Backlight.h>
 #include <Device/Device.h>
 #include <Flipswitch/Flipswitch.h>
 #include <GraphicsServices/GraphicsServices.h>
-#include <SpringBoard/Backlight.h>
 #include <SpringBoard/FrontApplication.h>
 #include <SpringBoard/SBBulletinBannerController.h>
 #include <Substrate/SubstrateLoader.h>

@@ -3,7 +3,7 @@
 #include "springboard/DeviceFixture.h"
 
 #include <CoreFoundation/RunLoop.h>
-#include <SpringBoard/Backlight.h>
+#include <Device/Backlight.h>
 #include <SpringBoard/FrontApplication.h>
 #include <UIKit/TouchScreen.h>
 #include <UIKit/UIAlertView.h>
