@@ -12,6 +12,7 @@
 #include <SpringBoard/FrontApplication.h>
 #include <SpringBoard/SBBrightnessController.h>
 #include <UIKit/TouchScreen.h>
+#include <UIKit/UIApplication.h>
 #include <UIKit/UIWindow.h>
 
 #include <cstdio>
@@ -60,7 +61,7 @@ void prepare(Format format, int listed) {
 }
 
 bool overlayShown() {
-    auto windows = UIWindow::allWindows();
+    auto windows = UIApplication::sharedApplication()->windows();
     return !windows.empty() && !windows.back()->isHidden();
 }
 

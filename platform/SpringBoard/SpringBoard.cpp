@@ -1,18 +1,18 @@
 #include <SpringBoard/SpringBoard.h>
 
 #include <Device/Device.h>
+#include <Device/Recorder.h>
 #include <SpringBoard/FrontApplication.h>
 #include <runtime/objc.h>
 
 namespace {
 
-int& callCount() {
-    static int count = 0;
-    return count;
+void originalFrontDisplayDidChange(SpringBoard*, SEL) {
+    platform::Recorder::shared().originalCalled();
 }
-
-void originalFrontDisplayDidChange(SpringBoard*, SEL) { ++callCount(); }
-void originalFrontDisplayDidChangeWith(SpringBoard*, SEL, id) { ++callCount(); }
+void originalFrontDisplayDidChangeWith(SpringBoard*, SEL, id) {
+    platform::Recorder::shared().originalCalled();
+}
 
 // The class's methods are those of the release the device runs.
 void registerSpringBoardClass(const platform::DeviceProfile& profile) {
@@ -20,7 +20,8 @@ void registerSpringBoardClass(const platform::DeviceProfile& profile) {
     if (profile.runsPlainFrontDisplayCall())
         methods["frontDisplayDidChange"] = reinterpret_cast<IMP>(originalFrontDisplayDidChange);
     if (profile.runsArgumentFrontDisplayCall())
-        methods["frontDisplayDidChange:"] = reinterpret_cast<IMP>(originalFrontDisplayDidChangeWith);
+        methods["frontDisplayDidChange:"] =
+            reinterpret_cast<IMP>(originalFrontDisplayDidChangeWith);
     platform::runtime::registerClass("SpringBoard", std::move(methods));
 }
 
@@ -43,8 +44,6 @@ void SpringBoard::frontDisplayDidChange() {
 void SpringBoard::frontDisplayDidChange(id display) {
     platform::runtime::send(objc_getClass("SpringBoard"), this, "frontDisplayDidChange:", display);
 }
-
-int SpringBoard::originalCalls() { return callCount(); }
 
 namespace platform {
 

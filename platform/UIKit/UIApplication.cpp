@@ -1,6 +1,7 @@
 #include <UIKit/UIApplication.h>
 
 #include <Device/Device.h>
+#include <Device/Recorder.h>
 #include <Foundation/NSURL.h>
 #include <SpringBoard/FrontApplication.h>
 #include <UIKit/UIWindow.h>
@@ -36,8 +37,6 @@ bool UIApplication::canOpenURL(const Ref<NSURL>& url) const {
 bool UIApplication::openURL(const Ref<NSURL>& url) {
     if (!canOpenURL(url))
         return false;
-    openedURLs_.push_back(url->absoluteString());
-    if (urlHandler_)
-        urlHandler_(url->absoluteString());
+    platform::Recorder::shared().urlOpened(url->absoluteString());
     return true;
 }
