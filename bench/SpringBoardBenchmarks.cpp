@@ -9,7 +9,7 @@
 #include <CoreFoundation/DarwinNotifications.h>
 #include <CoreFoundation/RunLoop.h>
 #include <Device/Backlight.h>
-#include <SpringBoard/FrontApplication.h>
+#include <Device/FrontApplication.h>
 #include <SpringBoard/SBBrightnessController.h>
 #include <UIKit/TouchScreen.h>
 #include <UIKit/UIApplication.h>

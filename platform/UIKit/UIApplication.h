@@ -7,20 +7,8 @@
 #include <vector>
 
 class NSURL;
-
+class SBApplication;
 class UIWindow;
-
-// SpringBoard's object for an application.
-class SBApplication final : public NSObject {
-  public:
-    explicit SBApplication(Ref<NSString> bundleIdentifier)
-        : bundleIdentifier_(std::move(bundleIdentifier)) {}
-    const Ref<NSString>& bundleIdentifier() const { return bundleIdentifier_; }
-    std::string className() const override { return "SBApplication"; }
-
-  private:
-    Ref<NSString> bundleIdentifier_;
-};
 
 class UIApplication : public NSObject {
   public:

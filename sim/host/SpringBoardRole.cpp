@@ -8,9 +8,9 @@
 #include <CoreFoundation/RunLoop.h>
 #include <Device/Backlight.h>
 #include <Device/Device.h>
+#include <Device/FrontApplication.h>
 #include <Device/Recorder.h>
 #include <Flipswitch/Flipswitch.h>
-#include <SpringBoard/FrontApplication.h>
 #include <Substrate/SubstrateLoader.h>
 #include <UIKit/TouchScreen.h>
 #include <UIKit/UIApplication.h>
@@ -118,12 +118,8 @@ nlohmann::json bannerState() {
 }
 
 nlohmann::json frontState() {
-    auto application = platform::FrontApplication::shared().application();
-    if (!application)
-        return nullptr;
-    return application->bundleIdentifier()
-               ? nlohmann::json(application->bundleIdentifier()->UTF8String())
-               : nlohmann::json("");
+    const auto& identifier = platform::FrontApplication::shared().bundleIdentifier();
+    return identifier ? nlohmann::json(*identifier) : nlohmann::json();
 }
 
 const char* stateName(FSSwitchState state) {

@@ -4,8 +4,8 @@
 
 #include <CoreFoundation/RunLoop.h>
 #include <Device/Backlight.h>
+#include <Device/FrontApplication.h>
 #include <Device/Recorder.h>
-#include <SpringBoard/FrontApplication.h>
 #include <UIKit/TouchScreen.h>
 #include <UIKit/UIApplication.h>
 #include <UIKit/UIWindow.h>

@@ -2,10 +2,10 @@
 
 #include <Activator/LAActivator.h>
 #include <Device/FileLayer.h>
+#include <Device/FrontApplication.h>
 #include <Device/Recorder.h>
 #include <Foundation/NSData.h>
 #include <GraphicsServices/GraphicsServices.h>
-#include <SpringBoard/FrontApplication.h>
 
 #include <algorithm>
 #include <tuple>
