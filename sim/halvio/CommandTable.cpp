@@ -120,6 +120,11 @@ const std::vector<Command>& commandTable() {
          {"trace"},
          "every level set since boot as CSV, t,level: the virtual time in seconds and the level",
          traceCommand},
+        {"log",
+         {"log"},
+         "the device's system log: what its processes printed and what the device itself "
+         "reported (a file kept aside, a lock given up), one line each as PROCESS: message",
+         logCommand},
         {"say", {"say TEXT"}, "print a line of narration", sayCommand},
         {"help", {"help [COMMAND]"}, "this list, or one command's usage", helpCommand},
     };
