@@ -12,7 +12,11 @@
 namespace sim {
 
 struct DeviceError {
+    // What became of the device: a process that hung or died is the device's failure, not the
+    // script's.
+    enum class Cause { failed, hung, died };
     std::string message;
+    Cause cause = Cause::failed;
 };
 
 // A device: its root, its profile, the processes running on it and the clock they share. Every
