@@ -60,6 +60,15 @@ std::string secondsText(double seconds) {
     return text.str();
 }
 
+// A script that went wrong once a device's process had died went wrong because it died.
+void diedOnTheWay(MatrixRow& row, const nlohmann::json& died) {
+    if (row.result != MatrixRow::Result::badScript || !died.is_object() || died.empty())
+        return;
+    row.result = MatrixRow::Result::crashed;
+    for (const auto& [process, ending] : died.items())
+        row.message += "; " + process + " had died (" + ending.get<std::string>() + ")";
+}
+
 // A run that ended on its own: its last line of JSON says how, when it failed on a line.
 void fromReport(MatrixRow& row, const MatrixProcess::Ending& ending) {
     auto report = nlohmann::json::parse(ending.lastLine, nullptr, false);
@@ -70,6 +79,7 @@ void fromReport(MatrixRow& row, const MatrixProcess::Ending& ending) {
         row.message = report.value("error", "");
         if (report.contains("held"))
             row.held = report.at("held");
+        diedOnTheWay(row, report.value("died", nlohmann::json::object()));
         return;
     }
     // It stopped before its first line: an unreadable script, a bad setting.

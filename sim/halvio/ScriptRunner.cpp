@@ -132,6 +132,9 @@ void ScriptRunner::printFailure(const Line& line, const Failure& failure) const 
                              {"kind", failure.kind}};
     if (failure.held)
         object["held"] = *failure.held;
+    // A line that fails once a process has died most likely fails because it died.
+    if (!device_.endings().empty())
+        object["died"] = device_.endings();
     std::cout << object.dump() << std::endl;
 }
 

@@ -36,6 +36,8 @@ class SimulatedDevice final {
     const std::filesystem::path& root() const { return root_; }
     bool booted() const { return booted_; }
     double now() const { return now_; }
+    // How each process that is down ended, by name, until it is started again.
+    const std::map<std::string, std::string>& endings() const { return endings_; }
     // How long a process may take over one request before it is killed as hung.
     void setRequestTimeout(Clock::duration limit) { requestTimeout_ = limit; }
 

@@ -230,6 +230,16 @@ TEST(MatrixRowTest, ARunsEndingNamesItsResultLineAndWhatTheStateHeld) {
     }
 }
 
+TEST(MatrixRowTest, AScriptThatGoesWrongOnceAProcessDiedIsACrash) {
+    sim::MatrixProcess::Ending ending{
+        .exitCode = 2,
+        .lastLine = R"({"line":5,"command":"expect a == 1","error":"the state has no key 'a'",)"
+                    R"("exit":2,"kind":"script","died":{"SpringBoard":"killed by signal 6"}})"};
+    auto row = rowOf(ending);
+    EXPECT_EQ(row.result, MatrixRow::Result::crashed);
+    EXPECT_EQ(row.message, "the state has no key 'a'; SpringBoard had died (killed by signal 6)");
+}
+
 TEST(MatrixRowTest, ARunEndedFromOutsideStoppedOnTheCommandAfterItsLastAnswer) {
     sim::MatrixProcess::Ending late{.overTime = true,
                                     .lastLine = R"({"line":1,"command":"boot","answer":null})"};
