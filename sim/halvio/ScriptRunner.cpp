@@ -57,6 +57,8 @@ int ScriptRunner::runLine(const Line& line) {
             return 0;
         }
         printAnswer(line, name, execute(name, script));
+        if (name == "expect")
+            ++expectationsHeld_;
         return 0;
     } catch (const ScriptError& error) {
         printFailure(line, {error.message, 2, "script", std::nullopt});

@@ -30,6 +30,9 @@ class ScriptRunner final {
     int run(const LineSource& nextLine, const std::string& sourceName);
     int run(std::istream& input, const std::string& sourceName);
 
+    // How many expectations have held so far.
+    int expectationsHeld() const { return expectationsHeld_; }
+
   private:
     struct Line {
         const std::string& text;
@@ -57,6 +60,7 @@ class ScriptRunner final {
     SimulatedDevice& device_;
     std::filesystem::path scriptFolder_;
     Options options_;
+    int expectationsHeld_ = 0;
 };
 
 } // namespace sim
