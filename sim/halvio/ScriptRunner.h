@@ -28,6 +28,9 @@ class ScriptRunner final {
 
     int run(const LineSource& nextLine, const std::string& sourceName);
     int run(std::istream& input, const std::string& sourceName);
+    // One line's answer, printing nothing: a ScriptError for a line that cannot be carried out
+    // (a usage error names the command's forms), a CommandFailed for a failed answer.
+    Answer execute(const ScriptLine& line);
 
   private:
     struct Line {
@@ -38,7 +41,6 @@ class ScriptRunner final {
 
     // 0 when the line was answered, else the exit code its failure ends a script with.
     int runLine(const Line& line);
-    Answer execute(const ScriptLine& line);
     void printAnswer(const Line& line, const std::string& name, const Answer& answer) const;
     void printFailure(const Line& line, const std::string& message, int exitCode) const;
 
