@@ -126,6 +126,7 @@ void LiveDevice::makeDevice(const std::vector<std::string>& settings) {
     for (const auto& line : opening)
         runner.execute(splitScriptLine(line));
     recorder_.restart(device_->now(), opening);
+    sinceRecorded_ = 0;
     ticked_ = SteadyClock::now();
 }
 
@@ -150,8 +151,10 @@ LiveDevice::Reply LiveDevice::runLocked(const std::string& text, bool record) {
         auto answer = runner.execute(line);
         reply.answer = answer.value.is_null() && !answer.text.empty() ? nlohmann::json(answer.text)
                                                                       : answer.value;
-        if (record && !onlyAsks(line.words))
+        if (record && !onlyAsks(line.words)) {
             recorder_.record(line.raw, before, device_->now());
+            sinceRecorded_ = 0;
+        }
     } catch (const ScriptError& error) {
         reply = {false, {}, error.message, 2};
     } catch (const DeviceError& error) {
@@ -196,9 +199,10 @@ void LiveDevice::setLive(bool live) {
     publish();
 }
 
-// Moves the virtual clock on by the whole milliseconds of wall time since it last moved, to a
-// whole millisecond, so that the waits a recording writes stay short; the timers due on the way
-// fire as a wait fires them.
+// Moves the virtual clock on by the whole milliseconds of wall time since it last moved; the
+// timers due on the way fire as a wait fires them. The clock is kept at the recording's time
+// plus whole milliseconds, so that the wait a recording writes before its next line is short
+// ("wait 0.095") and brings a replay to the very same time.
 void LiveDevice::catchUp() {
     const auto now = SteadyClock::now();
     if (!live_ || !device_->booted()) {
@@ -209,9 +213,9 @@ void LiveDevice::catchUp() {
     if (elapsed.count() <= 0)
         return;
     ticked_ += elapsed;
-    const double from = device_->now();
-    const double target = (std::round(from * 1000) + static_cast<double>(elapsed.count())) / 1000;
-    const std::string word = ScriptRecorder::waitWord(from, target);
+    sinceRecorded_ += elapsed.count();
+    const double target = recorder_.time() + static_cast<double>(sinceRecorded_) / 1000;
+    const std::string word = ScriptRecorder::waitWord(device_->now(), target);
     double seconds = 0;
     std::from_chars(word.data(), word.data() + word.size(), seconds);
     try {

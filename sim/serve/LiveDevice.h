@@ -102,6 +102,7 @@ class LiveDevice final {
     bool live_ = true;
     bool stopping_ = false;
     std::chrono::steady_clock::time_point ticked_;
+    std::int64_t sinceRecorded_ = 0; // live milliseconds since the recording's last line
     std::thread clock_;
 };
 

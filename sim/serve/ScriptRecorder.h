@@ -18,6 +18,8 @@ class ScriptRecorder final {
     void record(const std::string& line, double before, double after);
 
     const std::vector<std::string>& lines() const { return lines_; }
+    // The virtual time the recording has reached: where the last line ended.
+    double time() const { return time_; }
     // Counts the restarts, so that a reader of lines() knows when to begin again.
     std::size_t generation() const { return generation_; }
     // The recording, with a wait up to `now` and the given expect lines after it.
