@@ -55,9 +55,12 @@ struct CommandFailed {
 
 // A command takes from `least` to `most` words, its name included; other counts are a usage
 // error.
-inline void needWords(const CommandContext& context, std::size_t least, std::size_t most) {
-    if (context.words().size() < least || context.words().size() > most)
+inline void needWords(const Words& words, std::size_t least, std::size_t most) {
+    if (words.size() < least || words.size() > most)
         throw UsageError{};
+}
+inline void needWords(const CommandContext& context, std::size_t least, std::size_t most) {
+    needWords(context.words(), least, most);
 }
 
 } // namespace sim

@@ -51,6 +51,8 @@ int ScriptRunner::runLine(const Line& line) {
         if (options_.echo && !options_.json && name != "say")
             std::cout << "$ " << line.text << "\n";
         printAnswer(line, name, execute(script));
+        if (name == "expect")
+            ++expectationsHeld_;
         return 0;
     } catch (const ScriptError& error) {
         printFailure(line, error.message, 2);

@@ -32,6 +32,9 @@ class ScriptRunner final {
     // (a usage error names the command's forms), a CommandFailed for a failed answer.
     Answer execute(const ScriptLine& line);
 
+    // How many expectations have held so far.
+    int expectationsHeld() const { return expectationsHeld_; }
+
   private:
     struct Line {
         const std::string& text;
@@ -47,6 +50,7 @@ class ScriptRunner final {
     SimulatedDevice& device_;
     std::filesystem::path scriptFolder_;
     Options options_;
+    int expectationsHeld_ = 0;
 };
 
 } // namespace sim

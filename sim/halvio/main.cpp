@@ -11,15 +11,17 @@
 #include <iostream>
 #include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: halvio [--root DIR] [--package FILE] [--request-timeout SECONDS] [--json] [run "
-    "[--quiet] [FILE] | serve [--port N] [--profile KEY=VALUE ...] | help [COMMAND]]";
+    "usage: halvio [--root DIR] [--package FILE] [--request-timeout SECONDS] [--json]\n"
+    "              [run [--quiet] [FILE ...] | serve [--port N] [--profile KEY=VALUE ...] |\n"
+    "               help [COMMAND]]";
 
 struct RunOptions {
-    std::string file;
+    std::vector<std::string> files;
     int port = 8765;
     std::vector<std::string> profile;
     std::string root;
@@ -34,8 +36,11 @@ std::filesystem::path executableFolder() {
     return std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
 }
 
-int runCommands(sim::SimulatedDevice& device, const RunOptions& options) {
-    const bool fromInput = options.file.empty() || options.file == "-";
+// The commands of one script, or of standard input when the file is empty or "-". The
+// expectations that held are added to `held`.
+int runCommands(sim::SimulatedDevice& device, const RunOptions& options, const std::string& file,
+                int& held) {
+    const bool fromInput = file.empty() || file == "-";
     if (fromInput && !options.json && ::isatty(STDIN_FILENO)) {
         sim::ScriptRunner runner(device, std::filesystem::current_path(), {.interactive = true});
         sim::LineEditor editor("halvio> ");
@@ -45,18 +50,21 @@ int runCommands(sim::SimulatedDevice& device, const RunOptions& options) {
         sim::ScriptRunner runner(device, std::filesystem::current_path(), {.json = options.json});
         return runner.run(std::cin, "stdin");
     }
-    std::ifstream script(options.file);
+    std::ifstream script(file);
     std::error_code error;
-    if (!script || std::filesystem::is_directory(options.file, error)) {
-        std::cerr << "halvio: cannot read the script " << options.file << "\n";
+    if (!script || std::filesystem::is_directory(file, error)) {
+        std::cerr << "halvio: cannot read the script " << file << "\n";
         return 2;
     }
-    sim::ScriptRunner runner(device, std::filesystem::absolute(options.file).parent_path(),
+    sim::ScriptRunner runner(device, std::filesystem::absolute(file).parent_path(),
                              {.echo = !options.quiet, .json = options.json});
-    return runner.run(script, options.file);
+    int status = runner.run(script, file);
+    held += runner.expectationsHeld();
+    return status;
 }
 
-int run(const RunOptions& options) try {
+// One device, made for the script and gone after it unless its root was given.
+int runOnDevice(const RunOptions& options, const std::string& file, int& held) try {
     std::unique_ptr<sim::TemporaryRoot> temporary;
     std::filesystem::path root = options.root;
     if (root.empty()) {
@@ -71,10 +79,30 @@ int run(const RunOptions& options) try {
                                 executableFolder() / "halvio-host");
     device.setRequestTimeout(std::chrono::duration_cast<sim::SimulatedDevice::Clock::duration>(
         std::chrono::duration<double>(options.requestTimeout)));
-    return runCommands(device, options);
+    return runCommands(device, options, file, held);
 } catch (const sim::DeviceError& error) {
     std::cerr << "halvio: " << error.message << "\n";
     return 2;
+}
+
+// Each script on a device of its own, in order, up to the first that fails; after more than
+// one, how many expectations held in them.
+int run(const RunOptions& options) {
+    if (options.files.size() > 1 && !options.root.empty()) {
+        std::cerr << "halvio: --root takes one script, each script being a device of its own\n"
+                  << kUsage << "\n";
+        return 2;
+    }
+    int held = 0;
+    const auto files = options.files.empty() ? std::vector<std::string>{""} : options.files;
+    for (const auto& file : files)
+        if (int status = runOnDevice(options, file, held))
+            return status;
+    if (files.size() > 1 && !options.json)
+        std::cout << "\n"
+                  << held << (held == 1 ? " expectation" : " expectations") << " held in "
+                  << files.size() << " scripts\n";
+    return 0;
 }
 
 int serve(const RunOptions& options) {
@@ -120,8 +148,8 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
     app.add_flag("--json", options.json, "every answer one JSON object a line on standard output");
-    auto* runCommand = app.add_subcommand("run", "run a script of halvio commands");
-    runCommand->add_option("FILE", options.file, "the script; - or none reads standard input");
+    auto* runCommand = app.add_subcommand("run", "run scripts of halvio commands");
+    runCommand->add_option("FILE", options.files, "scripts, each on a new device; - reads stdin");
     runCommand->add_flag("--quiet", options.quiet, "print answers only, not each command");
     runCommand->add_option("--root", options.root, "as above");
     runCommand->add_flag("--json", options.json, "as above");

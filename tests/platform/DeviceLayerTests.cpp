@@ -7,6 +7,7 @@
 #include <Device/SystemLog.h>
 #include <Foundation/NSDictionary.h>
 #include <Foundation/NSNumber.h>
+#include <Foundation/PropertyList.h>
 
 #include <gtest/gtest.h>
 
@@ -347,6 +348,20 @@ TEST_F(DeviceRootTest, LockedWritesLeaveNoLockFiles) {
         EXPECT_TRUE(lock.held());
     }
     EXPECT_EQ(namesIn(folder), std::vector<std::string>{"com.example.locked.plist"});
+}
+
+// libxml2 reports a failed encoding conversion by itself, past the parse options that silence
+// its parser: the line goes to the device's log, not to the reading process's standard error.
+TEST_F(DeviceRootTest, WhatLibXML2SaysGoesToTheDevicesLog) {
+    platform::SystemLog::setProcessName("reader");
+    const std::string list = "<?xml version=\"1.0\" encoding=\"EUC-JP\"?><plist version=\"1.0\">"
+                             "<dict><key>a</key><string>\xFF\xFE\x80\x81</string></dict></plist>";
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(PropertyList::parse(list), nullptr);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    const auto log = platform::FileLayer::readFile(platform::SystemLog::path).value_or("");
+    EXPECT_TRUE(log.starts_with("reader: libxml2: input conversion failed")) << log;
+    EXPECT_EQ(log.back(), '\n');
 }
 
 struct ClassCase {

@@ -1,6 +1,7 @@
 #include "tweak/OverlayFixture.h"
 
 #include <Device/FileLayer.h>
+#include <Device/Recorder.h>
 #include <Foundation/NSSet.h>
 #include <GraphicsServices/GraphicsServices.h>
 #include <UIKit/UITouch.h>
@@ -231,13 +232,13 @@ TEST_P(TouchLiftTest, OnlyAnEndedTouchOnIOS8StoresTheLevelInSpringBoardsPreferen
     auto stored = NSDictionary::dictionaryWithContentsOfFile(kSpringBoardPreferences);
     if (!c.stored) {
         EXPECT_FALSE(platform::FileLayer::fileExists(kSpringBoardPreferences));
-        EXPECT_TRUE(platform::GraphicsServices::signals().empty());
+        EXPECT_TRUE(platform::Recorder::shared().signals().empty());
         return;
     }
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->objectForKey("SBBacklightLevel2")->floatValue(), 0.7f);
-    ASSERT_EQ(platform::GraphicsServices::signals().size(), 1u);
-    EXPECT_EQ(platform::GraphicsServices::signals()[0].key, "SBEnableALS");
+    ASSERT_EQ(platform::Recorder::shared().signals().size(), 1u);
+    EXPECT_EQ(platform::Recorder::shared().signals()[0].key, "SBEnableALS");
 }
 
 INSTANTIATE_TEST_SUITE_P(Releases, TouchLiftTest,
