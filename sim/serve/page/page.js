@@ -71,12 +71,16 @@ async function pump() {
 
 const ROTATION = { 1: 0, 2: 180, 3: 90, 4: -90 };
 
+// From iOS 8 on the screen's bounds turn with the interface, and the phone is drawn as it is
+// held; before, the bounds stay upright and the whole phone turns.
 function drawPhone() {
   const [width, height] = profile.screen;
+  const boundsTurn = profile.cf >= 1140.1;
+  const sideways = state.interfaceOrientation === 3 || state.interfaceOrientation === 4;
   const screen = $("screen");
-  screen.style.width = width + "px";
-  screen.style.height = height + "px";
-  const turn = ROTATION[state.orientation];
+  screen.style.width = (boundsTurn && sideways ? height : width) + "px";
+  screen.style.height = (boundsTurn && sideways ? width : height) + "px";
+  const turn = boundsTurn ? (state.interfaceOrientation === 2 ? 180 : 0) : ROTATION[state.orientation];
   if (turn !== undefined) $("phone").style.transform = `rotate(${turn}deg)`;
   $("orientation-shown").textContent =
     `orientation ${state.orientation}, interface ${state.interfaceOrientation}`;
