@@ -2,8 +2,8 @@
 
 #include "../halvio/DeviceProfileJSON.h"
 
-#include <CoreFoundation/DarwinNotifications.h>
 #include <CoreFoundation/RunLoop.h>
+#include <Device/DarwinNotifications.h>
 #include <Device/Device.h>
 
 namespace sim {
