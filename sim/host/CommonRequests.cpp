@@ -1,6 +1,6 @@
 #include "CommonRequests.h"
 
-#include "../halvio/DeviceProfileJSON.h"
+#include <DeviceProfileJSON.h>
 
 #include <CoreFoundation/RunLoop.h>
 #include <Device/DarwinNotifications.h>
