@@ -39,7 +39,8 @@ class UIGestureRecognizer : public NSObject {
 
   protected:
     template <typename Target>
-    static Action actionFor(const Ref<Target>& target, void (Target::*action)(UIGestureRecognizer*)) {
+    static Action actionFor(const Ref<Target>& target,
+                            void (Target::*action)(UIGestureRecognizer*)) {
         std::weak_ptr<Target> weak = target;
         return [weak, action](UIGestureRecognizer* recognizer) {
             if (auto alive = weak.lock())
