@@ -1,7 +1,7 @@
 #include "stress/StressFixture.h"
 
 #include <CoreFoundation/CFPreferences.h>
-#include <CoreFoundation/DarwinNotifications.h>
+#include <Device/DarwinNotifications.h>
 #include <Foundation/NSDictionary.h>
 #include <Foundation/NSNumber.h>
 #include <Foundation/NSUserDefaults.h>
