@@ -187,6 +187,22 @@ class ReplayTest(ServerCase):
         self.assertEqual(replayed, live)
 
 
+class BootTest(ServerCase):
+    def test_a_new_boot_takes_the_profile_and_starts_the_recording_again(self):
+        self.server.run("lock")
+        self.server.run("defaults write com.tovalde.halviopro lumaStep -bool true")
+        refused = self.server.post("/boot", {"settings": ["ios=99.9"]})
+        self.assertFalse(refused["ok"])
+        self.assertTrue(self.server.state()["locked"])  # the device it had runs on
+        self.assertEqual(self.server.state()["settingsFile"], {"lumaStep": True})
+        self.assertTrue(self.server.post("/boot", {"settings": ["ios=8.4", "idiom=pad"]})["ok"])
+        state = self.server.state()
+        self.assertEqual((state["release"], state["locked"], state["settingsFile"]), ("8.4", False, None))
+        script = self.server.get("/script")
+        self.assertIn("\ndevice ios=8.4 idiom=pad\nboot\n", script)
+        self.assertNotIn("lock", script)
+
+
 if __name__ == "__main__":
     HALVIO = sys.argv.pop(1)
     unittest.main()

@@ -323,11 +323,11 @@ function drawSettings() {
     const button = document.createElement("button");
     button.type = "button";
     button.textContent = title;
-    button.addEventListener("click", () => send(index === sheet.cancel
+    button.addEventListener("click", () => send(index === sheet.cancelIndex
       ? "sheet cancel" : `sheet choose ${word(title)}`));
     return button;
   });
-  if (sheet.cancel === undefined || sheet.cancel === null || sheet.cancel < 0) {
+  if (sheet.cancelIndex === undefined || sheet.cancelIndex === null || sheet.cancelIndex < 0) {
     const cancel = document.createElement("button");
     cancel.type = "button";
     cancel.textContent = "Cancel";
