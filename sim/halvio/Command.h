@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,7 @@ struct ScriptError {
 // exist (exit 1).
 struct CommandFailed {
     std::string message;
+    std::optional<nlohmann::json> held = std::nullopt; // what the state held, for an expectation
 };
 
 // A command takes from `least` to `most` words, its name included; other counts are a usage

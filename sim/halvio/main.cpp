@@ -1,5 +1,7 @@
 #include "CommandTable.h"
+#include "DeviceSettings.h"
 #include "LineEditor.h"
+#include "MatrixCommand.h"
 #include "ScriptRunner.h"
 #include "Serve.h"
 #include "SimulatedDevice.h"
@@ -17,8 +19,9 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: halvio [--root DIR] [--package FILE] [--request-timeout SECONDS] [--json]\n"
-    "              [run [--quiet] [FILE ...] | serve [--port N] [--profile KEY=VALUE ...] |\n"
-    "               help [COMMAND]]";
+    "              [run [--quiet] [--device KEY=VALUE] [FILE ...] | matrix FILE [--releases LIST]\n"
+    "              [--idioms LIST] [--orientations LIST] [-j N] | serve [--port N]\n"
+    "              [--profile KEY=VALUE ...] | help [COMMAND]]";
 
 struct RunOptions {
     std::vector<std::string> files;
@@ -29,6 +32,7 @@ struct RunOptions {
     double requestTimeout = 5;
     bool quiet = false;
     bool json = false;
+    std::vector<std::string> deviceSettings; // KEY=VALUE, made before the script's own
 };
 
 std::filesystem::path executableFolder() {
@@ -63,6 +67,20 @@ int runCommands(sim::SimulatedDevice& device, const RunOptions& options, const s
     return status;
 }
 
+// The settings a run starts from; the script's own device lines come after them, and so win.
+std::optional<std::string> setDeviceSettings(platform::DeviceProfile& profile,
+                                             const std::vector<std::string>& settings) {
+    for (const auto& setting : settings) {
+        auto equals = setting.find('=');
+        if (equals == std::string::npos)
+            return "takes KEY=VALUE, not '" + setting + "'";
+        if (auto error = sim::setDeviceSetting(profile, setting.substr(0, equals),
+                                               setting.substr(equals + 1)))
+            return error;
+    }
+    return std::nullopt;
+}
+
 // One device, made for the script and gone after it unless its root was given.
 int runOnDevice(const RunOptions& options, const std::string& file, int& held) try {
     std::unique_ptr<sim::TemporaryRoot> temporary;
@@ -79,10 +97,27 @@ int runOnDevice(const RunOptions& options, const std::string& file, int& held) t
                                 executableFolder() / "halvio-host");
     device.setRequestTimeout(std::chrono::duration_cast<sim::SimulatedDevice::Clock::duration>(
         std::chrono::duration<double>(options.requestTimeout)));
+    if (auto error = setDeviceSettings(device.profile(), options.deviceSettings)) {
+        std::cerr << "halvio: --device " << *error << "\n";
+        return 2;
+    }
     return runCommands(device, options, file, held);
 } catch (const sim::DeviceError& error) {
     std::cerr << "halvio: " << error.message << "\n";
     return 2;
+}
+
+// The matrix takes halvio's own options too; each combination runs on a fresh root of its own.
+int runMatrix(sim::MatrixCommand::Options matrix, const RunOptions& options) {
+    if (!options.root.empty()) {
+        std::cerr << "halvio: matrix runs each combination on a fresh root; --root does not apply\n"
+                  << kUsage << "\n";
+        return 2;
+    }
+    matrix.package = options.package;
+    matrix.requestTimeout = options.requestTimeout;
+    matrix.json = matrix.json || options.json;
+    return sim::MatrixCommand::run(matrix);
 }
 
 // Each script on a device of its own, in order, up to the first that fails; after more than
@@ -153,6 +188,12 @@ int main(int argc, char** argv) {
     runCommand->add_flag("--quiet", options.quiet, "print answers only, not each command");
     runCommand->add_option("--root", options.root, "as above");
     runCommand->add_flag("--json", options.json, "as above");
+    runCommand
+        ->add_option("--device", options.deviceSettings,
+                     "KEY=VALUE: a device setting made before the script's own, which win")
+        ->allow_extra_args(false);
+    sim::MatrixCommand::Options matrixOptions;
+    auto* matrixCommand = sim::MatrixCommand::add(app, matrixOptions);
     auto* serveCommand = app.add_subcommand("serve", "the device live behind a page on 127.0.0.1");
     serveCommand->add_option("--port", options.port, "the port; 0 takes any free one")
         ->check(CLI::Range(0, 65535))
@@ -164,8 +205,8 @@ int main(int argc, char** argv) {
     helpCommand->add_option("COMMAND", helpTopic, "the command");
     app.require_subcommand(0, 1);
     // Once a subcommand is parsed the library's help is that subcommand's alone.
-    const std::string optionsHelp =
-        app.help() + "\n" + runCommand->help() + "\n" + serveCommand->help();
+    const std::string optionsHelp = app.help() + "\n" + runCommand->help() + "\n" +
+                                    matrixCommand->help() + "\n" + serveCommand->help();
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& call) {
@@ -178,6 +219,8 @@ int main(int argc, char** argv) {
     }
     if (helpCommand->parsed())
         return help(optionsHelp, helpTopic);
+    if (matrixCommand->parsed())
+        return runMatrix(matrixOptions, options);
     if (serveCommand->parsed())
         return serve(options);
     return run(options);
