@@ -124,9 +124,13 @@ class RefusalTest(ServerCase):
         with tempfile.NamedTemporaryFile("w", suffix=".plist") as host_file:
             host_file.write("<plist><dict/></plist>")
             host_file.flush()
-            reply = self.server.post("/command", {"line": f"file put /var/mobile/x.plist {host_file.name}"})
-        self.assertFalse(reply["ok"])
-        self.assertIn("host files", reply["error"])
+            for command in ("file", "file@phone", "file@>=5.0"):
+                with self.subTest(command):
+                    reply = self.server.post(
+                        "/command", {"line": f"{command} put /var/mobile/x.plist {host_file.name}"})
+                    self.assertFalse(reply["ok"])
+                    self.assertIn("host files", reply["error"])
+        self.assertNotIn("file", self.server.get("/script"))
         self.assertEqual(self.server.post("/command", {"line": "plist set ../../etc/x k -bool yes"})["exit"], 2)
 
     def test_only_the_loopback_address_listens(self):
