@@ -11,9 +11,9 @@
 #include <Device/Backlight.h>
 #include <Device/FrontApplication.h>
 #include <SpringBoard/SBBrightnessController.h>
-#include <UIKit/TouchScreen.h>
 #include <UIKit/UIApplication.h>
 #include <UIKit/UIWindow.h>
+#include <drivers/TouchScreen.h>
 
 #include <cstdio>
 #include <cstdlib>

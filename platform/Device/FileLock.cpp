@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/file.h>
@@ -75,11 +77,14 @@ bool isRunning(pid_t pid) {
 // machine is slow to schedule, must not push a writer past the bound and lose a write.
 bool lockWithin(int folder) {
     auto lastChange = changedAt(folder);
-    auto quietSince = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
+    auto quietSince = start;
     while (::flock(folder, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK && errno != EINTR)
             return false;
         const auto now = std::chrono::steady_clock::now();
+        if (now - start >= FileLock::kLongestWait)
+            return false;
         if (const auto change = changedAt(folder); change != lastChange) {
             lastChange = change;
             quietSince = now;
@@ -93,6 +98,29 @@ bool lockWithin(int folder) {
     return true;
 }
 
+// The folders this process has given up waiting for, whose log line has been written.
+class GivenUpFolders final {
+  public:
+    // True when the folder was not given up already.
+    bool add(const std::string& folder) {
+        std::lock_guard guard(mutex_);
+        return folders_.insert(folder).second;
+    }
+    void remove(const std::string& folder) {
+        std::lock_guard guard(mutex_);
+        folders_.erase(folder);
+    }
+
+  private:
+    std::mutex mutex_;
+    std::set<std::string> folders_;
+};
+
+GivenUpFolders& givenUpFolders() {
+    static GivenUpFolders folders;
+    return folders;
+}
+
 } // namespace
 
 FileLock::FileLock(std::string_view devicePath) {
@@ -101,13 +129,18 @@ FileLock::FileLock(std::string_view devicePath) {
     if (!path)
         return;
     fd_ = ::open(path->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ >= 0 && !lockWithin(fd_)) {
-        ::close(fd_);
-        fd_ = -1;
-        SystemLog::write("gave up waiting " + std::to_string(kWaitBound.count()) +
-                         " ms for the lock on " + folder + "; writing " + std::string(devicePath) +
-                         " without it");
+    if (fd_ < 0)
+        return;
+    if (lockWithin(fd_)) {
+        givenUpFolders().remove(folder);
+        return;
     }
+    ::close(fd_);
+    fd_ = -1;
+    if (givenUpFolders().add(folder))
+        SystemLog::write("gave up waiting for the lock on " + folder + "; writing " +
+                         std::string(devicePath) +
+                         " without it, as every write there until the lock is free again");
 }
 
 FileLock::~FileLock() {

@@ -35,6 +35,16 @@ std::string cannotWrite(const std::string& devicePath) {
     return "cannot write " + devicePath + ": " + why + "; nothing was written";
 }
 
+std::string cannotRemove(const std::string& devicePath) {
+    std::error_code error;
+    auto host = platform::FileLayer::hostPath(devicePath);
+    return "cannot remove " + devicePath + ": " +
+           (host && std::filesystem::is_directory(*host, error)
+                ? "a folder with files in it is there"
+                : "the file system refused it") +
+           "; it is left as it was";
+}
+
 DefaultsValue valueFrom(const Words& words, std::size_t first) {
     auto value = parseDefaultsValue(Words(words.begin() + static_cast<long>(first), words.end()));
     if (!value.value)
@@ -174,7 +184,8 @@ Answer fileCommand(CommandContext& context) {
     if (!platform::FileLayer::hostPath(words[2]))
         throw ScriptError{"'" + words[2] + "' is no path under the device root"};
     if (remove) {
-        platform::FileLayer::removeFile(words[2]);
+        if (!platform::FileLayer::removeFile(words[2]) && platform::FileLayer::fileExists(words[2]))
+            throw ScriptError{cannotRemove(words[2])};
         return {};
     }
     // A host file named relative to the script is found beside it.

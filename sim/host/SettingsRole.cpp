@@ -5,7 +5,6 @@
 
 #include <Device/Recorder.h>
 #include <Foundation/NSURL.h>
-#include <PreferenceLoader/PreferenceLoader.h>
 #include <Social/SLComposeViewController.h>
 #include <UIKit/UIActionSheet.h>
 #include <UIKit/UIActivityViewController.h>
@@ -14,6 +13,7 @@
 #include <UIKit/UILongPressGestureRecognizer.h>
 #include <UIKit/UIScreen.h>
 #include <UIKit/UIWindow.h>
+#include <drivers/PreferenceLoader.h>
 
 namespace sim {
 namespace {

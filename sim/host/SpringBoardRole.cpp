@@ -10,11 +10,11 @@
 #include <Device/Device.h>
 #include <Device/FrontApplication.h>
 #include <Device/Recorder.h>
-#include <Flipswitch/Flipswitch.h>
-#include <Substrate/SubstrateLoader.h>
-#include <UIKit/TouchScreen.h>
 #include <UIKit/UIApplication.h>
 #include <UIKit/UIWindow.h>
+#include <drivers/Flipswitch.h>
+#include <drivers/SubstrateLoader.h>
+#include <drivers/TouchScreen.h>
 
 #include <algorithm>
 

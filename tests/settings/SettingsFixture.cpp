@@ -7,9 +7,9 @@
 #include <Device/PackageInstaller.h>
 #include <Device/Recorder.h>
 #include <Foundation/NSNumber.h>
-#include <PreferenceLoader/PreferenceLoader.h>
 #include <UIKit/UIApplication.h>
 #include <UIKit/UIScreen.h>
+#include <drivers/PreferenceLoader.h>
 
 #include <cstdlib>
 

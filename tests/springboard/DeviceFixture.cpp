@@ -10,7 +10,7 @@
 #include <Device/PackageInstaller.h>
 #include <Foundation/NSNumber.h>
 #include <Foundation/NSString.h>
-#include <Substrate/SubstrateLoader.h>
+#include <drivers/SubstrateLoader.h>
 
 #include <cstdlib>
 

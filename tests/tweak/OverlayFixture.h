@@ -6,9 +6,9 @@
 #include <Device/Backlight.h>
 #include <Device/FrontApplication.h>
 #include <Device/Recorder.h>
-#include <UIKit/TouchScreen.h>
 #include <UIKit/UIApplication.h>
 #include <UIKit/UIWindow.h>
+#include <drivers/TouchScreen.h>
 
 #include <cmath>
 #include <optional>

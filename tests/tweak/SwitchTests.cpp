@@ -3,11 +3,11 @@
 #include <CoreFoundation/DarwinNotifications.h>
 #include <Device/FileLayer.h>
 #include <Device/Recorder.h>
-#include <Flipswitch/Flipswitch.h>
 #include <Foundation/NSNumber.h>
 #include <Foundation/NSString.h>
 #include <Foundation/PropertyList.h>
 #include <UIKit/UIApplication.h>
+#include <drivers/Flipswitch.h>
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include <UIKit/TouchScreen.h>
+#include <drivers/TouchScreen.h>
 
 #include <Foundation/NSSet.h>
 #include <UIKit/UIApplication.h>
