@@ -3,7 +3,7 @@
 #include "Benchmarks.h"
 
 #include <CoreFoundation/RunLoop.h>
-#include <Substrate/SubstrateLoader.h>
+#include <drivers/SubstrateLoader.h>
 
 #include <cstdio>
 
@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
     bench::BenchTable table;
     bench::addSpringBoardBenchmarks(table);
     bench::addStartupBenchmarks(table);
+    bench::addXMLReaderBenchmarks(table);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

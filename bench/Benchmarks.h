@@ -8,5 +8,7 @@ namespace bench {
 void addSpringBoardBenchmarks(BenchTable& table);
 // The tweak's start-up and memory, each load in a fresh process.
 void addStartupBenchmarks(BenchTable& table);
+// The XML tokenizers the list reader could use, against the one it uses.
+void addXMLReaderBenchmarks(BenchTable& table);
 
 } // namespace bench

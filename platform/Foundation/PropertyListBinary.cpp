@@ -93,20 +93,30 @@ class BinaryReader {
         return true;
     }
 
-    // A big-endian unsigned number of 1 to 8 bytes, lying before `end`.
-    std::optional<uint64_t> number(uint64_t at, uint64_t size, uint64_t end) const {
-        if (size == 0 || size > 8 || end > bytes_.size() || !fits(at, size, end)) {
-            return std::nullopt;
+    // A big-endian unsigned number of 1 to 8 bytes at `at`, where the caller has made sure that
+    // it lies in the input. The checks are made once per range (the trailer, the offset table,
+    // a container's references), not once per number, and every result is a plain value: the
+    // reader's inner loop is these reads.
+    uint64_t load(uint64_t at, uint64_t size) const {
+        const auto* byte = reinterpret_cast<const unsigned char*>(bytes_.data()) + at;
+        if (size == 1) {
+            return byte[0];
         }
         uint64_t value = 0;
         for (uint64_t i = 0; i < size; ++i) {
-            value = (value << 8) | static_cast<unsigned char>(bytes_[at + i]);
+            value = (value << 8) | byte[i];
         }
         return value;
     }
-    // A number in the objects' area, which ends where the offset table starts.
-    std::optional<uint64_t> objectNumber(uint64_t at, uint64_t size) const {
-        return number(at, size, tableOffset_);
+
+    // A number of 1 to 8 bytes in the objects' area, which ends where the offset table starts;
+    // false when it does not lie there.
+    bool objectNumber(uint64_t at, uint64_t size, uint64_t& value) const {
+        if (!fits(at, size, tableOffset_)) {
+            return false;
+        }
+        value = load(at, size);
+        return true;
     }
 
     bool readTrailer() {
@@ -115,25 +125,17 @@ class BinaryReader {
             return false;
         }
         const uint64_t trailer = size - kTrailerSize;
-        offsetSize_ = *number(trailer + 6, 1, size);
-        refSize_ = *number(trailer + 7, 1, size);
-        count_ = *number(trailer + 8, 8, size);
-        top_ = *number(trailer + 16, 8, size);
-        tableOffset_ = *number(trailer + 24, 8, size);
+        offsetSize_ = load(trailer + 6, 1);
+        refSize_ = load(trailer + 7, 1);
+        count_ = load(trailer + 8, 8);
+        top_ = load(trailer + 16, 8);
+        tableOffset_ = load(trailer + 24, 8);
         const bool sizesValid =
             offsetSize_ >= 1 && offsetSize_ <= 8 && refSize_ >= 1 && refSize_ <= 8;
-        // Objects lie between the magic and the offset table, which ends before the trailer.
+        // Objects lie between the magic and the offset table, which ends before the trailer, so
+        // every object number below the count has its offset in the input.
         return sizesValid && count_ >= 1 && top_ < count_ && tableOffset_ > kMagic.size() &&
                tableOffset_ <= trailer && count_ <= (trailer - tableOffset_) / offsetSize_;
-    }
-
-    std::optional<uint64_t> offsetOf(uint64_t ref) const {
-        const auto offset =
-            number(tableOffset_ + ref * offsetSize_, offsetSize_, bytes_.size() - kTrailerSize);
-        if (!offset || *offset < kMagic.size() || *offset >= tableOffset_) {
-            return std::nullopt;
-        }
-        return offset;
     }
 
     // Where an object starts: its marker and the byte after it. Each object read, key or value,
@@ -142,24 +144,25 @@ class BinaryReader {
         uint8_t marker;
         uint64_t at;
     };
-    std::optional<Start> startOf(uint64_t ref) {
+    bool startOf(uint64_t ref, Start& start) {
         if (ref >= count_ || !spend(1)) {
-            return std::nullopt;
+            return false;
         }
-        const auto offset = offsetOf(ref);
-        if (!offset) {
-            return std::nullopt;
+        const uint64_t offset = load(tableOffset_ + ref * offsetSize_, offsetSize_);
+        if (offset < kMagic.size() || offset >= tableOffset_) {
+            return false;
         }
-        return Start{static_cast<uint8_t>(*objectNumber(*offset, 1)), *offset + 1};
+        start = {static_cast<uint8_t>(bytes_[offset]), offset + 1};
+        return true;
     }
 
     id readObject(uint64_t ref, std::size_t depth) {
-        const auto start = startOf(ref);
-        if (!start) {
+        Start start{};
+        if (!startOf(ref, start)) {
             return nullptr;
         }
-        const uint8_t marker = start->marker;
-        const uint64_t at = start->at;
+        const uint8_t marker = start.marker;
+        const uint64_t at = start.at;
         const uint8_t low = marker & 0x0F;
         switch (marker & 0xF0) {
         case 0x00:
@@ -173,9 +176,8 @@ class BinaryReader {
         case kData:
             return readData(at, low);
         case kASCIIString:
-            return readASCIIString(at, low);
         case kUTF16String:
-            return readUTF16String(at, low);
+            return readString(start);
         case kArray:
             return readContainer(ref, depth, [&] { return readArray(at, low, depth); });
         case kDictionary:
@@ -208,74 +210,76 @@ class BinaryReader {
     // Integers of 1, 2 and 4 bytes are unsigned, of 8 bytes signed; 16-byte ones carry values
     // that 64 bits hold, unsigned ones above the signed range with their high half zero.
     id readInteger(uint64_t at, uint8_t sizeLog2) const {
+        uint64_t low = 0;
         if (sizeLog2 <= 3) {
-            const auto value = objectNumber(at, uint64_t{1} << sizeLog2);
-            return value ? NSNumber::numberWithLongLong(static_cast<int64_t>(*value)) : nullptr;
+            return objectNumber(at, uint64_t{1} << sizeLog2, low)
+                       ? NSNumber::numberWithLongLong(static_cast<int64_t>(low))
+                       : nullptr;
         }
-        if (sizeLog2 != 4) {
+        uint64_t high = 0;
+        if (sizeLog2 != 4 || !objectNumber(at, 8, high) || !objectNumber(at + 8, 8, low)) {
             return nullptr;
         }
-        const auto high = objectNumber(at, 8);
-        const auto low = objectNumber(at + 8, 8);
-        if (!high || !low) {
-            return nullptr;
+        if (high == 0) {
+            return low >= kSignBit ? NSNumber::numberWithUnsignedLongLong(low)
+                                   : NSNumber::numberWithLongLong(static_cast<int64_t>(low));
         }
-        if (*high == 0) {
-            return *low >= kSignBit ? NSNumber::numberWithUnsignedLongLong(*low)
-                                    : NSNumber::numberWithLongLong(static_cast<int64_t>(*low));
-        }
-        if (*high == std::numeric_limits<uint64_t>::max() && *low >= kSignBit) {
-            return NSNumber::numberWithLongLong(static_cast<int64_t>(*low));
+        if (high == std::numeric_limits<uint64_t>::max() && low >= kSignBit) {
+            return NSNumber::numberWithLongLong(static_cast<int64_t>(low));
         }
         return nullptr;
     }
 
-    std::optional<double> readDouble(uint64_t at) const {
-        const auto bits = objectNumber(at, 8);
-        return bits ? std::optional(std::bit_cast<double>(*bits)) : std::nullopt;
+    bool readDouble(uint64_t at, double& value) const {
+        uint64_t bits = 0;
+        if (!objectNumber(at, 8, bits)) {
+            return false;
+        }
+        value = std::bit_cast<double>(bits);
+        return true;
     }
 
     id readReal(uint64_t at, uint8_t sizeLog2) const {
+        uint64_t bits = 0;
         if (sizeLog2 == 2) {
-            const auto bits = objectNumber(at, 4);
-            return bits ? NSNumber::numberWithDouble(
-                              std::bit_cast<float>(static_cast<uint32_t>(*bits)))
-                        : nullptr;
+            return objectNumber(at, 4, bits) ? NSNumber::numberWithDouble(std::bit_cast<float>(
+                                                   static_cast<uint32_t>(bits)))
+                                             : nullptr;
         }
-        const auto value = sizeLog2 == 3 ? readDouble(at) : std::nullopt;
-        return value ? NSNumber::numberWithDouble(*value) : nullptr;
+        double value = 0;
+        return sizeLog2 == 3 && readDouble(at, value) ? NSNumber::numberWithDouble(value) : nullptr;
     }
 
     id readDate(uint64_t at) const {
-        const auto value = readDouble(at);
-        return value ? NSDate::dateWithTimeIntervalSinceReferenceDate(*value) : nullptr;
+        double value = 0;
+        return readDouble(at, value) ? NSDate::dateWithTimeIntervalSinceReferenceDate(value)
+                                     : nullptr;
     }
 
     // The count in a marker's low four bits, or in the integer object after it; and where the
     // contents start. The count must leave room for that many units of `unitSize` bytes, so
-    // that no count can make the reader allocate or loop beyond the input.
+    // that no count can make the reader allocate or loop beyond the input, and so that every
+    // unit can then be read without a check of its own.
     struct Extent {
         uint64_t count;
         uint64_t start;
     };
-    std::optional<Extent> extent(uint64_t at, uint8_t low, uint64_t unitSize) const {
-        Extent found{low, at};
+    bool extent(uint64_t at, uint8_t low, uint64_t unitSize, Extent& found) const {
+        found = {low, at};
         if (low == 0x0F) {
-            const auto intMarker = objectNumber(at, 1);
-            if (!intMarker || (*intMarker & 0xF0) != kInteger || (*intMarker & 0x0F) > 3) {
-                return std::nullopt;
+            uint64_t intMarker = 0;
+            if (!objectNumber(at, 1, intMarker) || (intMarker & 0xF0) != kInteger ||
+                (intMarker & 0x0F) > 3) {
+                return false;
             }
-            const uint64_t size = uint64_t{1} << (*intMarker & 0x0F);
-            const auto count = objectNumber(at + 1, size);
-            if (!count) {
-                return std::nullopt;
+            const uint64_t size = uint64_t{1} << (intMarker & 0x0F);
+            if (!objectNumber(at + 1, size, found.count)) {
+                return false;
             }
-            found = {*count, at + 1 + size};
+            found.start = at + 1 + size;
         }
-        if (found.start > tableOffset_ || found.count > (tableOffset_ - found.start) / unitSize) {
-            return std::nullopt;
-        }
-        return found;
+        return found.start <= tableOffset_ &&
+               found.count <= (tableOffset_ - found.start) / unitSize;
     }
 
     std::string_view contents(const Extent& extent, uint64_t unitSize) const {
@@ -283,89 +287,97 @@ class BinaryReader {
     }
 
     id readData(uint64_t at, uint8_t low) {
-        const auto found = extent(at, low, 1);
-        if (!found || !spend(found->count)) {
+        Extent found{};
+        if (!extent(at, low, 1, found) || !spend(found.count)) {
             return nullptr;
         }
-        return std::make_shared<NSData>(std::string(contents(*found, 1)));
+        return std::make_shared<NSData>(std::string(contents(found, 1)));
     }
 
-    std::optional<std::string> asciiText(uint64_t at, uint8_t low) {
-        const auto found = extent(at, low, 1);
-        if (!found || !spend(found->count)) {
-            return std::nullopt;
+    bool asciiText(uint64_t at, uint8_t low, std::string& text) {
+        Extent found{};
+        if (!extent(at, low, 1, found) || !spend(found.count)) {
+            return false;
         }
-        const std::string_view text = contents(*found, 1);
-        if (!isASCII(text)) {
-            return std::nullopt;
+        const std::string_view ascii = contents(found, 1);
+        if (!isASCII(ascii)) {
+            return false;
         }
-        return std::string(text);
+        text.assign(ascii);
+        return true;
     }
 
     // Text that is ASCII throughout, as keys and most strings are, is narrowed unit by unit;
     // only the rest goes through the full conversion, which checks the surrogate pairs.
     // Charged before it is converted, at the most UTF-8 can take: three bytes for a unit.
-    std::optional<std::string> utf16Text(uint64_t at, uint8_t low) {
-        const auto found = extent(at, low, 2);
-        if (!found || !spend(3 * found->count)) {
-            return std::nullopt;
+    bool utf16Text(uint64_t at, uint8_t low, std::string& text) {
+        Extent found{};
+        if (!extent(at, low, 2, found) || !spend(3 * found.count)) {
+            return false;
         }
-        const std::string_view bytes = contents(*found, 2);
+        const std::string_view bytes = contents(found, 2);
         const auto unit = [&](std::size_t i) {
             return static_cast<char16_t>((static_cast<unsigned char>(bytes[2 * i]) << 8) |
                                          static_cast<unsigned char>(bytes[2 * i + 1]));
         };
-        std::string ascii(found->count, '\0');
-        for (std::size_t i = 0; i < ascii.size(); ++i) {
+        text.assign(found.count, '\0');
+        for (std::size_t i = 0; i < text.size(); ++i) {
             if (unit(i) >= 0x80) {
-                std::u16string units(found->count, u'\0');
+                std::u16string units(found.count, u'\0');
                 for (std::size_t j = 0; j < units.size(); ++j) {
                     units[j] = unit(j);
                 }
-                return platform::Unicode::utf8(units);
+                auto converted = platform::Unicode::utf8(units);
+                if (!converted) {
+                    return false;
+                }
+                text = std::move(*converted);
+                return true;
             }
-            ascii[i] = static_cast<char>(unit(i));
+            text[i] = static_cast<char>(unit(i));
         }
-        return ascii;
+        return true;
     }
 
-    static id stringObject(std::optional<std::string> text) {
-        return text ? NSString::stringWithString(std::move(*text)) : nullptr;
+    // A string object's text, ASCII or UTF-16; false for any other kind of object.
+    bool text(const Start& start, std::string& text) {
+        const uint8_t low = start.marker & 0x0F;
+        switch (start.marker & 0xF0) {
+        case kASCIIString:
+            return asciiText(start.at, low, text);
+        case kUTF16String:
+            return utf16Text(start.at, low, text);
+        default:
+            return false;
+        }
     }
-    id readASCIIString(uint64_t at, uint8_t low) { return stringObject(asciiText(at, low)); }
-    id readUTF16String(uint64_t at, uint8_t low) { return stringObject(utf16Text(at, low)); }
+
+    id readString(const Start& start) {
+        std::string value;
+        return text(start, value) ? NSString::stringWithString(std::move(value)) : nullptr;
+    }
 
     // A dictionary's key must be a string object. Its text goes straight into the dictionary,
     // without the string object that a value needs.
-    std::optional<std::string> readKey(uint64_t ref) {
-        const auto start = startOf(ref);
-        if (!start) {
-            return std::nullopt;
-        }
-        const uint8_t low = start->marker & 0x0F;
-        switch (start->marker & 0xF0) {
-        case kASCIIString:
-            return asciiText(start->at, low);
-        case kUTF16String:
-            return utf16Text(start->at, low);
-        default:
-            return std::nullopt;
-        }
+    bool readKey(uint64_t ref, std::string& key) {
+        Start start{};
+        return startOf(ref, start) && text(start, key);
     }
 
-    std::optional<uint64_t> refAt(const Extent& extent, uint64_t index) const {
-        return objectNumber(extent.start + index * refSize_, refSize_);
+    // A container's reference, inside the extent that was checked to hold them all.
+    uint64_t refAt(const Extent& extent, uint64_t index) const {
+        return load(extent.start + index * refSize_, refSize_);
     }
 
     id readArray(uint64_t at, uint8_t low, std::size_t depth) {
-        const auto found = extent(at, low, refSize_);
-        if (!found) {
+        Extent found{};
+        if (!extent(at, low, refSize_, found)) {
             return nullptr;
         }
         std::vector<id> objects;
-        objects.reserve(found->count);
-        for (uint64_t i = 0; i < found->count; ++i) {
-            id element = readObject(*refAt(*found, i), depth + 1);
+        objects.reserve(found.count);
+        for (uint64_t i = 0; i < found.count; ++i) {
+            id element = readObject(refAt(found, i), depth + 1);
             if (element == nullptr) {
                 return nullptr;
             }
@@ -376,22 +388,22 @@ class BinaryReader {
 
     // The keys' references, then the values' in the same order.
     id readDictionary(uint64_t at, uint8_t low, std::size_t depth) {
-        const auto found = extent(at, low, 2 * refSize_);
-        if (!found) {
+        Extent found{};
+        if (!extent(at, low, 2 * refSize_, found)) {
             return nullptr;
         }
         NSDictionary::Storage entries;
-        entries.reserve(found->count);
-        for (uint64_t i = 0; i < found->count; ++i) {
-            auto key = readKey(*refAt(*found, i));
-            if (!key) {
+        entries.reserve(found.count);
+        for (uint64_t i = 0; i < found.count; ++i) {
+            std::string key;
+            if (!readKey(refAt(found, i), key)) {
                 return nullptr;
             }
-            id value = readObject(*refAt(*found, found->count + i), depth + 1);
+            id value = readObject(refAt(found, found.count + i), depth + 1);
             if (value == nullptr) {
                 return nullptr;
             }
-            entries.emplace_back(std::move(*key), std::move(value));
+            entries.emplace_back(std::move(key), std::move(value));
         }
         // Writers store keys in order, so this is one pass of comparisons; a list out of
         // order is sorted once. A repeated key makes the list malformed.

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,13 +52,17 @@ struct ScriptError {
 // exist (exit 1).
 struct CommandFailed {
     std::string message;
+    std::optional<nlohmann::json> held = std::nullopt; // what the state held, for an expectation
 };
 
 // A command takes from `least` to `most` words, its name included; other counts are a usage
 // error.
-inline void needWords(const CommandContext& context, std::size_t least, std::size_t most) {
-    if (context.words().size() < least || context.words().size() > most)
+inline void needWords(const Words& words, std::size_t least, std::size_t most) {
+    if (words.size() < least || words.size() > most)
         throw UsageError{};
+}
+inline void needWords(const CommandContext& context, std::size_t least, std::size_t most) {
+    needWords(context.words(), least, most);
 }
 
 } // namespace sim

@@ -17,12 +17,16 @@ nlohmann::json stateNumber(double value);
 // A property-list value as the state shows it, its reals as stateNumber shows them.
 nlohmann::json propertyListToJSON(const NSObject& value);
 
-// A typed value as the defaults tool takes it: -bool, -int, -float or -string, then the text.
-// An error text for a type or text it does not take.
+// A typed value as the defaults tool takes it: a type flag, then the text. -string; -int or
+// -integer; -float or -real; -bool or -boolean (true, false, yes, no, 1 or 0 in any case); -date
+// (2024-05-01T12:00:00Z, or as plist print shows one); -data (hexadecimal). An error text for a
+// type or text it does not take.
 struct TypedValue {
     id value;
     std::string error;
 };
 TypedValue parseTypedValue(const std::string& type, const std::string& text);
+// Whether the word is one of the type flags parseTypedValue takes.
+bool isTypeFlag(const std::string& word);
 
 } // namespace sim

@@ -32,7 +32,8 @@ Answer expectCommand(CommandContext& context) {
     if (!result.error.empty())
         throw ScriptError{result.error};
     if (!result.holds)
-        throw CommandFailed{context.line.raw + ": the state has " + result.actual.dump()};
+        throw CommandFailed{context.line.raw + ": the state has " + result.actual.dump(),
+                            result.actual};
     return {"ok", "ok"};
 }
 

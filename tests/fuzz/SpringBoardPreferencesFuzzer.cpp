@@ -6,6 +6,7 @@
 #include "FuzzDevice.h"
 
 #include <Core/BacklightAccess.h>
+#include <Device/Recorder.h>
 #include <Foundation/NSDictionary.h>
 #include <Foundation/NSNumber.h>
 #include <GraphicsServices/GraphicsServices.h>
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Each write records one signal; emptying the record leaves every input's allocations
     // balanced, so that libFuzzer's leak check runs only when something really leaks.
     const_cast<std::vector<platform::GraphicsServices::Signal>&>(
-        platform::GraphicsServices::signals())
+        platform::Recorder::shared().signals())
         .clear();
     return 0;
 }

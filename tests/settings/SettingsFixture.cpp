@@ -5,10 +5,11 @@
 #include <Device/Device.h>
 #include <Device/FileLayer.h>
 #include <Device/PackageInstaller.h>
+#include <Device/Recorder.h>
 #include <Foundation/NSNumber.h>
-#include <PreferenceLoader/PreferenceLoader.h>
 #include <UIKit/UIApplication.h>
 #include <UIKit/UIScreen.h>
+#include <drivers/PreferenceLoader.h>
 
 #include <cstdlib>
 
@@ -101,7 +102,7 @@ Ref<NSDictionary> SettingsTest::settingsFile() const {
 }
 
 const std::vector<std::string>& SettingsTest::openedURLs() const {
-    return UIApplication::sharedApplication()->openedURLs();
+    return platform::Recorder::shared().openedURLs();
 }
 
 void SettingsTest::installOrganizerLibrary() {

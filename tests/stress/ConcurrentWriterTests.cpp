@@ -2,10 +2,10 @@
 
 #include <CoreFoundation/CFPreferences.h>
 #include <CoreFoundation/DarwinNotifications.h>
-#include <Flipswitch/Flipswitch.h>
 #include <Foundation/NSDictionary.h>
 #include <Foundation/NSNumber.h>
 #include <Foundation/NSUserDefaults.h>
+#include <drivers/Flipswitch.h>
 
 #include <array>
 #include <atomic>

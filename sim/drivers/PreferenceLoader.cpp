@@ -1,4 +1,4 @@
-#include <PreferenceLoader/PreferenceLoader.h>
+#include <drivers/PreferenceLoader.h>
 
 #include <Device/FileLayer.h>
 #include <Foundation/NSBundle.h>

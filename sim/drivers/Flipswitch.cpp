@@ -1,4 +1,4 @@
-#include <Flipswitch/Flipswitch.h>
+#include <drivers/Flipswitch.h>
 
 #include <Device/FileLayer.h>
 #include <Foundation/NSBundle.h>

@@ -1,6 +1,6 @@
-#include <SpringBoard/Backlight.h>
+#include <Device/Backlight.h>
 
-#include <CoreFoundation/RunLoop.h>
+#include <Device/Clock.h>
 
 namespace platform {
 
@@ -18,7 +18,7 @@ void Backlight::reset(float level) {
 void Backlight::set(float level) {
     level_ = level;
     levels_.push_back(level);
-    times_.push_back(RunLoop::main().now());
+    times_.push_back(Clock::now());
 }
 
 } // namespace platform

@@ -1,4 +1,4 @@
-#include <Substrate/SubstrateLoader.h>
+#include <drivers/SubstrateLoader.h>
 
 #include <Device/FileLayer.h>
 #include <Foundation/NSArray.h>

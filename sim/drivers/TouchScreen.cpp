@@ -1,13 +1,16 @@
-#include <UIKit/TouchScreen.h>
+#include <drivers/TouchScreen.h>
 
 #include <Foundation/NSSet.h>
+#include <UIKit/UIApplication.h>
 #include <UIKit/UIGestureRecognizer.h>
 #include <UIKit/UITouch.h>
 #include <UIKit/UIWindow.h>
 
 namespace platform {
 namespace {
-Ref<NSSet> setOf(const Ref<UITouch>& touch) { return NSSet::setWithObject(touch); }
+Ref<NSSet> setOf(const Ref<UITouch>& touch) {
+    return NSSet::setWithObject(touch);
+}
 } // namespace
 
 TouchScreen& TouchScreen::shared() {
@@ -18,7 +21,11 @@ TouchScreen& TouchScreen::shared() {
 bool TouchScreen::down(CGPoint point) {
     if (fingerDown())
         return false;
-    for (const auto& window : UIWindow::windowsFrontToBack()) {
+    auto windows = UIApplication::sharedApplication()->windows();
+    for (auto front = windows.rbegin(); front != windows.rend(); ++front) {
+        const auto& window = *front;
+        if (window->isHidden())
+            continue;
         CGRect frame = window->frame();
         CGPoint inWindow{point.x - frame.origin.x, point.y - frame.origin.y};
         UIView* hit = window->hitTest(inWindow);
@@ -60,9 +67,13 @@ bool TouchScreen::move(CGPoint point) {
     return true;
 }
 
-bool TouchScreen::up() { return lift(false); }
+bool TouchScreen::up() {
+    return lift(false);
+}
 
-bool TouchScreen::cancel() { return lift(true); }
+bool TouchScreen::cancel() {
+    return lift(true);
+}
 
 bool TouchScreen::lift(bool cancelled) {
     if (onHomeScreen_) {

@@ -1,4 +1,4 @@
-#include <Device/UnreadableFile.h>
+#include <Foundation/UnreadableFile.h>
 
 #include <Device/FileLayer.h>
 #include <Device/SystemLog.h>
