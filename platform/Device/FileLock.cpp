@@ -75,23 +75,35 @@ bool isRunning(pid_t pid) {
 using GiveUp = const char*;
 
 // Tries until the holder has changed nothing for the bound and is not running, or has changed
-// nothing for the longer bound whatever it does, or the longest wait has passed. Within that,
-// holders that keep writing are waited for: the lock is not fair, and a stream of short writes,
-// or a holder the machine is slow to schedule, must not push a writer past the bound and lose
-// a write. The longest wait also takes a least number of tries, so that a waiter the machine
-// hardly ran in that time still gets its turns.
+// nothing for the longer bound whatever it does, or one holder has kept the lock for the longest
+// wait. Within that, writers that keep taking turns are waited for: the lock is not fair, and a
+// stream of short writes, or a holder the machine is slow to schedule, must not push a writer
+// past the bound and lose a write. The longest wait also takes a least number of tries, so that
+// a waiter the machine hardly ran in that time still gets its turns.
 GiveUp lockWithin(int folder) {
     constexpr long kLeastPolls = 100;
+    constexpr long kPollsBetweenHolderLooks = 20;
     auto lastChange = changedAt(folder);
     const auto start = std::chrono::steady_clock::now();
     auto quietSince = start;
+    auto heldSince = start;
+    long heldPolls = 0;
+    pid_t lastHolder = holderOf(folder);
     pid_t stalledHolder = 0;
-    for (long polls = 0; ::flock(folder, LOCK_EX | LOCK_NB) != 0; ++polls) {
+    for (long polls = 0; ::flock(folder, LOCK_EX | LOCK_NB) != 0; ++polls, ++heldPolls) {
         if (errno != EWOULDBLOCK && errno != EINTR)
             return "the lock could not be taken";
         const auto now = std::chrono::steady_clock::now();
-        if (now - start >= FileLock::kLongestWait && polls >= kLeastPolls)
-            return "held past the longest wait";
+        // The lock has changed hands when another holder is listed, or none.
+        if (polls % kPollsBetweenHolderLooks == 0) {
+            if (const pid_t holder = holderOf(folder); holder != lastHolder || holder == 0) {
+                lastHolder = holder;
+                heldSince = now;
+                heldPolls = 0;
+            }
+        }
+        if (now - heldSince >= FileLock::kLongestWait && heldPolls >= kLeastPolls)
+            return "held by one writer past the longest wait";
         if (const auto change = changedAt(folder); change != lastChange) {
             lastChange = change;
             quietSince = now;
