@@ -87,6 +87,13 @@ bool ScriptRunner::guardSkips(const std::string& word) const {
     return !guard->admits(MatrixRelease::ofProfile(profile), profile.idiom == 1 ? "pad" : "phone");
 }
 
+Answer ScriptRunner::execute(const ScriptLine& line) {
+    const std::string name = MatrixGuard::split(line.words.front()).name;
+    if (guardSkips(line.words.front()))
+        return {"skipped", "skipped"};
+    return execute(name, line);
+}
+
 Answer ScriptRunner::execute(const std::string& name, const ScriptLine& line) {
     const Command* command = findCommand(name);
     if (!command)

@@ -29,6 +29,10 @@ class ScriptRunner final {
 
     int run(const LineSource& nextLine, const std::string& sourceName);
     int run(std::istream& input, const std::string& sourceName);
+    // One line's answer, printing nothing: a ScriptError for a line that cannot be carried out
+    // (a usage error names the command's forms), a CommandFailed for a failed answer. A line
+    // whose release guard leaves this device out answers "skipped".
+    Answer execute(const ScriptLine& line);
 
     // How many expectations have held so far.
     int expectationsHeld() const { return expectationsHeld_; }

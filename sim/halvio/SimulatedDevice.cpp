@@ -43,15 +43,6 @@ std::string secondsText(SimulatedDevice::Clock::duration duration) {
     return text.str();
 }
 
-// What a process prints is the device's console: shown to the person driving the device, and
-// kept in the device's log.
-HostProcess::ConsoleLine consoleOf(const std::string& process) {
-    return [process](const std::string& line) {
-        std::cerr << process << ": " << line << std::endl;
-        platform::SystemLog::writeAs(process, line);
-    };
-}
-
 } // namespace
 
 SimulatedDevice::SimulatedDevice(std::filesystem::path root, std::filesystem::path package,
@@ -162,6 +153,17 @@ void SimulatedDevice::bringForward(const std::string& url) {
     auto settings = processes_.find("Settings");
     if (url.rfind("prefs:", 0) == 0 && settings != processes_.end() && settings->second->running())
         exchangeInBackground(*settings->second, {{"cmd", "settings.open"}, {"url", url}});
+}
+
+// What a process prints is the device's console: shown to the person driving the device, and
+// kept in the device's log.
+HostProcess::ConsoleLine SimulatedDevice::consoleOf(const std::string& process) {
+    return [this, process](const std::string& line) {
+        std::cerr << process << ": " << line << std::endl;
+        platform::SystemLog::writeAs(process, line);
+        if (on_console)
+            on_console(process, line);
+    };
 }
 
 HostProcess& SimulatedDevice::running(const std::string& name) {

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -40,6 +41,8 @@ class SimulatedDevice final {
     const std::map<std::string, std::string>& endings() const { return endings_; }
     // How long a process may take over one request before it is killed as hung.
     void setRequestTimeout(Clock::duration limit) { requestTimeout_ = limit; }
+    // Called with each console line a process prints, after it is shown and logged.
+    std::function<void(const std::string& process, const std::string& line)> on_console;
 
     void boot();
     void respring();
@@ -59,6 +62,7 @@ class SimulatedDevice final {
     void settle();
     void bringForward(const std::string& url);
     HostProcess& running(const std::string& name);
+    HostProcess::ConsoleLine consoleOf(const std::string& process);
 
     std::filesystem::path root_;
     std::filesystem::path package_;

@@ -3,6 +3,7 @@
 #include "LineEditor.h"
 #include "MatrixCommand.h"
 #include "ScriptRunner.h"
+#include "Serve.h"
 #include "SimulatedDevice.h"
 #include "TemporaryRoot.h"
 
@@ -19,10 +20,13 @@ namespace {
 constexpr const char* kUsage =
     "usage: halvio [--root DIR] [--package FILE] [--request-timeout SECONDS] [--json]\n"
     "              [run [--quiet] [--device KEY=VALUE] [FILE ...] | matrix FILE [--releases LIST]\n"
-    "              [--idioms LIST] [--orientations LIST] [-j N] | help [COMMAND]]";
+    "              [--idioms LIST] [--orientations LIST] [-j N] | serve [--port N]\n"
+    "              [--profile KEY=VALUE ...] | help [COMMAND]]";
 
 struct RunOptions {
     std::vector<std::string> files;
+    int port = 8765;
+    std::vector<std::string> profile;
     std::string root;
     std::string package = HALVIO_PACKAGE;
     double requestTimeout = 5;
@@ -136,6 +140,17 @@ int run(const RunOptions& options) {
     return 0;
 }
 
+int serve(const RunOptions& options) {
+    sim::serve::ServeOptions serving;
+    serving.device = {.root = options.root,
+                      .package = options.package,
+                      .hostExecutable = executableFolder() / "halvio-host",
+                      .requestTimeout = std::chrono::duration<double>(options.requestTimeout),
+                      .profile = options.profile};
+    serving.port = options.port;
+    return sim::serve::serve(serving);
+}
+
 int help(const std::string& options, const std::string& name) {
     if (name.empty()) {
         std::cout << options << "\n" << sim::commandsHelp();
@@ -179,12 +194,19 @@ int main(int argc, char** argv) {
         ->allow_extra_args(false);
     sim::MatrixCommand::Options matrixOptions;
     auto* matrixCommand = sim::MatrixCommand::add(app, matrixOptions);
+    auto* serveCommand = app.add_subcommand("serve", "the device live behind a page on 127.0.0.1");
+    serveCommand->add_option("--port", options.port, "the port; 0 takes any free one")
+        ->check(CLI::Range(0, 65535))
+        ->capture_default_str();
+    serveCommand->add_option("--profile,--device", options.profile,
+                             "KEY=VALUE settings of the device line for the first boot");
+    serveCommand->add_option("--root", options.root, "as above");
     auto* helpCommand = app.add_subcommand("help", "every command, or one command's usage");
     helpCommand->add_option("COMMAND", helpTopic, "the command");
     app.require_subcommand(0, 1);
     // Once a subcommand is parsed the library's help is that subcommand's alone.
-    const std::string optionsHelp =
-        app.help() + "\n" + runCommand->help() + "\n" + matrixCommand->help();
+    const std::string optionsHelp = app.help() + "\n" + runCommand->help() + "\n" +
+                                    matrixCommand->help() + "\n" + serveCommand->help();
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& call) {
@@ -199,5 +221,7 @@ int main(int argc, char** argv) {
         return help(optionsHelp, helpTopic);
     if (matrixCommand->parsed())
         return runMatrix(matrixOptions, options);
+    if (serveCommand->parsed())
+        return serve(options);
     return run(options);
 }
