@@ -37,7 +37,7 @@ HalvioPro2ListController::~HalvioPro2ListController() {
 }
 
 Ref<HalvioPro2ListController> HalvioPro2ListController::self() {
-    return std::static_pointer_cast<HalvioPro2ListController>(shared_from_this());
+    return retained(this);
 }
 
 void HalvioPro2ListController::init() {

@@ -23,8 +23,6 @@ class HalvioPro2ListController final : public PSListController, public UIActionS
     void longPress(UIGestureRecognizer* recognizer);
     bool performActionForSpecifier(const std::string& action, PSSpecifier* specifier) override;
 
-    std::string className() const override { return "HalvioPro2ListController"; }
-
   private:
     Ref<HalvioPro2ListController> self();
     void makeHeartButton();

@@ -25,8 +25,7 @@ void NSNotificationCenter::removeObserver(const void* observer, std::string_view
 
 void NSNotificationCenter::postNotificationName(std::string name, id object) {
     auto notification = std::make_shared<NSNotification>(std::move(name), std::move(object));
-    std::weak_ptr<NSNotificationCenter> center =
-        std::static_pointer_cast<NSNotificationCenter>(shared_from_this());
+    std::weak_ptr<NSNotificationCenter> center = retained(this);
     platform::RunLoop::main().perform([center, notification] {
         auto self = center.lock();
         if (!self)

@@ -21,8 +21,6 @@ class NSNotificationCenter final : public NSObject {
     void postNotificationName(std::string name, id object);
     std::size_t observerCount(std::string_view name) const;
 
-    std::string className() const override { return "NSNotificationCenter"; }
-
   private:
     struct Registration {
         const void* observer;

@@ -38,8 +38,6 @@ class PSListController : public UIViewController {
     const std::string& bundlePath() const { return bundlePath_; }
     void setBundlePath(std::string path) { bundlePath_ = std::move(path); }
 
-    std::string className() const override { return "PSListController"; }
-
   protected:
     Ref<NSArray> _specifiers;
 

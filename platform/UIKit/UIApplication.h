@@ -33,8 +33,6 @@ class UIApplication : public NSObject {
     // nothing opened, for no URL or a scheme no application handles.
     bool openURL(const Ref<NSURL>& url);
 
-    std::string className() const override { return "UIApplication"; }
-
   private:
     std::weak_ptr<UIWindow> keyWindow_;
 };

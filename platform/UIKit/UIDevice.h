@@ -13,6 +13,4 @@ class UIDevice final : public NSObject {
     // 1 portrait, 2 upside down, 3 and 4 landscape, 5 face up, 6 face down.
     long orientation() const;
     UIUserInterfaceIdiom userInterfaceIdiom() const;
-
-    std::string className() const override { return "UIDevice"; }
 };
