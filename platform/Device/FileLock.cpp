@@ -21,6 +21,9 @@ namespace platform {
 namespace {
 
 constexpr std::chrono::microseconds kPollInterval{500};
+// How often a waiter asks the kernel who holds the lock: the list of locks is the whole
+// machine's, too dear to read at every poll.
+constexpr std::chrono::milliseconds kHolderCheckInterval{100};
 
 std::string folderOf(std::string_view devicePath) {
     const std::size_t slash = devicePath.rfind('/');
@@ -72,18 +75,29 @@ bool isRunning(pid_t pid) {
 }
 
 // Tries until the holder has written nothing for the bound and is not running, or has written
-// nothing for the longer bound whatever it does. Holders that keep writing are waited for,
-// however many there are: the lock is not fair, and a stream of short writes, or a holder the
-// machine is slow to schedule, must not push a writer past the bound and lose a write.
+// nothing for the longer bound whatever it does, or has held the lock for the longest wait.
+// Every bound is the holder's own: when the lock passes to another process the clocks start
+// again, so a queue of writers that each take their turn is waited for however long it is (the
+// lock is not fair, and a machine slow to schedule them must not push a writer past the bound
+// and lose a write), while one holder that keeps the lock, writing or not, is not.
 bool lockWithin(int folder) {
     auto lastChange = changedAt(folder);
-    const auto start = std::chrono::steady_clock::now();
-    auto quietSince = start;
+    pid_t holder = holderOf(folder);
+    auto holderSince = std::chrono::steady_clock::now();
+    auto quietSince = holderSince;
+    auto holderChecked = holderSince;
     while (::flock(folder, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK && errno != EINTR)
             return false;
         const auto now = std::chrono::steady_clock::now();
-        if (now - start >= FileLock::kLongestWait)
+        if (now - holderChecked >= kHolderCheckInterval) {
+            holderChecked = now;
+            if (const pid_t current = holderOf(folder); current != holder) {
+                holder = current;
+                holderSince = quietSince = now;
+            }
+        }
+        if (now - holderSince >= FileLock::kLongestWait)
             return false;
         if (const auto change = changedAt(folder); change != lastChange) {
             lastChange = change;
@@ -91,7 +105,7 @@ bool lockWithin(int folder) {
         }
         const auto quiet = now - quietSince;
         if (quiet >= FileLock::kWaitBound &&
-            (quiet >= FileLock::kRunningHolderBound || !isRunning(holderOf(folder))))
+            (quiet >= FileLock::kRunningHolderBound || !isRunning(holder)))
             return false;
         std::this_thread::sleep_for(kPollInterval);
     }

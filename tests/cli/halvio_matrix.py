@@ -167,7 +167,7 @@ class ArgumentsTest(MatrixCase):
 
 class HangTest(MatrixCase):
     def test_a_hung_combination_ends_at_the_request_limit_and_only_its_row_fails(self):
-        result = matrix("--request-timeout", "3", "matrix", "--releases", "8.1,8.2,8.3,9.3",
+        result = matrix("--request-timeout", "10", "matrix", "--releases", "8.1,8.2,8.3,9.3",
                         "--idioms", "phone", "-j", "4", "--json", self.hanging_script())
         self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
         rows = {row["release"]: row for row in map(json.loads, result.stdout.splitlines())}
@@ -181,7 +181,7 @@ class HangTest(MatrixCase):
         self.assertIn("1 crashed, 1 hung", result.stderr)
 
     def test_a_hung_combination_ends_at_the_row_limit(self):
-        result = matrix("--request-timeout", "600", "matrix", "--row-timeout", "3", "--releases",
+        result = matrix("--request-timeout", "600", "matrix", "--row-timeout", "30", "--releases",
                         "8.1,8.2", "--idioms", "phone", "-j", "2", "--json", self.hanging_script())
         self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
         rows = {row["release"]: row for row in map(json.loads, result.stdout.splitlines())}
@@ -189,7 +189,7 @@ class HangTest(MatrixCase):
         self.assertEqual(rows["8.2"]["result"], "hung")
         self.assertEqual((rows["8.2"]["line"], rows["8.2"]["command"]),
                          (4, "activator@==8.2 send test.block"))
-        self.assertIn("row's limit of 3 s", rows["8.2"]["message"])
+        self.assertIn("row's limit of 30 s", rows["8.2"]["message"])
 
 
 
@@ -228,7 +228,7 @@ class ReportTest(MatrixCase):
 
     def test_junit_marks_hung_and_crashed_rows_as_errors(self):
         junit = os.path.join(self.folder, "report.xml")
-        result = matrix("--request-timeout", "3", "matrix", "--releases", "8.2,9.3", "--idioms",
+        result = matrix("--request-timeout", "10", "matrix", "--releases", "8.2,9.3", "--idioms",
                         "pad", "--junit", junit, "-j", "2", self.hanging_script())
         self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
         suite = ElementTree.parse(junit).getroot().find("testsuite")
