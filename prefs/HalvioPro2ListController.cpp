@@ -29,11 +29,12 @@ OBJC_IMPLEMENTATION(HalvioPro2ListController);
 // through its own process's centre.
 CF_EXPORT void reloadPrefsCallBack(CFNotificationCenterRef, void*, CFStringRef, const void*,
                                    CFDictionaryRef) {
-    NSNotificationCenter::defaultCenter()->postNotificationName(kReloadPrefs, nullptr);
+    NSNotificationCenter::defaultCenter()->postNotificationNameObject(kReloadPrefs, nullptr);
 }
 
 HalvioPro2ListController::~HalvioPro2ListController() {
-    NSNotificationCenter::defaultCenter()->removeObserver(this, kReloadPrefs, nullptr);
+    if (reloadObserver_)
+        NSNotificationCenter::defaultCenter()->removeObserver(reloadObserver_);
 }
 
 Ref<HalvioPro2ListController> HalvioPro2ListController::self() {
@@ -43,19 +44,18 @@ Ref<HalvioPro2ListController> HalvioPro2ListController::self() {
 void HalvioPro2ListController::init() {
     PSListController::init();
     auto center = NSNotificationCenter::defaultCenter();
-    center->removeObserver(this, kReloadPrefs, nullptr);
+    if (reloadObserver_)
+        center->removeObserver(reloadObserver_);
     for (const char* name : {kSwitchOn, kSwitchOff})
         CFNotificationCenterAddObserver(CFNotificationCenterGetDarwinNotifyCenter(), nullptr,
                                         reloadPrefsCallBack, name, nullptr,
                                         CFNotificationSuspensionBehaviorDeliverImmediately);
     std::weak_ptr<HalvioPro2ListController> weak = self();
-    center->addObserver(
-        this,
-        [weak](const Ref<NSNotification>& notification) {
+    reloadObserver_ = center->addObserverForNameObjectQueueUsingBlock(
+        kReloadPrefs, nullptr, nullptr, [weak](const Ref<NSNotification>& notification) {
             if (auto controller = weak.lock())
                 controller->reloadPrefs(notification);
-        },
-        kReloadPrefs, nullptr);
+        });
 }
 
 Ref<NSArray> HalvioPro2ListController::specifiers() {

@@ -26,4 +26,6 @@ class HalvioPro2ListController final : public PSListController, public UIActionS
   private:
     Ref<HalvioPro2ListController> self();
     void makeHeartButton();
+
+    id reloadObserver_; // the local "reloadPrefs" registration
 };
