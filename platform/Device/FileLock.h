@@ -11,9 +11,10 @@ namespace platform {
 // stalled while holding the lock must not freeze the main thread of another process. Once the
 // folder has gone unchanged for kWaitBound while its holder sleeps or is stopped, or for
 // kRunningHolderBound while it runs, and in any case once one holder has kept it for
-// kLongestWait, the caller goes on without the lock; each bound starts again when the lock
-// passes to another holder. The device's log says so once: a process that has given up on a folder
-// says nothing more of it until it next holds that folder's lock.
+// kLongestWait, the caller goes on without the lock. Writers that keep taking turns are waited
+// for, so that a stream of short writes loses none. The
+// device's log says so once: a process that has given up on a folder says nothing more of it until
+// it next holds that folder's lock.
 class FileLock final {
   public:
     static constexpr std::chrono::milliseconds kWaitBound{50};

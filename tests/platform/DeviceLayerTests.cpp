@@ -276,7 +276,8 @@ TEST_F(DeviceRootTest, FileLocksOfTwoProcessesOnOnePathSerialise) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(platform::FileLayer::readFile(path), std::to_string(2 * kTimes));
+    EXPECT_EQ(platform::FileLayer::readFile(path), std::to_string(2 * kTimes))
+        << platform::FileLayer::readFile(platform::SystemLog::path).value_or("");
 }
 
 TEST_F(DeviceRootTest, ALockOnARefusedPathIsNotHeldAndMakesNothing) {
@@ -317,7 +318,9 @@ TEST_F(DeviceRootTest, ALockHeldByAStalledWriterIsGivenUpAndTheLogSaysSo) {
     ::kill(holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);
     EXPECT_EQ(platform::FileLayer::readFile(platform::SystemLog::path),
-              "waiter: gave up waiting for the lock on /var/mobile; writing " + std::string(path) +
+              "waiter: gave up waiting for the lock on /var/mobile (held by a writer that has "
+              "stalled); writing " +
+                  std::string(path) +
                   " without it, as every write there until the lock is free again\n")
         << "said once for both writes";
     EXPECT_TRUE(platform::FileLock(path).held());
