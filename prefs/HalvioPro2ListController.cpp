@@ -23,7 +23,8 @@ void emptyList(PSSpecifier& row, const char* key) {
 } // namespace
 
 // PreferenceLoader makes the controller by the name in the pane's entry once the bundle loads.
-OBJC_IMPLEMENTATION(HalvioPro2ListController);
+OBJC_IMPLEMENTATION(HalvioPro2ListController,
+                    OBJC_METHOD("openTwitter:", HalvioPro2ListController::openTwitter));
 
 // The switch's notifications come as Darwin notifications; the pane hands them on to itself
 // through its own process's centre.
@@ -81,12 +82,4 @@ Ref<NSArray> HalvioPro2ListController::specifiers() {
 
 void HalvioPro2ListController::reloadPrefs(const Ref<NSNotification>&) {
     reloadSpecifiers();
-}
-
-bool HalvioPro2ListController::performActionForSpecifier(const std::string& action,
-                                                         PSSpecifier* specifier) {
-    if (action != "openTwitter:")
-        return false;
-    openTwitter(specifier);
-    return true;
 }

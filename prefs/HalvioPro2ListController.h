@@ -21,7 +21,6 @@ class HalvioPro2ListController final : public PSListController, public UIActionS
     void actionSheetClickedButtonAtIndex(UIActionSheet* sheet, long index) override;
     void tweetMe();
     void longPress(UIGestureRecognizer* recognizer);
-    bool performActionForSpecifier(const std::string& action, PSSpecifier* specifier) override;
 
   private:
     Ref<HalvioPro2ListController> self();
