@@ -6,9 +6,9 @@
 #include "Interleaved.h"
 
 #include <Activator/LAActivator.h>
-#include <CoreFoundation/DarwinNotifications.h>
 #include <CoreFoundation/RunLoop.h>
 #include <Device/Backlight.h>
+#include <Device/DarwinNotifications.h>
 #include <Device/FrontApplication.h>
 #include <SpringBoard/SBBrightnessController.h>
 #include <UIKit/UIApplication.h>

@@ -27,8 +27,8 @@ OBJC_IMPLEMENTATION(HalvioPro2ListController);
 
 // The switch's notifications come as Darwin notifications; the pane hands them on to itself
 // through its own process's centre.
-extern "C" __attribute__((visibility("default"))) void
-reloadPrefsCallBack(CFNotificationCenterRef, void*, CFStringRef, const void*, CFDictionaryRef) {
+CF_EXPORT void reloadPrefsCallBack(CFNotificationCenterRef, void*, CFStringRef, const void*,
+                                   CFDictionaryRef) {
     NSNotificationCenter::defaultCenter()->postNotificationName(kReloadPrefs, nullptr);
 }
 

@@ -71,31 +71,57 @@ bool isRunning(pid_t pid) {
     return text[name + 2] == 'R' || text[name + 2] == 'D';
 }
 
-// Tries until the holder has written nothing for the bound and is not running, or has written
-// nothing for the longer bound whatever it does. Holders that keep writing are waited for,
-// however many there are: the lock is not fair, and a stream of short writes, or a holder the
-// machine is slow to schedule, must not push a writer past the bound and lose a write.
-bool lockWithin(int folder) {
+// Why a wait was given up, as the device's log says it; nothing when the lock was had.
+using GiveUp = const char*;
+
+// Tries until the holder has changed nothing for the bound and is not running, or has changed
+// nothing for the longer bound whatever it does, or one holder has kept the lock for the longest
+// wait. Within that, writers that keep taking turns are waited for: the lock is not fair, and a
+// stream of short writes, or a holder the machine is slow to schedule, must not push a writer
+// past the bound and lose a write. The longest wait also takes a least number of tries, so that
+// a waiter the machine hardly ran in that time still gets its turns.
+GiveUp lockWithin(int folder) {
+    constexpr long kLeastPolls = 100;
+    constexpr long kPollsBetweenHolderLooks = 20;
     auto lastChange = changedAt(folder);
     const auto start = std::chrono::steady_clock::now();
     auto quietSince = start;
-    while (::flock(folder, LOCK_EX | LOCK_NB) != 0) {
+    auto heldSince = start;
+    long heldPolls = 0;
+    pid_t lastHolder = holderOf(folder);
+    pid_t stalledHolder = 0;
+    for (long polls = 0; ::flock(folder, LOCK_EX | LOCK_NB) != 0; ++polls, ++heldPolls) {
         if (errno != EWOULDBLOCK && errno != EINTR)
-            return false;
+            return "the lock could not be taken";
         const auto now = std::chrono::steady_clock::now();
-        if (now - start >= FileLock::kLongestWait)
-            return false;
+        // The lock has changed hands when another holder is listed, or none.
+        if (polls % kPollsBetweenHolderLooks == 0) {
+            if (const pid_t holder = holderOf(folder); holder != lastHolder || holder == 0) {
+                lastHolder = holder;
+                heldSince = now;
+                heldPolls = 0;
+            }
+        }
+        if (now - heldSince >= FileLock::kLongestWait && heldPolls >= kLeastPolls)
+            return "held by one writer past the longest wait";
         if (const auto change = changedAt(folder); change != lastChange) {
             lastChange = change;
             quietSince = now;
         }
         const auto quiet = now - quietSince;
-        if (quiet >= FileLock::kWaitBound &&
-            (quiet >= FileLock::kRunningHolderBound || !isRunning(holderOf(folder))))
-            return false;
+        if (quiet >= FileLock::kRunningHolderBound)
+            return "held by a writer that runs but changes nothing";
+        // A holder is taken for stalled only when it is seen holding and not running twice in a
+        // row: one that let go since the lock was tried is no longer listed, and one look alone
+        // may fall on a waiter the machine did not run for a while.
+        const pid_t holder = quiet >= FileLock::kWaitBound ? holderOf(folder) : 0;
+        const bool stalled = holder != 0 && !isRunning(holder);
+        if (stalled && holder == stalledHolder)
+            return "held by a writer that has stalled";
+        stalledHolder = stalled ? holder : 0;
         std::this_thread::sleep_for(kPollInterval);
     }
-    return true;
+    return nullptr;
 }
 
 // The folders this process has given up waiting for, whose log line has been written.
@@ -131,14 +157,15 @@ FileLock::FileLock(std::string_view devicePath) {
     fd_ = ::open(path->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0)
         return;
-    if (lockWithin(fd_)) {
+    const GiveUp why = lockWithin(fd_);
+    if (!why) {
         givenUpFolders().remove(folder);
         return;
     }
     ::close(fd_);
     fd_ = -1;
     if (givenUpFolders().add(folder))
-        SystemLog::write("gave up waiting for the lock on " + folder + "; writing " +
+        SystemLog::write("gave up waiting for the lock on " + folder + " (" + why + "); writing " +
                          std::string(devicePath) +
                          " without it, as every write there until the lock is free again");
 }

@@ -38,7 +38,7 @@ bool TouchScreen::down(CGPoint point) {
             for (const auto& recognizer : view->gestureRecognizers())
                 recognizers_.push_back(recognizer);
         for (const auto& recognizer : recognizers_) {
-            recognizer->on_recognized = [this] { cancelViewTouches(); };
+            recognizer->onRecognized = [this] { cancelViewTouches(); };
             recognizer->touchBegan(*touch_);
         }
         auto event = std::make_shared<UIEvent>();
@@ -109,7 +109,7 @@ void TouchScreen::cancelViewTouches() {
 
 void TouchScreen::endSequence() {
     for (const auto& recognizer : recognizers_)
-        recognizer->on_recognized = nullptr;
+        recognizer->onRecognized = nullptr;
     recognizers_.clear();
     touch_.reset();
     view_.reset();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NumberWord.h"
 #include "ScriptLine.h"
 #include "SimulatedDevice.h"
 
@@ -60,6 +61,15 @@ struct CommandFailed {
 inline void needWords(const Words& words, std::size_t least, std::size_t most) {
     if (words.size() < least || words.size() > most)
         throw UsageError{};
+}
+
+// A command's argument that must be a number of the rule: a word that is no such number is a
+// usage error.
+inline double numberArgument(const std::string& text, const NumberRule& rule = {}) {
+    auto number = parseNumberWord(text, rule);
+    if (!number.value)
+        throw UsageError{number.error};
+    return *number.value;
 }
 inline void needWords(const CommandContext& context, std::size_t least, std::size_t most) {
     needWords(context.words(), least, most);

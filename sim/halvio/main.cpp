@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
     serveCommand->add_option("--port", options.port, "the port; 0 takes any free one")
         ->check(CLI::Range(0, 65535))
         ->capture_default_str();
-    serveCommand->add_option("--profile", options.profile,
+    serveCommand->add_option("--profile,--device", options.profile,
                              "KEY=VALUE settings of the device line for the first boot");
     serveCommand->add_option("--root", options.root, "as above");
     auto* helpCommand = app.add_subcommand("help", "every command, or one command's usage");

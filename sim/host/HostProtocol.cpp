@@ -1,7 +1,7 @@
 #include "HostProtocol.h"
 
-#include <CoreFoundation/DarwinNotifications.h>
 #include <CoreFoundation/RunLoop.h>
+#include <Device/DarwinNotifications.h>
 #include <Device/Recorder.h>
 
 #include <cerrno>

@@ -1,7 +1,7 @@
 #include "PaneRows.h"
 
-#include "../halvio/PropertyListJSON.h"
 #include "HostProtocol.h"
+#include <PropertyListJSON.h>
 
 #include <Foundation/NSNumber.h>
 #include <Foundation/NSString.h>

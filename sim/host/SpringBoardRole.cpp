@@ -2,7 +2,7 @@
 
 #include "CommonRequests.h"
 
-#include "../halvio/PropertyListJSON.h"
+#include <PropertyListJSON.h>
 
 #include <Activator/LAActivator.h>
 #include <CoreFoundation/RunLoop.h>

@@ -2,22 +2,25 @@
 // what a person does with the mouse reaches the device, and what the device does shows on the
 // page. Each check compares the page with the device's own state, so a page that stops
 // following the device fails. A screenshot of each state is kept in OUTDIR.
-// Run as: node page_test.mjs HALVIO OUTDIR
+// Run as: node page_test.mjs HALVIO OUTDIR [TWEAK FILTER]: with a developer's tweak and its
+// filter plist, its console lines are looked for on the page too.
 import { spawn, spawnSync } from "node:child_process";
-import { mkdirSync, writeFileSync, readFileSync } from "node:fs";
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import assert from "node:assert/strict";
 import { chromium } from "playwright-core";
 
-const [halvio, outdir] = process.argv.slice(2);
+const [halvio, outdir, tweak, filter] = process.argv.slice(2);
 const chromiumPath = process.env.HALVIO_CHROMIUM || "/usr/bin/chromium";
 const LIMIT = 60_000; // ms any wait may take, however loaded the machine
 
+rmSync(outdir, { recursive: true, force: true });
 mkdirSync(outdir, { recursive: true });
 
-function startServer() {
-  const server = spawn(halvio, ["serve", "--port", "0", "--profile",
-    "apps=com.example.game,com.example.mail"], { stdio: ["ignore", "pipe", "inherit"] });
+function startServer(...options) {
+  const server = spawn(halvio, ["serve", "--port", "0", ...options],
+    { stdio: ["ignore", "pipe", "inherit"] });
   return new Promise((resolve, reject) => {
     let printed = "";
     const timer = setTimeout(() => reject(new Error("halvio serve printed no address")), LIMIT);
@@ -33,7 +36,7 @@ function startServer() {
   });
 }
 
-const { server, address } = await startServer();
+const { server, address } = await startServer("--profile", "apps=com.example.game,com.example.mail");
 const browser = await chromium.launch({
   executablePath: chromiumPath,
   headless: true,
@@ -69,11 +72,40 @@ async function until(what, check) {
 
 async function shot(page, name) {
   step += 1;
-  await page.screenshot({ path: join(outdir, `${String(step).padStart(2, "0")}-${name}.png`) });
+  await page.screenshot({ path: join(outdir, `${String(step).padStart(2, "0")}-${name}.png`), fullPage: true });
 }
 
 const shownLevel = (page) => page.locator("#level").textContent();
 const levelText = (state) => state.brightness.toFixed(3);
+
+// What a developer's tweak prints shows in the console and in the device's log, on a device of
+// its own whose root holds the tweak.
+async function consoleAndLog() {
+  const root = mkdtempSync(join(tmpdir(), "halvio-page-"));
+  const libraries = join(root, "Library/MobileSubstrate/DynamicLibraries");
+  mkdirSync(libraries, { recursive: true });
+  copyFileSync(tweak, join(libraries, "HalvioTestTweak.dylib"));
+  copyFileSync(filter, join(libraries, "HalvioTestTweak.plist"));
+  const other = await startServer("--root", root);
+  try {
+    const page = await browser.newPage({ viewport: { width: 1300, height: 1100 } });
+    await page.goto(other.address);
+    await page.fill("#line", "activator send test.print");
+    await page.press("#line", "Enter");
+    const shows = async (id, text) => (await page.locator(id).textContent()).includes(text);
+    const deadline = Date.now() + LIMIT;
+    while (!(await shows("#console", "SpringBoard: printed by a listener") &&
+             await shows("#console", "handled") &&
+             await shows("#log", "SpringBoard: printed by a listener"))) {
+      assert.ok(Date.now() < deadline, "the page never showed the tweak's console lines");
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    await shot(page, "console");
+  } finally {
+    other.server.kill("SIGTERM");
+    rmSync(root, { recursive: true, force: true });
+  }
+}
 
 try {
   const page = await browser.newPage({ viewport: { width: 1300, height: 1100 } });
@@ -148,6 +180,33 @@ try {
     state.settingsFile);
   await shot(page, "row-edited");
 
+  // The follow button presents its sheet over the pane; its cancel button answers it.
+  await page.click('[data-row="Follow @tovalde"] button');
+  await until("the sheet", async (state) =>
+    state.sheet?.title === "Follow @tovalde" && await page.locator("#sheet").isVisible() &&
+    (await page.locator("#sheet-buttons button").allTextContents()).join() === state.sheet.buttons.join() ||
+    state.sheet);
+  await shot(page, "sheet");
+  await page.click("#sheet-buttons button >> text=Cancel");
+  await until("the sheet gone", async (state) =>
+    state.sheet === null && !(await page.locator("#sheet").isVisible()) || state.sheet);
+
+  // The lock and the orientation, from the controls, show on the phone.
+  await page.click("button[data-line=lock]");
+  await page.selectOption("#orient", "3");
+  await until("the locked phone on its side", async (state) => {
+    const screen = await page.locator("#screen").boundingBox();
+    return state.locked === true && state.interfaceOrientation === 3 &&
+      await page.locator("#lock").isVisible() && Math.round(screen.width) === 667 ||
+      [state.locked, state.interfaceOrientation, screen.width];
+  });
+  await shot(page, "locked-sideways");
+  await page.click("button[data-line=unlock]");
+  await page.selectOption("#orient", "1");
+  await until("the unlocked upright phone", async (state) =>
+    state.locked === false && state.interfaceOrientation === 1 &&
+    !(await page.locator("#lock").isVisible()) || [state.locked, state.interfaceOrientation]);
+
   // The saved script replays to the very state the device is in.
   await page.click("#clock-toggle");
   await until("the clock paused", async () => (await page.locator("#clock-toggle").textContent()) === "Go live");
@@ -164,6 +223,7 @@ try {
   assert.deepEqual(replayed, live);
   await shot(page, "saved");
 
+  if (tweak) await consoleAndLog();
   assert.deepEqual(errors, []);
   console.log("1 passed, 0 failed");
 } catch (error) {

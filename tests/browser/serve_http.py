@@ -124,9 +124,13 @@ class RefusalTest(ServerCase):
         with tempfile.NamedTemporaryFile("w", suffix=".plist") as host_file:
             host_file.write("<plist><dict/></plist>")
             host_file.flush()
-            reply = self.server.post("/command", {"line": f"file put /var/mobile/x.plist {host_file.name}"})
-        self.assertFalse(reply["ok"])
-        self.assertIn("host files", reply["error"])
+            for command in ("file", "file@phone", "file@>=5.0"):
+                with self.subTest(command):
+                    reply = self.server.post(
+                        "/command", {"line": f"{command} put /var/mobile/x.plist {host_file.name}"})
+                    self.assertFalse(reply["ok"])
+                    self.assertIn("host files", reply["error"])
+        self.assertNotIn("file", self.server.get("/script"))
         self.assertEqual(self.server.post("/command", {"line": "plist set ../../etc/x k -bool yes"})["exit"], 2)
 
     def test_only_the_loopback_address_listens(self):
@@ -185,6 +189,22 @@ class ReplayTest(ServerCase):
         replayed = json.loads(replay.stdout.splitlines()[-1])["state"]
         self.assertNotEqual(live["levels"], [])
         self.assertEqual(replayed, live)
+
+
+class BootTest(ServerCase):
+    def test_a_new_boot_takes_the_profile_and_starts_the_recording_again(self):
+        self.server.run("lock")
+        self.server.run("defaults write com.tovalde.halviopro lumaStep -bool true")
+        refused = self.server.post("/boot", {"settings": ["ios=99.9"]})
+        self.assertFalse(refused["ok"])
+        self.assertTrue(self.server.state()["locked"])  # the device it had runs on
+        self.assertEqual(self.server.state()["settingsFile"], {"lumaStep": True})
+        self.assertTrue(self.server.post("/boot", {"settings": ["ios=8.4", "idiom=pad"]})["ok"])
+        state = self.server.state()
+        self.assertEqual((state["release"], state["locked"], state["settingsFile"]), ("8.4", False, None))
+        script = self.server.get("/script")
+        self.assertIn("\ndevice ios=8.4 idiom=pad\nboot\n", script)
+        self.assertNotIn("lock", script)
 
 
 if __name__ == "__main__":

@@ -116,11 +116,10 @@ Ref<NSDictionary> writeAsThePane(const Ref<NSDictionary>& before, std::size_t pi
 Ref<NSDictionary> writeAsTheController(const Ref<NSDictionary>& before) {
     const bool enabled = halvio::extensionEnabledInFile();
     halvio::HalvioController controller;
-    auto made = expectKeptAfterWrite(before, halvio::kEnabledKey,
-                                     *NSNumber::numberWithBool(enabled));
+    auto made =
+        expectKeptAfterWrite(before, halvio::kEnabledKey, *NSNumber::numberWithBool(enabled));
     controller.setEnabled(!enabled);
-    auto set = expectKeptAfterWrite(made, halvio::kEnabledKey,
-                                    *NSNumber::numberWithBool(!enabled));
+    auto set = expectKeptAfterWrite(made, halvio::kEnabledKey, *NSNumber::numberWithBool(!enabled));
     controller.updateSettings();
     return set;
 }

@@ -1,3 +1,4 @@
+#include "support/DeviceRoot.h"
 #include <CoreFoundation/CFPreferences.h>
 #include <Device/Device.h>
 #include <Device/DeviceProfile.h>
@@ -31,22 +32,6 @@ namespace {
 namespace fs = std::filesystem;
 using platform::DeviceProfile;
 
-// In memory where the machine has it, so that the flushes of atomic writes do not wait for a
-// busy disk: a holder of the lock that is slow to flush looks no different from a stalled one.
-fs::path scratchFolder() {
-    std::error_code error;
-    if (fs::is_directory("/dev/shm", error) && ::access("/dev/shm", W_OK) == 0)
-        return "/dev/shm";
-    return fs::temp_directory_path();
-}
-
-fs::path makeTemporaryFolder(const char* stem) {
-    std::string pattern = (scratchFolder() / (std::string(stem) + "-XXXXXX")).string();
-    if (!::mkdtemp(pattern.data()))
-        return {};
-    return pattern;
-}
-
 std::string hostFileContents(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
@@ -67,25 +52,20 @@ std::vector<std::string> namesIn(const fs::path& folder) {
     return names;
 }
 
-// A fresh device root for each test, and a folder beside it that stands for the host outside.
+// A fresh device root for each test, and a folder beside it that stands for the host outside;
+// both in memory where the machine has it, so that the flushes of atomic writes do not wait for
+// a busy disk: a holder of the lock that is slow to flush looks no different from a stalled one.
 class DeviceRootTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        root = makeTemporaryFolder("halvio-root");
-        outside = makeTemporaryFolder("halvio-outside");
-        ASSERT_FALSE(root.empty());
-        ASSERT_FALSE(outside.empty());
-        platform::Device::configure(root, DeviceProfile{});
+        device.configure();
         root = platform::FileLayer::root();
     }
-    void TearDown() override {
-        std::error_code error;
-        fs::remove_all(root, error);
-        fs::remove_all(outside, error);
-    }
 
+    support::DeviceRoot device{"halvio-root", support::DeviceRoot::scratchFolder()};
+    support::DeviceRoot outsideFolder{"halvio-outside", support::DeviceRoot::scratchFolder()};
     fs::path root;
-    fs::path outside;
+    const fs::path outside = outsideFolder.path();
 };
 
 using FileLayerTest = DeviceRootTest;
@@ -296,7 +276,8 @@ TEST_F(DeviceRootTest, FileLocksOfTwoProcessesOnOnePathSerialise) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(platform::FileLayer::readFile(path), std::to_string(2 * kTimes));
+    EXPECT_EQ(platform::FileLayer::readFile(path), std::to_string(2 * kTimes))
+        << platform::FileLayer::readFile(platform::SystemLog::path).value_or("");
 }
 
 TEST_F(DeviceRootTest, ALockOnARefusedPathIsNotHeldAndMakesNothing) {
@@ -337,7 +318,9 @@ TEST_F(DeviceRootTest, ALockHeldByAStalledWriterIsGivenUpAndTheLogSaysSo) {
     ::kill(holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);
     EXPECT_EQ(platform::FileLayer::readFile(platform::SystemLog::path),
-              "waiter: gave up waiting for the lock on /var/mobile; writing " + std::string(path) +
+              "waiter: gave up waiting for the lock on /var/mobile (held by a writer that has "
+              "stalled); writing " +
+                  std::string(path) +
                   " without it, as every write there until the lock is free again\n")
         << "said once for both writes";
     EXPECT_TRUE(platform::FileLock(path).held());

@@ -1,3 +1,4 @@
+#include "support/DeviceRoot.h"
 #include <CoreFoundation/CFPreferences.h>
 #include <Device/Device.h>
 #include <Device/FileLayer.h>
@@ -14,17 +15,10 @@ constexpr const char* kFile = "/var/mobile/Library/Preferences/com.example.kept.
 
 class UnreadableFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "halvio-kept-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        std::filesystem::create_directories(root_ / "var/mobile/Library/Preferences");
-        platform::Device::configure(root_, {});
-    }
-    void TearDown() override { std::filesystem::remove_all(root_); }
+    void SetUp() override { device_.makeFolder("/var/mobile/Library/Preferences").configure(); }
 
-    std::filesystem::path root_;
+    support::DeviceRoot device_{"halvio-kept"};
+    const std::filesystem::path root_ = device_.path();
 };
 
 // Every writer that replaces a whole list keeps an unreadable file's bytes, and only then.

@@ -1,7 +1,7 @@
 #include "settings/SettingsFixture.h"
 
-#include <CoreFoundation/DarwinNotifications.h>
 #include <CoreFoundation/RunLoop.h>
+#include <Device/DarwinNotifications.h>
 #include <Device/Device.h>
 #include <Device/FileLayer.h>
 #include <Device/PackageInstaller.h>
@@ -23,18 +23,11 @@ bool& setUpInThisProcess() {
 void SettingsTest::SetUp() {
     ASSERT_FALSE(setUpInThisProcess()) << "run each test in a process of its own, as ctest does";
     setUpInThisProcess() = true;
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "halvio-settings-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root = pattern;
-    ASSERT_EQ(platform::installPackage(HALVIO_PACKAGE_DIR, root), "");
-    platform::Device::configure(root, profile);
+    device.installPackage().configure(profile);
 }
 
 void SettingsTest::TearDown() {
     platform::DarwinNotifications::setTransport(nullptr);
-    std::error_code error;
-    std::filesystem::remove_all(root, error);
 }
 
 Ref<PSListController> SettingsTest::openPane(const std::string& url) {

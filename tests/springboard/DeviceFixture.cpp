@@ -2,9 +2,9 @@
 
 #include <Activator/LAActivator.h>
 #include <CoreFoundation/CFPreferences.h>
-#include <CoreFoundation/DarwinNotifications.h>
 #include <CoreFoundation/RunLoop.h>
 #include <Device/Backlight.h>
+#include <Device/DarwinNotifications.h>
 #include <Device/Device.h>
 #include <Device/FileLayer.h>
 #include <Device/PackageInstaller.h>
@@ -22,16 +22,7 @@ bool& bootedInThisProcess() {
 } // namespace
 
 void SpringBoardTest::SetUp() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "halvio-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root = pattern;
-    ASSERT_EQ(platform::installPackage(HALVIO_PACKAGE_DIR, root), "");
-    platform::Device::configure(root, profile);
-}
-
-void SpringBoardTest::TearDown() {
-    std::error_code error;
-    std::filesystem::remove_all(root, error);
+    device.installPackage().configure(profile);
 }
 
 void SpringBoardTest::boot() {

@@ -10,7 +10,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <new>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -46,6 +48,12 @@ class StressTest : public ::testing::Test {
     void TearDown() override {
         std::error_code error;
         std::filesystem::remove_all(root, error);
+    }
+
+    // The device's log as the processes left it.
+    std::string deviceLog() const {
+        std::ifstream log(root / "var/log/syslog");
+        return std::string(std::istreambuf_iterator<char>(log), {});
     }
 
     std::filesystem::path root;

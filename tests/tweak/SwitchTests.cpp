@@ -1,6 +1,6 @@
 #include "springboard/DeviceFixture.h"
 
-#include <CoreFoundation/DarwinNotifications.h>
+#include <Device/DarwinNotifications.h>
 #include <Device/FileLayer.h>
 #include <Device/Recorder.h>
 #include <Foundation/NSNumber.h>

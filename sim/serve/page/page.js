@@ -323,11 +323,11 @@ function drawSettings() {
     const button = document.createElement("button");
     button.type = "button";
     button.textContent = title;
-    button.addEventListener("click", () => send(index === sheet.cancel
+    button.addEventListener("click", () => send(index === sheet.cancelIndex
       ? "sheet cancel" : `sheet choose ${word(title)}`));
     return button;
   });
-  if (sheet.cancel === undefined || sheet.cancel === null || sheet.cancel < 0) {
+  if (sheet.cancelIndex === undefined || sheet.cancelIndex === null || sheet.cancelIndex < 0) {
     const cancel = document.createElement("button");
     cancel.type = "button";
     cancel.textContent = "Cancel";
@@ -348,14 +348,18 @@ function drawPlot() {
   const x = (t) => ((t - start) / PLOT_SECONDS) * width;
   const y = (level) => height - 10 - Math.min(Math.max(level, 0), 1) * (height - 20);
   context.strokeStyle = "#333";
+  context.fillStyle = "#888";
+  context.font = "10px sans-serif";
   for (let level = 0; level <= 1; level += 0.25) {
     context.beginPath(); context.moveTo(0, y(level)); context.lineTo(width, y(level)); context.stroke();
+    context.fillText(level.toFixed(2), 2, y(level) - 2);
   }
-  context.strokeStyle = "#fc6";
-  context.fillStyle = "#fc6";
-  context.font = "10px sans-serif";
+  for (let ago = 10; ago < PLOT_SECONDS; ago += 10)
+    context.fillText(`-${ago} s`, x(end - ago) - 10, height - 1);
+  // Handled events in yellow, unhandled ones in grey.
   for (const event of state.events || []) {
     if (event.t === null || event.t < start) continue;
+    context.strokeStyle = context.fillStyle = event.handled ? "#fc6" : "#777";
     context.beginPath(); context.moveTo(x(event.t), 0); context.lineTo(x(event.t), height); context.stroke();
     context.fillText(event.listener.split(".").pop(), x(event.t) + 2, 10);
   }

@@ -25,7 +25,4 @@ NumberWord parseNumberWord(const std::string& text, const NumberRule& rule = {})
 // What the rule takes, as an error names it: "number from 1 to 6", "whole number of 0 or more".
 std::string describeNumberRule(const NumberRule& rule);
 
-// As above for a command's argument: a word that is no such number is a usage error.
-double numberArgument(const std::string& text, const NumberRule& rule = {});
-
 } // namespace sim

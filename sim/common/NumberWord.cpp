@@ -1,7 +1,5 @@
 #include "NumberWord.h"
 
-#include "Command.h"
-
 #include <charconv>
 #include <cmath>
 
@@ -41,13 +39,6 @@ NumberWord parseNumberWord(const std::string& text, const NumberRule& rule) {
     if (value < rule.low || value > rule.high || (rule.whole && value != std::floor(value)))
         return {std::nullopt, quoted + " is no " + describeNumberRule(rule)};
     return {value, {}};
-}
-
-double numberArgument(const std::string& text, const NumberRule& rule) {
-    auto number = parseNumberWord(text, rule);
-    if (!number.value)
-        throw UsageError{number.error};
-    return *number.value;
 }
 
 } // namespace sim
