@@ -3,7 +3,7 @@
 #include "Benchmarks.h"
 
 #include <CoreFoundation/RunLoop.h>
-#include <Substrate/SubstrateLoader.h>
+#include <drivers/SubstrateLoader.h>
 
 #include <cstdio>
 

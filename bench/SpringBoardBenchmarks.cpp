@@ -6,13 +6,14 @@
 #include "Interleaved.h"
 
 #include <Activator/LAActivator.h>
-#include <CoreFoundation/DarwinNotifications.h>
 #include <CoreFoundation/RunLoop.h>
-#include <SpringBoard/Backlight.h>
-#include <SpringBoard/FrontApplication.h>
+#include <Device/Backlight.h>
+#include <Device/DarwinNotifications.h>
+#include <Device/FrontApplication.h>
 #include <SpringBoard/SBBrightnessController.h>
-#include <UIKit/TouchScreen.h>
+#include <UIKit/UIApplication.h>
 #include <UIKit/UIWindow.h>
+#include <drivers/TouchScreen.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -60,7 +61,7 @@ void prepare(Format format, int listed) {
 }
 
 bool overlayShown() {
-    auto windows = UIWindow::allWindows();
+    auto windows = UIApplication::sharedApplication()->windows();
     return !windows.empty() && !windows.back()->isHidden();
 }
 

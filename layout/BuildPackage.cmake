@@ -2,26 +2,29 @@
 # for the tests to install. Called by the build with the paths it names (see CMakeLists.txt).
 file(REMOVE_RECURSE ${STAGE} ${UNPACKED})
 
-set(substrate ${STAGE}/Library/MobileSubstrate/DynamicLibraries)
-set(bundle ${STAGE}/Library/PreferenceBundles/HalvioPro2.bundle)
-set(switch_bundle ${STAGE}/Library/Switches/LumaStep.bundle)
-set(loader ${STAGE}/Library/PreferenceLoader/Preferences)
-file(MAKE_DIRECTORY ${substrate} ${bundle} ${switch_bundle} ${loader} ${STAGE}/DEBIAN)
+file(MAKE_DIRECTORY ${STAGE}/DEBIAN)
 
-file(COPY ${LAYOUT}/Library/MobileSubstrate/DynamicLibraries/HalvioPro2.plist
-     DESTINATION ${substrate})
-file(COPY ${LAYOUT}/Library/PreferenceLoader/Preferences/HalvioPro2.plist DESTINATION ${loader})
-file(GLOB resources ${RESOURCES}/*)
-file(COPY ${resources} DESTINATION ${bundle})
-file(COPY ${SWITCH_INFO} DESTINATION ${switch_bundle})
+# The files of this folder, in the tree they have on the device.
+file(COPY ${LAYOUT}/Library DESTINATION ${STAGE})
 
-# The binaries under their device names, without the debug info a package does not carry.
-function(install_binary source target)
-  execute_process(COMMAND ${STRIP} --strip-debug -o ${target} ${source} COMMAND_ERROR_IS_FATAL ANY)
-endfunction()
-install_binary(${TWEAK} ${substrate}/HalvioPro2.dylib)
-install_binary(${PREFS} ${bundle}/HalvioPro2)
-install_binary(${SWITCH} ${switch_bundle}/LumaStep)
+# What each deliverable declared (see HalvioModule.cmake), one "kind|source|place" a line: its
+# binary under its device name, without the debug info a package does not carry, and its files.
+file(STRINGS ${MANIFEST} entries)
+foreach(entry ${entries})
+  string(REPLACE "|" ";" fields "${entry}")
+  list(GET fields 0 kind)
+  list(GET fields 1 source)
+  list(GET fields 2 place)
+  if(kind STREQUAL "binary")
+    get_filename_component(folder ${STAGE}/${place} DIRECTORY)
+    file(MAKE_DIRECTORY ${folder})
+    execute_process(COMMAND ${STRIP} --strip-debug -o ${STAGE}/${place} ${source}
+                    COMMAND_ERROR_IS_FATAL ANY)
+  else()
+    file(MAKE_DIRECTORY ${STAGE}/${place})
+    file(COPY ${source} DESTINATION ${STAGE}/${place})
+  endif()
+endforeach()
 
 # Installed-Size as dpkg counts it: every file in KiB, rounded up, and one for each folder.
 file(GLOB_RECURSE entries LIST_DIRECTORIES true ${STAGE}/*)

@@ -4,7 +4,7 @@
 
 #include <CoreFoundation/CFNotificationCenter.h>
 #include <Foundation/NSNotificationCenter.h>
-#include <runtime/ClassFactory.h>
+#include <runtime/objc.h>
 
 namespace {
 
@@ -12,13 +12,6 @@ constexpr const char* kReloadPrefs = "reloadPrefs";
 constexpr const char* kSwitchOn = "com.tovalde.halviopro-switchOn";
 constexpr const char* kSwitchOff = "com.tovalde.halviopro-switchOff";
 constexpr double kCFVersionIOS11 = 1443.0;
-
-// PreferenceLoader makes the controller by the name in the pane's entry once the bundle loads.
-[[maybe_unused]] const bool registered = [] {
-    platform::runtime::registerFactory("HalvioPro2ListController",
-                                       [] { return std::make_shared<HalvioPro2ListController>(); });
-    return true;
-}();
 
 void emptyList(PSSpecifier& row, const char* key) {
     if (auto list = objc_cast<NSMutableArray>(row.propertyForKey(key))) {
@@ -29,10 +22,13 @@ void emptyList(PSSpecifier& row, const char* key) {
 
 } // namespace
 
+// PreferenceLoader makes the controller by the name in the pane's entry once the bundle loads.
+OBJC_IMPLEMENTATION(HalvioPro2ListController);
+
 // The switch's notifications come as Darwin notifications; the pane hands them on to itself
 // through its own process's centre.
-extern "C" __attribute__((visibility("default"))) void
-reloadPrefsCallBack(CFNotificationCenterRef, void*, CFStringRef, const void*, CFDictionaryRef) {
+CF_EXPORT void reloadPrefsCallBack(CFNotificationCenterRef, void*, CFStringRef, const void*,
+                                   CFDictionaryRef) {
     NSNotificationCenter::defaultCenter()->postNotificationName(kReloadPrefs, nullptr);
 }
 

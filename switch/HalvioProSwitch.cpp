@@ -3,12 +3,12 @@
 #include "PaneURL.h"
 
 #include <CoreFoundation/CFNotificationCenter.h>
-#include <Device/FileLock.h>
 #include <Foundation/NSDictionary.h>
+#include <Foundation/NSFileCoordinator.h>
 #include <Foundation/NSNumber.h>
 #include <Foundation/NSURL.h>
 #include <UIKit/UIApplication.h>
-#include <runtime/ClassFactory.h>
+#include <runtime/objc.h>
 
 namespace {
 
@@ -17,14 +17,10 @@ constexpr const char* kEnabled = "enabled";
 constexpr const char* kSwitchOn = "com.tovalde.halviopro-switchOn";
 constexpr const char* kSwitchOff = "com.tovalde.halviopro-switchOff";
 
-// Flipswitch makes the principal class by the name in Info.plist once the bundle has loaded.
-[[maybe_unused]] const bool registered = [] {
-    platform::runtime::registerFactory("HalvioProSwitch",
-                                       [] { return std::make_shared<HalvioProSwitch>(); });
-    return true;
-}();
-
 } // namespace
+
+// Flipswitch makes the principal class by the name in Info.plist once the bundle has loaded.
+OBJC_IMPLEMENTATION(HalvioProSwitch);
 
 FSSwitchState HalvioProSwitch::stateForSwitchIdentifier(const std::string&) {
     auto settings = NSDictionary::dictionaryWithContentsOfFile(kSettingsFile);
@@ -41,15 +37,19 @@ void HalvioProSwitch::applyStateForSwitchIdentifier(FSSwitchState newState, cons
     CFNotificationCenterPostNotification(CFNotificationCenterGetDarwinNotifyCenter(),
                                          on ? kSwitchOn : kSwitchOff, nullptr, nullptr, true);
     // The pane and the settings controller write the same file through the preferences system,
-    // which holds this lock for each of its writes. Held from the read to the write, and only
-    // there, it keeps a change of theirs from being overwritten by the whole-file rewrite, even
-    // one they make on hearing the notification.
-    platform::FileLock lock(kSettingsFile);
-    auto settings = NSMutableDictionary::dictionaryWithContentsOfFile(kSettingsFile);
-    if (!settings)
-        settings = NSMutableDictionary::dictionary();
-    settings->setObjectForKey(NSNumber::numberWithBool(on), kEnabled);
-    settings->writeToFileAtomically(kSettingsFile, true);
+    // which takes the file's turn for each of its writes. Held from the read to the write, and
+    // only there, the turn keeps a change of theirs from being overwritten by the whole-file
+    // rewrite, even one they make on hearing the notification.
+    NSFileCoordinator::initWithFilePresenter(nullptr)
+        ->coordinateWritingItemAtURLOptionsErrorByAccessor(
+            NSURL::fileURLWithPath(kSettingsFile), NSFileCoordinatorWritingForMerging, nullptr,
+            [on](const Ref<NSURL>& url) {
+                auto settings = NSMutableDictionary::dictionaryWithContentsOfFile(url->path());
+                if (!settings)
+                    settings = NSMutableDictionary::dictionary();
+                settings->setObjectForKey(NSNumber::numberWithBool(on), kEnabled);
+                settings->writeToFileAtomically(url->path(), true);
+            });
 }
 
 void HalvioProSwitch::applyAlternateActionForSwitchIdentifier(const std::string&) {

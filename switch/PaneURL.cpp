@@ -1,8 +1,8 @@
 #include "PaneURL.h"
 
 #include <CoreFoundation/CFURL.h>
-#include <Device/FileLayer.h>
 #include <Foundation/NSDictionary.h>
+#include <Foundation/NSFileManager.h>
 #include <Foundation/NSString.h>
 
 #include <optional>
@@ -29,7 +29,7 @@ struct OrganizerState {
 
 OrganizerState readOrganizer() {
     OrganizerState state;
-    state.libraryInstalled = platform::FileLayer::fileExists(kOrganizerLibrary);
+    state.libraryInstalled = NSFileManager::defaultManager()->fileExistsAtPath(kOrganizerLibrary);
     auto settings = NSDictionary::dictionaryWithContentsOfFile(kOrganizerSettings);
     if (!settings)
         return state;

@@ -1,5 +1,7 @@
 #include <Activator/LAActivator.h>
 
+#include <Device/Recorder.h>
+
 Ref<LAActivator> LAActivator::sharedInstance() {
     static auto activator = std::make_shared<LAActivator>();
     return activator;
@@ -28,6 +30,6 @@ std::optional<bool> LAActivator::sendEventToListenerNamed(const std::string& nam
         return std::nullopt;
     auto event = LAEvent::eventWithName(name);
     listener->activatorReceiveEvent(this, event.get());
-    deliveries_.push_back({name, event->isHandled()});
+    platform::Recorder::shared().eventDelivered(name, event->isHandled());
     return event->isHandled();
 }

@@ -11,11 +11,6 @@
 // the process and delivers the events bound to a listener's name to it.
 class LAActivator final : public NSObject {
   public:
-    struct Delivery {
-        std::string listenerName;
-        bool handled;
-    };
-
     static Ref<LAActivator> sharedInstance();
 
     void registerListenerForName(Ref<LAListener> listener, std::string name);
@@ -23,13 +18,11 @@ class LAActivator final : public NSObject {
     std::vector<std::string> availableListenerNames() const;
 
     // Delivers one event to the listener under the name; nothing when there is none. Every
-    // delivery is recorded.
+    // delivery is reported to the device's record.
     std::optional<bool> sendEventToListenerNamed(const std::string& name);
-    const std::vector<Delivery>& deliveries() const { return deliveries_; }
 
     std::string className() const override { return "LAActivator"; }
 
   private:
     std::map<std::string, Ref<LAListener>> listeners_;
-    std::vector<Delivery> deliveries_;
 };

@@ -28,8 +28,8 @@ class LAListener {
     }
     // The scale is read through the pointer, never written.
     virtual Ref<NSData> activatorRequiresSmallIconDataForListenerNameScale(LAActivator*,
-                                                                         const std::string&,
-                                                                         const double*) {
+                                                                           const std::string&,
+                                                                           const double*) {
         return nullptr;
     }
 };

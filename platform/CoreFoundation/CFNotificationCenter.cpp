@@ -1,7 +1,7 @@
 #include <CoreFoundation/CFNotificationCenter.h>
 
-#include <CoreFoundation/DarwinNotifications.h>
 #include <CoreFoundation/RunLoop.h>
+#include <Device/DarwinNotifications.h>
 
 #include <algorithm>
 #include <string>
@@ -20,11 +20,6 @@ struct Observer {
 std::vector<Observer>& observers() {
     static std::vector<Observer> list;
     return list;
-}
-
-std::function<void(const std::string&)>& transport() {
-    static std::function<void(const std::string&)> slot;
-    return slot;
 }
 
 } // namespace
@@ -54,26 +49,14 @@ void CFNotificationCenterPostNotification(CFNotificationCenterRef center, CFStri
         platform::DarwinNotifications::post(name);
 }
 
-namespace platform::DarwinNotifications {
+namespace {
 
-void setTransport(std::function<void(const std::string& name)> slot) {
-    transport() = std::move(slot);
-}
-
-void post(std::string_view name) {
-    std::string copy(name);
-    if (transport())
-        transport()(copy);
-    else
-        deliver(copy);
-}
-
+// Observers are taken as they stand at the post; each runs in a turn of the run loop.
 void deliver(const std::string& name) {
-    // Observers are taken as they stand at the post; each runs in a turn of the run loop.
     for (const Observer& entry : observers()) {
         if (entry.name != name)
             continue;
-        RunLoop::main().perform([entry] {
+        platform::RunLoop::main().perform([entry] {
             // An observer removed between the post and this turn is not called.
             bool stillObserving =
                 std::any_of(observers().begin(), observers().end(), [&](const Observer& o) {
@@ -93,4 +76,9 @@ std::size_t observerCount(std::string_view name) {
         observers().begin(), observers().end(), [&](const Observer& o) { return o.name == name; }));
 }
 
-} // namespace platform::DarwinNotifications
+[[maybe_unused]] const bool receives = [] {
+    platform::DarwinNotifications::setCentre({deliver, observerCount});
+    return true;
+}();
+
+} // namespace

@@ -2,9 +2,9 @@
 
 #include <Device/FileLayer.h>
 #include <Device/FileLock.h>
-#include <Device/UnreadableFile.h>
 #include <Foundation/NSString.h>
 #include <Foundation/PropertyList.h>
+#include <Foundation/UnreadableFile.h>
 
 namespace platform::Preferences {
 namespace {

@@ -1,5 +1,7 @@
 #include <CoreFoundation/RunLoop.h>
 
+#include <Device/Clock.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,7 +17,13 @@ RunLoop& RunLoop::main() {
     return loop;
 }
 
-void RunLoop::perform(std::function<void()> work) { queue_.push_back(std::move(work)); }
+double RunLoop::now() const {
+    return Clock::now();
+}
+
+void RunLoop::perform(std::function<void()> work) {
+    queue_.push_back(std::move(work));
+}
 
 RunLoop::TimerID RunLoop::addTimer(double interval, bool repeats, std::function<void()> action) {
     if (std::isnan(interval) || interval < 0)
@@ -23,7 +31,7 @@ RunLoop::TimerID RunLoop::addTimer(double interval, bool repeats, std::function<
     if (repeats)
         interval = std::max(interval, kMinimumRepeatInterval);
     TimerID id = nextID_++;
-    timers_.emplace(std::make_pair(now_ + interval, id),
+    timers_.emplace(std::make_pair(now() + interval, id),
                     Timer{id, interval, repeats, std::move(action)});
     return id;
 }
@@ -36,7 +44,7 @@ bool RunLoop::runOneTimerDueBy(double moment) {
     if (timers_.empty() || timers_.begin()->first.first > moment)
         return false;
     auto node = timers_.extract(timers_.begin());
-    now_ = std::max(now_, node.key().first);
+    Clock::advanceTo(node.key().first);
     Timer& timer = node.mapped();
     auto action = timer.action;
     if (timer.repeats) {
@@ -53,7 +61,7 @@ void RunLoop::runUntilIdle() {
             auto work = std::move(queue_.front());
             queue_.pop_front();
             work();
-        } else if (!runOneTimerDueBy(now_)) {
+        } else if (!runOneTimerDueBy(now())) {
             return;
         }
     }
@@ -63,7 +71,7 @@ void RunLoop::advanceTo(double moment) {
     runUntilIdle();
     while (runOneTimerDueBy(moment))
         runUntilIdle();
-    now_ = std::max(now_, moment);
+    Clock::advanceTo(moment);
     runUntilIdle();
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
-#include <deque>
 
 namespace platform {
 
@@ -16,7 +16,8 @@ class RunLoop final {
 
     static RunLoop& main();
 
-    double now() const { return now_; }
+    // The device's virtual clock.
+    double now() const;
 
     // Queues work for the next turn of the loop, never running it inside the caller.
     void perform(std::function<void()> work);
@@ -39,7 +40,6 @@ class RunLoop final {
     };
     bool runOneTimerDueBy(double moment);
 
-    double now_ = 0;
     TimerID nextID_ = 1;
     std::deque<std::function<void()>> queue_;
     std::multimap<std::pair<double, TimerID>, Timer> timers_;

@@ -1,10 +1,7 @@
 #include <Device/Device.h>
 
-#include <CoreFoundation/CFBase.h>
+#include <Device/Backlight.h>
 #include <Device/FileLayer.h>
-#include <SpringBoard/Backlight.h>
-
-double kCFCoreFoundationVersionNumber = 1280.30;
 
 namespace platform::Device {
 namespace {
@@ -21,7 +18,6 @@ std::vector<std::function<void(const DeviceProfile&)>>& observers() {
 void configure(const std::filesystem::path& root, const DeviceProfile& profile) {
     FileLayer::setRoot(root);
     slot() = profile;
-    kCFCoreFoundationVersionNumber = profile.cfVersion;
     Backlight::shared().reset(profile.brightness);
     for (const auto& observer : observers())
         observer(profile);
@@ -31,7 +27,11 @@ void onConfigure(std::function<void(const DeviceProfile&)> observer) {
     observers().push_back(std::move(observer));
 }
 
-const DeviceProfile& profile() { return slot(); }
-DeviceProfile& mutableProfile() { return slot(); }
+const DeviceProfile& profile() {
+    return slot();
+}
+DeviceProfile& mutableProfile() {
+    return slot();
+}
 
 } // namespace platform::Device

@@ -8,7 +8,8 @@
 // The simulated device as one process sees it: its root and its profile.
 namespace platform::Device {
 
-// Sets the root and the profile, and with them kCFCoreFoundationVersionNumber and the backlight.
+// Sets the root, the profile and the backlight, and tells the frameworks (which set
+// kCFCoreFoundationVersionNumber from it, and shape their classes by the release).
 // A host calls it once, before any deliverable is loaded.
 void configure(const std::filesystem::path& root, const DeviceProfile& profile);
 const DeviceProfile& profile();

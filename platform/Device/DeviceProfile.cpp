@@ -1,5 +1,6 @@
 #include <Device/DeviceProfile.h>
 
+#include <algorithm>
 #include <map>
 
 namespace platform {
@@ -73,6 +74,17 @@ std::optional<double> DeviceProfile::versionForRelease(const std::string& releas
     if (found == releases().end())
         return std::nullopt;
     return found->second;
+}
+
+std::vector<std::string> DeviceProfile::releaseNames() {
+    std::vector<std::string> names;
+    for (const auto& [name, version] : releases())
+        names.push_back(name);
+    // Names sort as text ("10.0" before "5.0"); versions sort as releases do.
+    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return releases().at(a) < releases().at(b);
+    });
+    return names;
 }
 
 } // namespace platform

@@ -42,6 +42,8 @@ struct DeviceProfile {
     bool runsArgumentFrontDisplayCall() const;
 
     static std::optional<double> versionForRelease(const std::string& release);
+    // Every release the table knows, oldest first.
+    static std::vector<std::string> releaseNames();
 };
 
 } // namespace platform

@@ -259,6 +259,22 @@ bool writeFileAtomically(std::string_view devicePath, std::string_view bytes) {
     return ::close(fd) == 0;
 }
 
+bool writeNewFile(std::string_view devicePath, std::string_view bytes) {
+    auto path = hostPath(devicePath);
+    if (!path)
+        return false;
+    std::string temporary = path->parent_path() /
+                            ("." + path->filename().string() + "." + std::string(kTemporarySuffix));
+    int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return false;
+    // A link, unlike a rename, never replaces what stands under the name.
+    bool written = ::flock(fd, LOCK_EX) == 0 && writeAll(fd, bytes) && ::fchmod(fd, 0644) == 0 &&
+                   ::fsync(fd) == 0 && ::link(temporary.c_str(), path->c_str()) == 0;
+    ::unlink(temporary.c_str());
+    return ::close(fd) == 0 && written;
+}
+
 bool removeFile(std::string_view devicePath) {
     // Only the folder is resolved, so that a link is removed as the entry it is.
     const std::size_t slash = devicePath.rfind('/');

@@ -35,6 +35,9 @@ bool fileExists(std::string_view devicePath);
 // Each write also removes the target's temporary files that killed writers left behind: those
 // no writer holds locked and that have not changed for a few seconds.
 bool writeFileAtomically(std::string_view devicePath, std::string_view bytes);
+// Writes a file that does not exist yet, whole: through a temporary file that is linked under the
+// name only if nothing stands there. False, writing nothing, when the name is taken.
+bool writeNewFile(std::string_view devicePath, std::string_view bytes);
 // Removes the entry itself: a symbolic link goes, not what it points to.
 bool removeFile(std::string_view devicePath);
 // Makes a folder and the folders above it that are missing. False when the path is refused.

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/file.h>
@@ -19,6 +21,9 @@ namespace platform {
 namespace {
 
 constexpr std::chrono::microseconds kPollInterval{500};
+// How often a waiter asks the kernel who holds the lock: the list of locks is the whole
+// machine's, too dear to read at every poll.
+constexpr std::chrono::milliseconds kHolderCheckInterval{100};
 
 std::string folderOf(std::string_view devicePath) {
     const std::size_t slash = devicePath.rfind('/');
@@ -70,27 +75,64 @@ bool isRunning(pid_t pid) {
 }
 
 // Tries until the holder has written nothing for the bound and is not running, or has written
-// nothing for the longer bound whatever it does. Holders that keep writing are waited for,
-// however many there are: the lock is not fair, and a stream of short writes, or a holder the
-// machine is slow to schedule, must not push a writer past the bound and lose a write.
+// nothing for the longer bound whatever it does, or has held the lock for the longest wait.
+// Every bound is the holder's own: when the lock passes to another process the clocks start
+// again, so a queue of writers that each take their turn is waited for however long it is (the
+// lock is not fair, and a machine slow to schedule them must not push a writer past the bound
+// and lose a write), while one holder that keeps the lock, writing or not, is not.
 bool lockWithin(int folder) {
     auto lastChange = changedAt(folder);
-    auto quietSince = std::chrono::steady_clock::now();
+    pid_t holder = holderOf(folder);
+    auto holderSince = std::chrono::steady_clock::now();
+    auto quietSince = holderSince;
+    auto holderChecked = holderSince;
     while (::flock(folder, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK && errno != EINTR)
             return false;
         const auto now = std::chrono::steady_clock::now();
+        if (now - holderChecked >= kHolderCheckInterval) {
+            holderChecked = now;
+            if (const pid_t current = holderOf(folder); current != holder) {
+                holder = current;
+                holderSince = quietSince = now;
+            }
+        }
+        if (now - holderSince >= FileLock::kLongestWait)
+            return false;
         if (const auto change = changedAt(folder); change != lastChange) {
             lastChange = change;
             quietSince = now;
         }
         const auto quiet = now - quietSince;
         if (quiet >= FileLock::kWaitBound &&
-            (quiet >= FileLock::kRunningHolderBound || !isRunning(holderOf(folder))))
+            (quiet >= FileLock::kRunningHolderBound || !isRunning(holder)))
             return false;
         std::this_thread::sleep_for(kPollInterval);
     }
     return true;
+}
+
+// The folders this process has given up waiting for, whose log line has been written.
+class GivenUpFolders final {
+  public:
+    // True when the folder was not given up already.
+    bool add(const std::string& folder) {
+        std::lock_guard guard(mutex_);
+        return folders_.insert(folder).second;
+    }
+    void remove(const std::string& folder) {
+        std::lock_guard guard(mutex_);
+        folders_.erase(folder);
+    }
+
+  private:
+    std::mutex mutex_;
+    std::set<std::string> folders_;
+};
+
+GivenUpFolders& givenUpFolders() {
+    static GivenUpFolders folders;
+    return folders;
 }
 
 } // namespace
@@ -101,13 +143,18 @@ FileLock::FileLock(std::string_view devicePath) {
     if (!path)
         return;
     fd_ = ::open(path->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ >= 0 && !lockWithin(fd_)) {
-        ::close(fd_);
-        fd_ = -1;
-        SystemLog::write("gave up waiting " + std::to_string(kWaitBound.count()) +
-                         " ms for the lock on " + folder + "; writing " + std::string(devicePath) +
-                         " without it");
+    if (fd_ < 0)
+        return;
+    if (lockWithin(fd_)) {
+        givenUpFolders().remove(folder);
+        return;
     }
+    ::close(fd_);
+    fd_ = -1;
+    if (givenUpFolders().add(folder))
+        SystemLog::write("gave up waiting for the lock on " + folder + "; writing " +
+                         std::string(devicePath) +
+                         " without it, as every write there until the lock is free again");
 }
 
 FileLock::~FileLock() {

@@ -5,7 +5,7 @@
 
 #include <CoreFoundation/RunLoop.h>
 #include <Device/FileLayer.h>
-#include <Device/UnreadableFile.h>
+#include <Foundation/UnreadableFile.h>
 
 #include <algorithm>
 #include <string>

@@ -6,7 +6,8 @@
 
 class NSNotification final : public NSObject {
   public:
-    NSNotification(std::string name, id object) : name_(std::move(name)), object_(std::move(object)) {}
+    NSNotification(std::string name, id object)
+        : name_(std::move(name)), object_(std::move(object)) {}
     const std::string& name() const { return name_; }
     const id& object() const { return object_; }
     std::string className() const override { return "NSNotification"; }

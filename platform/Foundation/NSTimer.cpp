@@ -6,8 +6,8 @@ Ref<NSTimer> NSTimer::schedule(double interval, id target, std::function<void(NS
                                id userInfo, bool repeats) {
     auto timer = std::make_shared<NSTimer>(interval, std::move(userInfo), repeats);
     // The run loop's entry owns the timer and, through the action, its target.
-    timer->runLoopTimer_ = platform::RunLoop::main().addTimer(
-        interval, repeats, [timer, target, fire] {
+    timer->runLoopTimer_ =
+        platform::RunLoop::main().addTimer(interval, repeats, [timer, target, fire] {
             if (!timer->valid_)
                 return;
             if (!timer->repeats_)

@@ -11,11 +11,11 @@ class NSTimer final : public NSObject {
   public:
     template <typename Target>
     static Ref<NSTimer> scheduledTimerWithTimeIntervalTargetSelectorUserInfoRepeats(
-        double interval, const Ref<Target>& target, void (Target::*selector)(NSTimer*),
-        id userInfo, bool repeats) {
-        return schedule(interval, target, [target, selector](NSTimer* timer) {
-            ((*target).*selector)(timer);
-        }, std::move(userInfo), repeats);
+        double interval, const Ref<Target>& target, void (Target::*selector)(NSTimer*), id userInfo,
+        bool repeats) {
+        return schedule(
+            interval, target, [target, selector](NSTimer* timer) { ((*target).*selector)(timer); },
+            std::move(userInfo), repeats);
     }
 
     double timeInterval() const { return interval_; }

@@ -49,6 +49,29 @@ Ref<NSURL> NSURL::URLWithString(const std::string& text) {
     return std::make_shared<NSURL>(text);
 }
 
+Ref<NSURL> NSURL::fileURLWithPath(const std::string& path) {
+    // "?" and "#" may stand in a URL, but would end its path there.
+    return std::make_shared<NSURL>("file://" +
+                                   CFURLCreateStringByAddingPercentEscapes(path, "", "?#"));
+}
+
+std::string NSURL::path() const {
+    if (!isFileURL())
+        return {};
+    constexpr std::size_t kPathStart = std::string_view("file://").size();
+    std::string path;
+    for (std::size_t i = kPathStart; i < text_.size(); ++i) {
+        if (text_[i] == '%' && i + 2 < text_.size() && isHexDigit(text_[i + 1]) &&
+            isHexDigit(text_[i + 2])) {
+            path += static_cast<char>(std::stoi(text_.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            path += text_[i];
+        }
+    }
+    return path;
+}
+
 bool NSURL::isEqual(const NSObject& other) const {
     auto* url = dynamic_cast<const NSURL*>(&other);
     return url && url->text_ == text_;

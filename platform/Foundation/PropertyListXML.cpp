@@ -11,6 +11,8 @@
 #include <Foundation/NumberText.h>
 #include <Foundation/Unicode.h>
 
+#include <Device/SystemLog.h>
+
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -21,7 +23,9 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <optional>
 
@@ -378,12 +382,35 @@ struct ContextDeleter {
 };
 
 // libxml2 initialises its globals on first use, which is not safe from two threads at once.
+// What libxml2 says outside any parser's own error handler (a failed encoding conversion, for
+// one), which the parse options cannot silence: gathered into lines for the device's log, so
+// that none of it reaches the reading process's standard error.
+void logLibXMLMessage(void*, const char* format, ...) {
+    thread_local std::string line;
+    char text[512];
+    va_list arguments;
+    va_start(arguments, format);
+    const int length = std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    if (length < 0)
+        return;
+    line.append(text, std::min(static_cast<std::size_t>(length), sizeof text - 1));
+    for (std::size_t end; (end = line.find('\n')) != std::string::npos; line.erase(0, end + 1))
+        platform::SystemLog::write("libxml2: " + line.substr(0, end));
+}
+
 void initialiseLibXML() {
     static const bool initialised = [] {
         xmlInitParser();
         return true;
     }();
     (void)initialised;
+    // The handler is libxml2's per thread.
+    thread_local const bool routed = [] {
+        xmlSetGenericErrorFunc(nullptr, logLibXMLMessage);
+        return true;
+    }();
+    (void)routed;
 }
 
 // Characters that XML 1.0 can carry; any other makes a string that no XML list can hold.

@@ -1,15 +1,9 @@
 #include <GraphicsServices/GraphicsServices.h>
 
-namespace platform::GraphicsServices {
-namespace {
-std::vector<Signal>& record() {
-    static std::vector<Signal> sent;
-    return sent;
-}
-} // namespace
-const std::vector<Signal>& signals() { return record(); }
-} // namespace platform::GraphicsServices
+#include <Device/Recorder.h>
+
+#include <string>
 
 void GSSendAppPreferencesChanged(CFStringRef applicationID, CFStringRef key) {
-    platform::GraphicsServices::record().push_back({std::string(applicationID), std::string(key)});
+    platform::Recorder::shared().signalSent({std::string(applicationID), std::string(key)});
 }

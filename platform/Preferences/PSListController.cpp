@@ -3,6 +3,7 @@
 #include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFPreferences.h>
 #include <Device/Device.h>
+#include <Device/Recorder.h>
 #include <Foundation/NSNumber.h>
 #include <Foundation/NSString.h>
 
@@ -72,7 +73,7 @@ Ref<NSArray> PSListController::specifiers() {
 }
 
 void PSListController::reloadSpecifiers() {
-    ++reloads_;
+    platform::Recorder::shared().paneReloaded();
     _specifiers.reset();
     drawTable();
 }

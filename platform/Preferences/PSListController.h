@@ -21,7 +21,6 @@ class PSListController : public UIViewController {
     // Drops the rows, builds them afresh through specifiers and draws the table again, reading
     // every value anew.
     void reloadSpecifiers();
-    int reloads() const { return reloads_; }
     // Draws the table.
     void viewWillAppear(bool animated) override;
     // The row's cell as the table last drew it; nothing for a row the table does not show.
@@ -48,6 +47,5 @@ class PSListController : public UIViewController {
     void drawTable();
 
     std::string bundlePath_;
-    int reloads_ = 0;
     std::vector<Ref<PSTableCell>> cells_;
 };

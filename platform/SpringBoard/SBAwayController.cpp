@@ -12,4 +12,6 @@ Ref<SBAwayController> SBAwayController::sharedAwayController() {
     return controller;
 }
 
-bool SBAwayController::isLocked() const { return platform::Device::profile().locked; }
+bool SBAwayController::isLocked() const {
+    return platform::Device::profile().locked;
+}

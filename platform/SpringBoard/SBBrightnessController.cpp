@@ -1,10 +1,11 @@
 #include <SpringBoard/SBBrightnessController.h>
 
-#include <SpringBoard/Backlight.h>
+#include <Device/Backlight.h>
 #include <runtime/objc.h>
 
 namespace {
-[[maybe_unused]] const Class registered = platform::runtime::registerClass("SBBrightnessController", {});
+[[maybe_unused]] const Class registered =
+    platform::runtime::registerClass("SBBrightnessController", {});
 }
 
 Ref<SBBrightnessController> SBBrightnessController::sharedBrightnessController() {

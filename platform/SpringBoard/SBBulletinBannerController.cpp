@@ -1,6 +1,7 @@
 #include <SpringBoard/SBBulletinBannerController.h>
 
 #include <Device/Device.h>
+#include <Device/Recorder.h>
 #include <runtime/objc.h>
 
 namespace {
@@ -9,6 +10,21 @@ namespace {
 constexpr std::string_view kThreeArgumentCall = "observer:addBulletin:forFeed:";
 constexpr std::string_view kFiveArgumentCall =
     "observer:addBulletin:forFeed:playLightsAndSirens:withReply:";
+// Reports the posted bulletin to the device's record.
+void post(const BBBulletinRequest& bulletin, long feed, std::string_view call,
+          bool playLightsAndSirens) {
+    auto text = [](const Ref<NSString>& value) {
+        return value ? std::optional<std::string>(value->UTF8String()) : std::nullopt;
+    };
+    auto seconds = [](const Ref<NSDate>& value) {
+        return value ? std::optional<double>(value->timeIntervalSinceReferenceDate())
+                     : std::nullopt;
+    };
+    platform::Recorder::shared().bannerPosted(
+        {text(bulletin.title()), text(bulletin.message()), text(bulletin.sectionID()),
+         seconds(bulletin.date()), seconds(bulletin.lastInterruptDate()),
+         bulletin.defaultAction() != nullptr, feed, std::string(call), playLightsAndSirens});
+}
 } // namespace
 
 Ref<SBBulletinBannerController> SBBulletinBannerController::sharedInstance() {
@@ -21,7 +37,7 @@ void SBBulletinBannerController::observerAddBulletinForFeed(id, Ref<BBBulletinRe
     // A request that could not be made (its class missing) shows nothing.
     if (!bulletin)
         return;
-    postings_.push_back({std::move(bulletin), feed, std::string(kThreeArgumentCall), false});
+    post(*bulletin, feed, kThreeArgumentCall, false);
 }
 
 void SBBulletinBannerController::observerAddBulletinForFeedPlayLightsAndSirensWithReply(
@@ -29,7 +45,7 @@ void SBBulletinBannerController::observerAddBulletinForFeedPlayLightsAndSirensWi
     std::function<void()> reply) {
     if (!bulletin || !respondsToSelector(kFiveArgumentCall))
         return;
-    postings_.push_back({std::move(bulletin), feed, std::string(kFiveArgumentCall), playLightsAndSirens});
+    post(*bulletin, feed, kFiveArgumentCall, playLightsAndSirens);
     if (reply)
         reply();
 }

@@ -10,13 +10,6 @@
 // where the device profile says so, and respondsToSelector: answers accordingly.
 class SBBulletinBannerController final : public NSObject {
   public:
-    struct Posting {
-        Ref<BBBulletinRequest> bulletin;
-        long feed;
-        std::string call;
-        bool playLightsAndSirens;
-    };
-
     static Ref<SBBulletinBannerController> sharedInstance();
 
     void observerAddBulletinForFeed(id observer, Ref<BBBulletinRequest> bulletin, long feed);
@@ -26,11 +19,5 @@ class SBBulletinBannerController final : public NSObject {
                                                                 std::function<void()> reply);
     bool respondsToSelector(std::string_view selector) const override;
 
-    // Every bulletin posted, in order.
-    const std::vector<Posting>& postings() const { return postings_; }
-
     std::string className() const override { return "SBBulletinBannerController"; }
-
-  private:
-    std::vector<Posting> postings_;
 };

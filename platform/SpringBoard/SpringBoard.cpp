@@ -1,18 +1,19 @@
 #include <SpringBoard/SpringBoard.h>
 
 #include <Device/Device.h>
-#include <SpringBoard/FrontApplication.h>
+#include <Device/FrontApplication.h>
+#include <Device/Recorder.h>
+#include <SpringBoard/SBApplication.h>
 #include <runtime/objc.h>
 
 namespace {
 
-int& callCount() {
-    static int count = 0;
-    return count;
+void originalFrontDisplayDidChange(SpringBoard*, SEL) {
+    platform::Recorder::shared().originalCalled();
 }
-
-void originalFrontDisplayDidChange(SpringBoard*, SEL) { ++callCount(); }
-void originalFrontDisplayDidChangeWith(SpringBoard*, SEL, id) { ++callCount(); }
+void originalFrontDisplayDidChangeWith(SpringBoard*, SEL, id) {
+    platform::Recorder::shared().originalCalled();
+}
 
 // The class's methods are those of the release the device runs.
 void registerSpringBoardClass(const platform::DeviceProfile& profile) {
@@ -20,12 +21,25 @@ void registerSpringBoardClass(const platform::DeviceProfile& profile) {
     if (profile.runsPlainFrontDisplayCall())
         methods["frontDisplayDidChange"] = reinterpret_cast<IMP>(originalFrontDisplayDidChange);
     if (profile.runsArgumentFrontDisplayCall())
-        methods["frontDisplayDidChange:"] = reinterpret_cast<IMP>(originalFrontDisplayDidChangeWith);
+        methods["frontDisplayDidChange:"] =
+            reinterpret_cast<IMP>(originalFrontDisplayDidChangeWith);
     platform::runtime::registerClass("SpringBoard", std::move(methods));
+}
+
+// At each change of the front application SpringBoard runs its front-display methods: the plain
+// one before iOS 7 and the one with the new display after (the profile can ask for both).
+void frontApplicationChanged() {
+    auto springBoard = SpringBoard::sharedSpringBoard();
+    const auto& profile = platform::Device::profile();
+    if (profile.runsPlainFrontDisplayCall())
+        springBoard->frontDisplayDidChange();
+    if (profile.runsArgumentFrontDisplayCall())
+        springBoard->frontDisplayDidChange(springBoard->_accessibilityFrontMostApplication());
 }
 
 [[maybe_unused]] const bool registered = [] {
     platform::Device::onConfigure(registerSpringBoardClass);
+    platform::FrontApplication::shared().onChange(frontApplicationChanged);
     return true;
 }();
 
@@ -43,29 +57,3 @@ void SpringBoard::frontDisplayDidChange() {
 void SpringBoard::frontDisplayDidChange(id display) {
     platform::runtime::send(objc_getClass("SpringBoard"), this, "frontDisplayDidChange:", display);
 }
-
-int SpringBoard::originalCalls() { return callCount(); }
-
-namespace platform {
-
-FrontApplication& FrontApplication::shared() {
-    static FrontApplication front;
-    return front;
-}
-
-void FrontApplication::change(std::optional<std::string> bundleIdentifier) {
-    if (!bundleIdentifier)
-        application_.reset();
-    else
-        application_ = std::make_shared<SBApplication>(
-            bundleIdentifier->empty() ? nullptr : NSString::stringWithString(*bundleIdentifier));
-    ++changes_;
-    auto springBoard = SpringBoard::sharedSpringBoard();
-    const auto& profile = Device::profile();
-    if (profile.runsPlainFrontDisplayCall())
-        springBoard->frontDisplayDidChange();
-    if (profile.runsArgumentFrontDisplayCall())
-        springBoard->frontDisplayDidChange(application_);
-}
-
-} // namespace platform

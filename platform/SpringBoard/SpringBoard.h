@@ -11,8 +11,5 @@ class SpringBoard final : public UIApplication {
     void frontDisplayDidChange();
     void frontDisplayDidChange(id display);
 
-    // How often SpringBoard's own implementations ran, hooked or not.
-    static int originalCalls();
-
     std::string className() const override { return "SpringBoard"; }
 };

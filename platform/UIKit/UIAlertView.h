@@ -6,16 +6,17 @@
 #include <string>
 #include <vector>
 
-// An alert. Shown alerts are listed for the device to see; one with no button stays until it is
-// dismissed from code.
+// An alert. Each showing is reported to the device's record; one with no button stays until it
+// is dismissed from code.
 class UIAlertView final : public NSObject {
   public:
     UIAlertView(std::optional<std::string> title, std::optional<std::string> message,
-                std::optional<std::string> cancelButtonTitle, std::vector<std::string> otherButtonTitles)
+                std::optional<std::string> cancelButtonTitle,
+                std::vector<std::string> otherButtonTitles)
         : title_(std::move(title)), message_(std::move(message)),
-          cancelButtonTitle_(std::move(cancelButtonTitle)), otherButtonTitles_(std::move(otherButtonTitles)) {}
-    static Ref<UIAlertView>
-    initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
+          cancelButtonTitle_(std::move(cancelButtonTitle)),
+          otherButtonTitles_(std::move(otherButtonTitles)) {}
+    static Ref<UIAlertView> initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
         std::optional<std::string> title, std::optional<std::string> message, NSObject* delegate,
         std::optional<std::string> cancelButtonTitle, std::vector<std::string> otherButtonTitles);
 
@@ -26,10 +27,6 @@ class UIAlertView final : public NSObject {
     const std::optional<std::string>& message() const { return message_; }
     std::size_t numberOfButtons() const;
     bool isVisible() const { return visible_; }
-    int dismissals() const { return dismissals_; }
-
-    // Every alert shown in the process, in the order shown.
-    static std::vector<Ref<UIAlertView>> shownAlerts();
 
     std::string className() const override { return "UIAlertView"; }
 
@@ -37,5 +34,6 @@ class UIAlertView final : public NSObject {
     std::optional<std::string> title_, message_, cancelButtonTitle_;
     std::vector<std::string> otherButtonTitles_;
     bool visible_ = false;
-    int dismissals_ = 0;
+    uint64_t object_ = 0;
+    std::size_t shown_ = 0; // this showing's place in the device's record
 };

@@ -1,8 +1,10 @@
 #include <UIKit/UIApplication.h>
 
 #include <Device/Device.h>
+#include <Device/FrontApplication.h>
+#include <Device/Recorder.h>
 #include <Foundation/NSURL.h>
-#include <SpringBoard/FrontApplication.h>
+#include <SpringBoard/SBApplication.h>
 #include <UIKit/UIWindow.h>
 
 #include <algorithm>
@@ -18,7 +20,20 @@ long UIApplication::statusBarOrientation() const {
 }
 
 Ref<SBApplication> UIApplication::_accessibilityFrontMostApplication() const {
-    return platform::FrontApplication::shared().application();
+    // One object for each application brought to the front, until the next change.
+    static Ref<SBApplication> application;
+    static int change = 0;
+    const auto& front = platform::FrontApplication::shared();
+    if (change != front.changes()) {
+        change = front.changes();
+        const auto& identifier = front.bundleIdentifier();
+        application =
+            !identifier
+                ? nullptr
+                : std::make_shared<SBApplication>(
+                      identifier->empty() ? nullptr : NSString::stringWithString(*identifier));
+    }
+    return application;
 }
 
 bool UIApplication::canOpenURL(const Ref<NSURL>& url) const {
@@ -36,8 +51,6 @@ bool UIApplication::canOpenURL(const Ref<NSURL>& url) const {
 bool UIApplication::openURL(const Ref<NSURL>& url) {
     if (!canOpenURL(url))
         return false;
-    openedURLs_.push_back(url->absoluteString());
-    if (urlHandler_)
-        urlHandler_(url->absoluteString());
+    platform::Recorder::shared().urlOpened(url->absoluteString());
     return true;
 }

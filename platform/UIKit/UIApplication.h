@@ -7,20 +7,8 @@
 #include <vector>
 
 class NSURL;
-
+class SBApplication;
 class UIWindow;
-
-// SpringBoard's object for an application.
-class SBApplication final : public NSObject {
-  public:
-    explicit SBApplication(Ref<NSString> bundleIdentifier)
-        : bundleIdentifier_(std::move(bundleIdentifier)) {}
-    const Ref<NSString>& bundleIdentifier() const { return bundleIdentifier_; }
-    std::string className() const override { return "SBApplication"; }
-
-  private:
-    Ref<NSString> bundleIdentifier_;
-};
 
 class UIApplication : public NSObject {
   public:
@@ -30,6 +18,9 @@ class UIApplication : public NSObject {
     // or on its side, and stays when the device lies flat.
     long statusBarOrientation() const;
     Ref<UIWindow> keyWindow() const { return keyWindow_.lock(); }
+    // The process's windows that have been shown and are still alive, hidden ones included,
+    // back to front: by level, and within a level the last shown last.
+    std::vector<Ref<UIWindow>> windows() const;
     // The application does not keep its key window alive; whoever made it does.
     void setKeyWindow(const Ref<UIWindow>& window) { keyWindow_ = window; }
     // SpringBoard's application in front, or nothing on the home screen.
@@ -38,21 +29,12 @@ class UIApplication : public NSObject {
     // Whether an application on the device handles the URL's scheme: the profile's schemes, and
     // those of the applications every device has (Settings, Safari, Mail).
     bool canOpenURL(const Ref<NSURL>& url) const;
-    // Hands the URL to the application that handles it; false, and nothing opened, for no URL
-    // or a scheme no application handles.
+    // Hands the URL to the application that handles it, through the device; false, and
+    // nothing opened, for no URL or a scheme no application handles.
     bool openURL(const Ref<NSURL>& url);
-    // Every URL opened since the process started, in order.
-    const std::vector<std::string>& openedURLs() const { return openedURLs_; }
-    // Who takes an opened URL to its application: the device, which brings Settings to a
-    // "prefs:" place. Without one the URL is only recorded.
-    void setURLHandler(std::function<void(const std::string&)> handler) {
-        urlHandler_ = std::move(handler);
-    }
 
     std::string className() const override { return "UIApplication"; }
 
   private:
     std::weak_ptr<UIWindow> keyWindow_;
-    std::vector<std::string> openedURLs_;
-    std::function<void(const std::string&)> urlHandler_;
 };

@@ -1,7 +1,7 @@
 #include <UIKit/UIDevice.h>
 
+#include <Device/Backlight.h>
 #include <Device/Device.h>
-#include <SpringBoard/Backlight.h>
 #include <runtime/objc.h>
 
 namespace {
@@ -13,9 +13,13 @@ Ref<UIDevice> UIDevice::currentDevice() {
     return device;
 }
 
-float UIDevice::_backlightLevel() const { return platform::Backlight::shared().level(); }
+float UIDevice::_backlightLevel() const {
+    return platform::Backlight::shared().level();
+}
 
-long UIDevice::orientation() const { return platform::Device::profile().orientation; }
+long UIDevice::orientation() const {
+    return platform::Device::profile().orientation;
+}
 
 UIUserInterfaceIdiom UIDevice::userInterfaceIdiom() const {
     return platform::Device::profile().idiom == 1 ? UIUserInterfaceIdiomPad

@@ -2,10 +2,9 @@
 
 void UIGestureRecognizer::setState(UIGestureRecognizerState state) {
     state_ = state;
-    bool sendsAction = state == UIGestureRecognizerStateBegan ||
-                       state == UIGestureRecognizerStateChanged ||
-                       state == UIGestureRecognizerStateEnded ||
-                       state == UIGestureRecognizerStateCancelled;
+    bool sendsAction =
+        state == UIGestureRecognizerStateBegan || state == UIGestureRecognizerStateChanged ||
+        state == UIGestureRecognizerStateEnded || state == UIGestureRecognizerStateCancelled;
     if (!sendsAction)
         return;
     ++actionsSent_;

@@ -32,14 +32,15 @@ class UIGestureRecognizer : public NSObject {
     virtual void touchEnded(const UITouch& touch) = 0;
     virtual void touchCancelled(const UITouch& touch) = 0;
     // Called once the gesture is recognised, so the screen can cancel the view's touches.
-    std::function<void()> on_recognized;
+    std::function<void()> onRecognized;
 
     void attachTo(UIView* view) { view_ = view; }
     std::string className() const override { return "UIGestureRecognizer"; }
 
   protected:
     template <typename Target>
-    static Action actionFor(const Ref<Target>& target, void (Target::*action)(UIGestureRecognizer*)) {
+    static Action actionFor(const Ref<Target>& target,
+                            void (Target::*action)(UIGestureRecognizer*)) {
         std::weak_ptr<Target> weak = target;
         return [weak, action](UIGestureRecognizer* recognizer) {
             if (auto alive = weak.lock())

@@ -34,8 +34,8 @@ void UILongPressGestureRecognizer::recognize() {
     if (!tracking_ || state() != UIGestureRecognizerStatePossible)
         return;
     setState(UIGestureRecognizerStateBegan);
-    if (on_recognized)
-        on_recognized();
+    if (onRecognized)
+        onRecognized();
 }
 
 void UILongPressGestureRecognizer::touchMoved(const UITouch& touch) {

@@ -22,4 +22,6 @@ CGRect UIScreen::bounds() const {
     return CGRectMake(0, 0, profile.screenWidth, profile.screenHeight);
 }
 
-double UIScreen::scale() const { return platform::Device::profile().scale; }
+double UIScreen::scale() const {
+    return platform::Device::profile().scale;
+}

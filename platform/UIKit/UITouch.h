@@ -10,7 +10,8 @@ class UIWindow;
 // view's on request.
 class UITouch final : public NSObject {
   public:
-    UITouch(UIWindow* window, CGPoint location) : window_(window), location_(location), previous_(location) {}
+    UITouch(UIWindow* window, CGPoint location)
+        : window_(window), location_(location), previous_(location) {}
 
     CGPoint locationInView(const UIView* view) const;
     CGPoint previousLocationInView(const UIView* view) const;

@@ -43,7 +43,15 @@ CGPoint UIView::convertFromWindow(CGPoint point) const {
     return point;
 }
 
-void UIView::touchesBeganWithEvent(NSSet*, UIEvent*) { ++handedOn_.began; }
-void UIView::touchesMovedWithEvent(NSSet*, UIEvent*) { ++handedOn_.moved; }
-void UIView::touchesEndedWithEvent(NSSet*, UIEvent*) { ++handedOn_.ended; }
-void UIView::touchesCancelledWithEvent(NSSet*, UIEvent*) { ++handedOn_.cancelled; }
+void UIView::touchesBeganWithEvent(NSSet*, UIEvent*) {
+    ++handedOn_.began;
+}
+void UIView::touchesMovedWithEvent(NSSet*, UIEvent*) {
+    ++handedOn_.moved;
+}
+void UIView::touchesEndedWithEvent(NSSet*, UIEvent*) {
+    ++handedOn_.ended;
+}
+void UIView::touchesCancelledWithEvent(NSSet*, UIEvent*) {
+    ++handedOn_.cancelled;
+}

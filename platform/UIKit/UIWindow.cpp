@@ -42,19 +42,14 @@ void UIWindow::setHidden(bool hidden) {
         putOnScreen();
 }
 
-std::vector<Ref<UIWindow>> UIWindow::allWindows() {
+// The application's list of windows is kept here, where windows are put on the screen.
+std::vector<Ref<UIWindow>> UIApplication::windows() const {
     std::vector<Ref<UIWindow>> windows;
     for (const auto& window : screenWindows())
         if (auto alive = window.lock())
             windows.push_back(alive);
-    return windows;
-}
-
-std::vector<Ref<UIWindow>> UIWindow::windowsFrontToBack() {
-    auto windows = allWindows();
-    std::erase_if(windows, [](const auto& window) { return window->isHidden(); });
-    std::sort(windows.begin(), windows.end(), [](const auto& a, const auto& b) {
-        return a->level_ != b->level_ ? a->level_ > b->level_ : a->order_ > b->order_;
+    std::stable_sort(windows.begin(), windows.end(), [](const auto& a, const auto& b) {
+        return a->level_ != b->level_ ? a->level_ < b->level_ : a->order_ < b->order_;
     });
     return windows;
 }

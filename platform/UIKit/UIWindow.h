@@ -24,15 +24,10 @@ class UIWindow : public UIView {
     bool isKeyWindow() const;
     void setHidden(bool hidden) override;
 
-    // The shown windows, front to back: higher levels first, and the later shown first within
-    // a level.
-    static std::vector<Ref<UIWindow>> windowsFrontToBack();
-    // Every window ever shown in the process that is still alive, in the order first shown.
-    static std::vector<Ref<UIWindow>> allWindows();
-
     std::string className() const override { return "UIWindow"; }
 
   private:
+    friend class UIApplication;
     void putOnScreen();
 
     UIWindowLevel level_ = UIWindowLevelNormal;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <runtime/ClassFactory.h>
+
 #include <map>
 #include <string>
 

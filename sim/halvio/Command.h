@@ -1,11 +1,13 @@
 #pragma once
 
+#include "NumberWord.h"
 #include "ScriptLine.h"
 #include "SimulatedDevice.h"
 
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,13 +53,26 @@ struct ScriptError {
 // exist (exit 1).
 struct CommandFailed {
     std::string message;
+    std::optional<nlohmann::json> held = std::nullopt; // what the state held, for an expectation
 };
 
 // A command takes from `least` to `most` words, its name included; other counts are a usage
 // error.
-inline void needWords(const CommandContext& context, std::size_t least, std::size_t most) {
-    if (context.words().size() < least || context.words().size() > most)
+inline void needWords(const Words& words, std::size_t least, std::size_t most) {
+    if (words.size() < least || words.size() > most)
         throw UsageError{};
+}
+
+// A command's argument that must be a number of the rule: a word that is no such number is a
+// usage error.
+inline double numberArgument(const std::string& text, const NumberRule& rule = {}) {
+    auto number = parseNumberWord(text, rule);
+    if (!number.value)
+        throw UsageError{number.error};
+    return *number.value;
+}
+inline void needWords(const CommandContext& context, std::size_t least, std::size_t most) {
+    needWords(context.words(), least, most);
 }
 
 } // namespace sim

@@ -74,13 +74,21 @@ const std::vector<Command>& commandTable() {
          waitCommand},
         {"notify", {"notify post NAME"}, "post a Darwin notification device-wide", notifyCommand},
         {"defaults",
-         {"defaults read DOMAIN [KEY]", "defaults write DOMAIN KEY -bool|-int|-float|-string VALUE",
+         {"defaults read DOMAIN [KEY]", "defaults write DOMAIN KEY VALUE",
           "defaults delete DOMAIN [KEY]"},
-         "the preferences system, as the defaults tool does it",
+         "the preferences system, as the defaults tool does it. VALUE is a word (a string); "
+         "-string, -int or -integer, -float or -real, -bool or -boolean (true, false, yes, no), "
+         "-date (2024-05-01T12:00:00Z) or -data (hexadecimal) and its text; or -array, -array-add "
+         "(appends), -dict or -dict-add (adds entries) and their elements, each a word or a type "
+         "and its text, a dictionary's each after its key. Reading a domain or key that does not "
+         "exist says so and fails (exit 1)",
          defaultsCommand},
         {"plist",
-         {"plist set PATH KEY -bool|-int|-float|-string VALUE", "plist delete PATH KEY"},
-         "edit a property list under the root directly, bypassing the preferences system",
+         {"plist print PATH", "plist set PATH KEY VALUE", "plist delete PATH KEY"},
+         "a property list under the root, bypassing the preferences system: print shows any list "
+         "with its types (strings quoted, reals with every digit, dates, data in hexadecimal); "
+         "set and delete rewrite a dictionary whole, as a user or another program would. VALUE "
+         "as defaults write takes it",
          plistCommand},
         {"file",
          {"file put PATH HOSTFILE", "file remove PATH"},
@@ -112,6 +120,11 @@ const std::vector<Command>& commandTable() {
          {"trace"},
          "every level set since boot as CSV, t,level: the virtual time in seconds and the level",
          traceCommand},
+        {"log",
+         {"log"},
+         "the device's system log: what its processes printed and what the device itself "
+         "reported (a file kept aside, a lock given up), one line each as PROCESS: message",
+         logCommand},
         {"say", {"say TEXT"}, "print a line of narration", sayCommand},
         {"help", {"help [COMMAND]"}, "this list, or one command's usage", helpCommand},
     };

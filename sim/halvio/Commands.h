@@ -35,6 +35,7 @@ Answer sheetCommand(CommandContext& context);
 Answer stateCommand(CommandContext& context);
 Answer expectCommand(CommandContext& context);
 Answer traceCommand(CommandContext& context);
+Answer logCommand(CommandContext& context);
 Answer sayCommand(CommandContext& context);
 Answer helpCommand(CommandContext& context);
 

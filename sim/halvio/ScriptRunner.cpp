@@ -1,6 +1,7 @@
 #include "ScriptRunner.h"
 
 #include "CommandTable.h"
+#include "MatrixGuard.h"
 
 #include <iostream>
 
@@ -47,25 +48,53 @@ int ScriptRunner::runLine(const Line& line) {
             throw ScriptError{script.error};
         if (script.words.empty())
             return 0;
-        const std::string& name = script.words.front();
+        const std::string name = MatrixGuard::split(script.words.front()).name;
         if (options_.echo && !options_.json && name != "say")
             std::cout << "$ " << line.text << "\n";
-        printAnswer(line, name, execute(script));
+        if (guardSkips(script.words.front())) {
+            if (name != "say")
+                printAnswer(line, name, {"skipped", "skipped"});
+            return 0;
+        }
+        printAnswer(line, name, execute(name, script));
+        if (name == "expect")
+            ++expectationsHeld_;
         return 0;
     } catch (const ScriptError& error) {
-        printFailure(line, error.message, 2);
+        printFailure(line, {error.message, 2, "script", std::nullopt});
         return 2;
     } catch (const DeviceError& error) {
-        printFailure(line, error.message, 2);
+        const char* kind = error.cause == DeviceError::Cause::hung   ? "hung"
+                           : error.cause == DeviceError::Cause::died ? "crashed"
+                                                                     : "device";
+        printFailure(line, {error.message, 2, kind, std::nullopt});
         return 2;
     } catch (const CommandFailed& failure) {
-        printFailure(line, failure.message, 1);
+        printFailure(line, {failure.message, 1, "failed", failure.held});
         return 1;
     }
 }
 
+bool ScriptRunner::guardSkips(const std::string& word) const {
+    auto split = MatrixGuard::split(word);
+    if (!split.guard)
+        return false;
+    std::string error;
+    auto guard = MatrixGuard::parse(*split.guard, error);
+    if (!guard)
+        throw ScriptError{error};
+    const auto& profile = device_.profile();
+    return !guard->admits(MatrixRelease::ofProfile(profile), profile.idiom == 1 ? "pad" : "phone");
+}
+
 Answer ScriptRunner::execute(const ScriptLine& line) {
-    const std::string& name = line.words.front();
+    const std::string name = MatrixGuard::split(line.words.front()).name;
+    if (guardSkips(line.words.front()))
+        return {"skipped", "skipped"};
+    return execute(name, line);
+}
+
+Answer ScriptRunner::execute(const std::string& name, const ScriptLine& line) {
     const Command* command = findCommand(name);
     if (!command)
         throw ScriptError{"unknown command '" + name + "'; help lists the commands"};
@@ -101,15 +130,21 @@ void ScriptRunner::printAnswer(const Line& line, const std::string& name,
     std::cout.flush();
 }
 
-void ScriptRunner::printFailure(const Line& line, const std::string& message, int exitCode) const {
-    std::cerr << line.sourceName << ":" << line.number << ": " << message << std::endl;
-    if (options_.json)
-        std::cout << nlohmann::json{{"line", line.number},
-                                    {"command", trimmed(line.text)},
-                                    {"error", message},
-                                    {"exit", exitCode}}
-                         .dump()
-                  << std::endl;
+void ScriptRunner::printFailure(const Line& line, const Failure& failure) const {
+    std::cerr << line.sourceName << ":" << line.number << ": " << failure.message << std::endl;
+    if (!options_.json)
+        return;
+    nlohmann::json object = {{"line", line.number},
+                             {"command", trimmed(line.text)},
+                             {"error", failure.message},
+                             {"exit", failure.exitCode},
+                             {"kind", failure.kind}};
+    if (failure.held)
+        object["held"] = *failure.held;
+    // A line that fails once a process has died most likely fails because it died.
+    if (!device_.endings().empty())
+        object["died"] = device_.endings();
+    std::cout << object.dump() << std::endl;
 }
 
 } // namespace sim

@@ -13,7 +13,8 @@ namespace sim {
 
 // Reads halvio commands line by line and answers each. In a script a bad line stops the run with
 // its number and what was expected (exit 2), and a failed command, such as an expectation that
-// does not hold, stops it with exit 1; interactively each is reported and the run goes on.
+// does not hold, stops it with exit 1; interactively each is reported and the run goes on. A
+// line whose command carries a guard (expect@>=9.0) runs only on the devices the guard admits.
 class ScriptRunner final {
   public:
     struct Options {
@@ -28,6 +29,13 @@ class ScriptRunner final {
 
     int run(const LineSource& nextLine, const std::string& sourceName);
     int run(std::istream& input, const std::string& sourceName);
+    // One line's answer, printing nothing: a ScriptError for a line that cannot be carried out
+    // (a usage error names the command's forms), a CommandFailed for a failed answer. A line
+    // whose release guard leaves this device out answers "skipped".
+    Answer execute(const ScriptLine& line);
+
+    // How many expectations have held so far.
+    int expectationsHeld() const { return expectationsHeld_; }
 
   private:
     struct Line {
@@ -36,15 +44,27 @@ class ScriptRunner final {
         const std::string& sourceName;
     };
 
+    // Why a line failed: its message, the exit code it ends a script with, what kind of failure
+    // it was (script, failed, hung, crashed, device) and, for an expectation, what the state held.
+    struct Failure {
+        std::string message;
+        int exitCode;
+        std::string kind;
+        std::optional<nlohmann::json> held;
+    };
+
     // 0 when the line was answered, else the exit code its failure ends a script with.
     int runLine(const Line& line);
-    Answer execute(const ScriptLine& line);
+    // Whether the guard on the line's command word leaves this device out.
+    bool guardSkips(const std::string& word) const;
+    Answer execute(const std::string& name, const ScriptLine& line);
     void printAnswer(const Line& line, const std::string& name, const Answer& answer) const;
-    void printFailure(const Line& line, const std::string& message, int exitCode) const;
+    void printFailure(const Line& line, const Failure& failure) const;
 
     SimulatedDevice& device_;
     std::filesystem::path scriptFolder_;
     Options options_;
+    int expectationsHeld_ = 0;
 };
 
 } // namespace sim

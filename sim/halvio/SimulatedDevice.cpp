@@ -43,15 +43,6 @@ std::string secondsText(SimulatedDevice::Clock::duration duration) {
     return text.str();
 }
 
-// What a process prints is the device's console: shown to the person driving the device, and
-// kept in the device's log.
-HostProcess::ConsoleLine consoleOf(const std::string& process) {
-    return [process](const std::string& line) {
-        std::cerr << process << ": " << line << std::endl;
-        platform::SystemLog::writeAs(process, line);
-    };
-}
-
 } // namespace
 
 SimulatedDevice::SimulatedDevice(std::filesystem::path root, std::filesystem::path package,
@@ -111,7 +102,8 @@ std::optional<nlohmann::json> SimulatedDevice::exchange(HostProcess& process,
     auto reply = process.request(request, requestTimeout_);
     if (!reply && process.hung())
         throw DeviceError{process.name() + " hung: no answer to " + request.dump() + " within " +
-                          secondsText(requestTimeout_) + " s; it was killed"};
+                              secondsText(requestTimeout_) + " s; it was killed",
+                          DeviceError::Cause::hung};
     if (!reply) {
         endings_[process.name()] = process.ending();
         std::cerr << "halvio: " << process.name() << " died (" << process.ending() << ")\n";
@@ -163,13 +155,25 @@ void SimulatedDevice::bringForward(const std::string& url) {
         exchangeInBackground(*settings->second, {{"cmd", "settings.open"}, {"url", url}});
 }
 
+// What a process prints is the device's console: shown to the person driving the device, and
+// kept in the device's log.
+HostProcess::ConsoleLine SimulatedDevice::consoleOf(const std::string& process) {
+    return [this, process](const std::string& line) {
+        std::cerr << process << ": " << line << std::endl;
+        platform::SystemLog::writeAs(process, line);
+        if (on_console)
+            on_console(process, line);
+    };
+}
+
 HostProcess& SimulatedDevice::running(const std::string& name) {
     if (!booted_)
         throw DeviceError{"the device is not booted; say boot first"};
     auto found = processes_.find(name);
     if (found == processes_.end() || !found->second->running())
         throw DeviceError{name + " is not running (" + endings_[name] +
-                          "); respring brings it back"};
+                              "); respring brings it back",
+                          DeviceError::Cause::died};
     return *found->second;
 }
 
@@ -177,7 +181,8 @@ nlohmann::json SimulatedDevice::send(const std::string& processName, nlohmann::j
     auto reply = exchange(running(processName), request);
     settle();
     if (!reply)
-        throw DeviceError{processName + " died (" + endings_[processName] + ")"};
+        throw DeviceError{processName + " died (" + endings_[processName] + ")",
+                          DeviceError::Cause::died};
     if (!reply->value("ok", false))
         throw DeviceError{reply->value("error", "the request failed")};
     return reply->value("result", nlohmann::json());
@@ -227,7 +232,10 @@ void SimulatedDevice::wait(double seconds) {
 }
 
 nlohmann::json SimulatedDevice::state() {
-    nlohmann::json state = {{"booted", booted_}, {"time", now_}, {"release", profile_.release}};
+    nlohmann::json state = {{"booted", booted_},
+                            {"time", now_},
+                            {"release", profile_.release},
+                            {"idiom", profile_.idiom == 1 ? "pad" : "phone"}};
     nlohmann::json processes = nlohmann::json::object();
     for (auto& [name, process] : processes_) {
         processes[name] = process->running() ? "running" : "died (" + endings_[name] + ")";

@@ -6,13 +6,18 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 
 namespace sim {
 
 struct DeviceError {
+    // What became of the device: a process that hung or died is the device's failure, not the
+    // script's.
+    enum class Cause { failed, hung, died };
     std::string message;
+    Cause cause = Cause::failed;
 };
 
 // A device: its root, its profile, the processes running on it and the clock they share. Every
@@ -32,8 +37,12 @@ class SimulatedDevice final {
     const std::filesystem::path& root() const { return root_; }
     bool booted() const { return booted_; }
     double now() const { return now_; }
+    // How each process that is down ended, by name, until it is started again.
+    const std::map<std::string, std::string>& endings() const { return endings_; }
     // How long a process may take over one request before it is killed as hung.
     void setRequestTimeout(Clock::duration limit) { requestTimeout_ = limit; }
+    // Called with each console line a process prints, after it is shown and logged.
+    std::function<void(const std::string& process, const std::string& line)> on_console;
 
     void boot();
     void respring();
@@ -53,6 +62,7 @@ class SimulatedDevice final {
     void settle();
     void bringForward(const std::string& url);
     HostProcess& running(const std::string& name);
+    HostProcess::ConsoleLine consoleOf(const std::string& process);
 
     std::filesystem::path root_;
     std::filesystem::path package_;

@@ -2,6 +2,9 @@
 #include "Commands.h"
 #include "Expectation.h"
 
+#include <Device/FileLayer.h>
+#include <Device/SystemLog.h>
+
 namespace sim {
 
 Answer stateCommand(CommandContext& context) {
@@ -29,7 +32,8 @@ Answer expectCommand(CommandContext& context) {
     if (!result.error.empty())
         throw ScriptError{result.error};
     if (!result.holds)
-        throw CommandFailed{context.line.raw + ": the state has " + result.actual.dump()};
+        throw CommandFailed{context.line.raw + ": the state has " + result.actual.dump(),
+                            result.actual};
     return {"ok", "ok"};
 }
 
@@ -44,6 +48,33 @@ Answer traceCommand(CommandContext& context) {
         csv += times[i].dump() + "," +
                (levels[i].is_string() ? levels[i].get<std::string>() : levels[i].dump()) + "\n";
     return {csv, csv};
+}
+
+// The device's system log as it stands: the console of every process and what the device itself
+// had to say, one line each.
+Answer logCommand(CommandContext& context) {
+    needWords(context, 1, 1);
+    constexpr std::size_t kLargestShown = std::size_t{64} << 20;
+    const std::string path(platform::SystemLog::path);
+    auto text = platform::FileLayer::readFile(path, kLargestShown);
+    if (!text && platform::FileLayer::fileExists(path))
+        throw ScriptError{"cannot show the log " + path +
+                          " (over 64 MiB, or no plain file); it "
+                          "is at " +
+                          platform::FileLayer::hostPath(path).value_or("").string()};
+    nlohmann::json lines = nlohmann::json::array();
+    std::string shown = text.value_or("");
+    for (std::size_t at = 0; at < shown.size();) {
+        const std::size_t end = std::min(shown.find('\n', at), shown.size());
+        // What a library printed need not be UTF-8; JSON holds it with replacement characters.
+        lines.push_back(nlohmann::json::parse(
+            nlohmann::json(shown.substr(at, end - at))
+                .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
+        at = end + 1;
+    }
+    if (shown.ends_with('\n'))
+        shown.pop_back();
+    return {lines, shown};
 }
 
 // Narration is printed as written, quotes and all.

@@ -1,66 +1,128 @@
 #include "Commands.h"
+#include "DefaultsValue.h"
 #include "PropertyListJSON.h"
+#include "PropertyListText.h"
 
 #include <CoreFoundation/CFPreferences.h>
 #include <Device/FileLayer.h>
 #include <Device/FileLock.h>
 #include <Foundation/NSDictionary.h>
+#include <Foundation/PropertyList.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 namespace sim {
+namespace {
 
-Answer defaultsCommand(CommandContext& context) {
-    const auto& words = context.words();
-    needWords(context, 3, 6);
-    const std::string& verb = words[1];
-    const std::string& domain = words[2];
-    auto path = platform::Preferences::pathForDomain(domain, kCFPreferencesCurrentUser);
-    if (!path)
-        throw ScriptError{"'" + domain + "' is no preferences domain"};
-    if (verb == "read") {
-        needWords(context, 3, 4);
-        if (words.size() == 4) {
-            auto value = CFPreferencesCopyValue(words[3], domain, kCFPreferencesCurrentUser,
-                                                kCFPreferencesAnyHost);
-            auto shown = value ? propertyListToJSON(*value) : nlohmann::json();
-            return {shown, shown.dump()};
-        }
-        auto values = CFPreferencesCopyMultiple(nullptr, domain, kCFPreferencesCurrentUser,
-                                                kCFPreferencesAnyHost);
-        return {propertyListToJSON(*values), {}};
-    }
-    if (verb == "write") {
-        needWords(context, 6, 6);
-        auto typed = parseTypedValue(words[4], words[5]);
-        if (!typed.value)
-            throw ScriptError{typed.error};
-        CFPreferencesSetValue(words[3], typed.value, domain, kCFPreferencesCurrentUser,
-                              kCFPreferencesAnyHost);
-        return {};
-    }
-    if (verb == "delete") {
-        needWords(context, 3, 4);
-        if (words.size() == 4)
-            CFPreferencesSetValue(words[3], nullptr, domain, kCFPreferencesCurrentUser,
-                                  kCFPreferencesAnyHost);
-        else
-            platform::FileLayer::removeFile(*path);
-        return {};
-    }
-    throw UsageError{};
+// Why a file could not be written, as far as the host's file system tells.
+std::string cannotWrite(const std::string& devicePath) {
+    auto host = platform::FileLayer::hostPath(devicePath);
+    const std::string folder = devicePath.substr(0, devicePath.rfind('/'));
+    std::string why = "the file system refused it";
+    std::error_code error;
+    if (!host)
+        why = "the path leaves the device root";
+    else if (std::filesystem::is_directory(*host, error))
+        why = "a folder is there";
+    else if (!std::filesystem::is_directory(host->parent_path(), error))
+        why = "there is no folder " + folder;
+    else if (::access(host->parent_path().c_str(), W_OK) != 0)
+        why = folder + ": " + std::strerror(errno);
+    return "cannot write " + devicePath + ": " + why + "; nothing was written";
 }
 
-Answer plistCommand(CommandContext& context) {
-    const auto& words = context.words();
-    bool set = words.size() == 6 && words[1] == "set";
-    bool remove = words.size() == 4 && words[1] == "delete";
-    if (!set && !remove)
-        throw UsageError{};
-    const std::string& path = words[2];
-    if (!platform::FileLayer::hostPath(path))
-        throw ScriptError{"'" + path + "' is no path under the device root"};
+std::string cannotRemove(const std::string& devicePath) {
+    std::error_code error;
+    auto host = platform::FileLayer::hostPath(devicePath);
+    return "cannot remove " + devicePath + ": " +
+           (host && std::filesystem::is_directory(*host, error)
+                ? "a folder with files in it is there"
+                : "the file system refused it") +
+           "; it is left as it was";
+}
+
+DefaultsValue valueFrom(const Words& words, std::size_t first) {
+    auto value = parseDefaultsValue(Words(words.begin() + static_cast<long>(first), words.end()));
+    if (!value.value)
+        throw ScriptError{value.error};
+    return value;
+}
+
+id mergedValue(const id& current, const DefaultsValue& value, const std::string& key) {
+    auto merged = mergeDefaultsValue(current, value, key);
+    if (!merged.value)
+        throw ScriptError{merged.error};
+    return merged.value;
+}
+
+Answer readDefaults(const Words& words, const std::string& domain) {
+    needWords(words, 3, 4);
+    if (words.size() == 4) {
+        auto value = CFPreferencesCopyValue(words[3], domain, kCFPreferencesCurrentUser,
+                                            kCFPreferencesAnyHost);
+        if (!value)
+            throw CommandFailed{"The domain/default pair of (" + domain + ", " + words[3] +
+                                ") does not exist"};
+        auto shown = propertyListToJSON(*value);
+        return {shown, shown.dump()};
+    }
+    auto values = CFPreferencesCopyMultiple(nullptr, domain, kCFPreferencesCurrentUser,
+                                            kCFPreferencesAnyHost);
+    if (values->count() == 0)
+        throw CommandFailed{"Domain " + domain + " does not exist"};
+    return {propertyListToJSON(*values), {}};
+}
+
+// The preferences system reports no failure to write; reading the value back shows one.
+Answer writeDefault(const Words& words, const std::string& domain, const std::string& path) {
+    needWords(words, 5, words.size());
+    const std::string& key = words[3];
+    auto value = valueFrom(words, 4);
+    auto stored = mergedValue(
+        CFPreferencesCopyValue(key, domain, kCFPreferencesCurrentUser, kCFPreferencesAnyHost),
+        value, key);
+    CFPreferencesSetValue(key, stored, domain, kCFPreferencesCurrentUser, kCFPreferencesAnyHost);
+    auto written =
+        CFPreferencesCopyValue(key, domain, kCFPreferencesCurrentUser, kCFPreferencesAnyHost);
+    if (!written || !written->isEqual(*stored))
+        throw ScriptError{cannotWrite(path)};
+    return {};
+}
+
+Answer deleteDefaults(const Words& words, const std::string& domain, const std::string& path) {
+    needWords(words, 3, 4);
+    if (words.size() == 3) {
+        platform::FileLayer::removeFile(path);
+        if (platform::FileLayer::fileExists(path))
+            throw ScriptError{"cannot remove " + path + "; the domain is left as it was"};
+        return {};
+    }
+    CFPreferencesSetValue(words[3], nullptr, domain, kCFPreferencesCurrentUser,
+                          kCFPreferencesAnyHost);
+    if (CFPreferencesCopyValue(words[3], domain, kCFPreferencesCurrentUser, kCFPreferencesAnyHost))
+        throw ScriptError{cannotWrite(path)};
+    return {};
+}
+
+Answer printPropertyList(const std::string& path) {
+    auto bytes = platform::FileLayer::readFile(path);
+    if (!bytes && !platform::FileLayer::fileExists(path))
+        throw CommandFailed{path + " does not exist"};
+    if (!bytes)
+        throw ScriptError{"cannot read " + path + ": it is no regular file, or too large"};
+    auto list = PropertyList::parse(*bytes);
+    if (!list)
+        throw ScriptError{path + " is no property list"};
+    auto text = describePropertyList(*list);
+    return {text, text};
+}
+
+// The list is rewritten whole, as a user's editor or another program would, and read back.
+Answer editPropertyList(const Words& words, const std::string& path) {
     // Serialised with the preferences system's writes of the same file, which hold this lock.
     platform::FileLock lock(path);
     auto list = NSMutableDictionary::dictionaryWithContentsOfFile(path);
@@ -68,17 +130,49 @@ Answer plistCommand(CommandContext& context) {
         throw ScriptError{path + " is not a property list of a dictionary; left as it is"};
     if (!list)
         list = NSMutableDictionary::dictionary();
-    if (set) {
-        auto typed = parseTypedValue(words[4], words[5]);
-        if (!typed.value)
-            throw ScriptError{typed.error};
-        list->setObjectForKey(typed.value, words[3]);
-    } else {
-        list->removeObjectForKey(words[3]);
-    }
-    if (!list->writeToFileAtomically(path, true))
-        throw ScriptError{"cannot write " + path};
+    const std::string& key = words[3];
+    if (words[1] == "set")
+        list->setObjectForKey(mergedValue(list->objectForKey(key), valueFrom(words, 4), key), key);
+    else
+        list->removeObjectForKey(key);
+    auto written = list->writeToFileAtomically(path, true)
+                       ? NSDictionary::dictionaryWithContentsOfFile(path)
+                       : nullptr;
+    if (!written || !written->isEqual(*list))
+        throw ScriptError{cannotWrite(path)};
     return {};
+}
+
+} // namespace
+
+Answer defaultsCommand(CommandContext& context) {
+    const auto& words = context.words();
+    needWords(context, 3, words.size());
+    const std::string& verb = words[1];
+    const std::string& domain = words[2];
+    auto path = platform::Preferences::pathForDomain(domain, kCFPreferencesCurrentUser);
+    if (verb != "read" && verb != "write" && verb != "delete")
+        throw UsageError{};
+    if (!path)
+        throw ScriptError{"'" + domain + "' is no preferences domain"};
+    if (verb == "read")
+        return readDefaults(words, domain);
+    if (verb == "write")
+        return writeDefault(words, domain, *path);
+    return deleteDefaults(words, domain, *path);
+}
+
+Answer plistCommand(CommandContext& context) {
+    const auto& words = context.words();
+    bool set = words.size() >= 5 && words[1] == "set";
+    bool remove = words.size() == 4 && words[1] == "delete";
+    bool print = words.size() == 3 && words[1] == "print";
+    if (!set && !remove && !print)
+        throw UsageError{};
+    const std::string& path = words[2];
+    if (!platform::FileLayer::hostPath(path))
+        throw ScriptError{"'" + path + "' is no path under the device root"};
+    return print ? printPropertyList(path) : editPropertyList(words, path);
 }
 
 Answer fileCommand(CommandContext& context) {
@@ -90,7 +184,8 @@ Answer fileCommand(CommandContext& context) {
     if (!platform::FileLayer::hostPath(words[2]))
         throw ScriptError{"'" + words[2] + "' is no path under the device root"};
     if (remove) {
-        platform::FileLayer::removeFile(words[2]);
+        if (!platform::FileLayer::removeFile(words[2]) && platform::FileLayer::fileExists(words[2]))
+            throw ScriptError{cannotRemove(words[2])};
         return {};
     }
     // A host file named relative to the script is found beside it.

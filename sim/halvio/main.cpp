@@ -1,6 +1,9 @@
 #include "CommandTable.h"
+#include "DeviceSettings.h"
 #include "LineEditor.h"
+#include "MatrixCommand.h"
 #include "ScriptRunner.h"
+#include "Serve.h"
 #include "SimulatedDevice.h"
 #include "TemporaryRoot.h"
 
@@ -10,19 +13,26 @@
 #include <iostream>
 #include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: halvio [--root DIR] [--package FILE] [--request-timeout SECONDS] [--json] [run [--quiet] [FILE] | help [COMMAND]]";
+    "usage: halvio [--root DIR] [--package FILE] [--request-timeout SECONDS] [--json]\n"
+    "              [run [--quiet] [--device KEY=VALUE] [FILE ...] | matrix FILE [--releases LIST]\n"
+    "              [--idioms LIST] [--orientations LIST] [-j N] | serve [--port N]\n"
+    "              [--profile KEY=VALUE ...] | help [COMMAND]]";
 
 struct RunOptions {
-    std::string file;
+    std::vector<std::string> files;
+    int port = 8765;
+    std::vector<std::string> profile;
     std::string root;
     std::string package = HALVIO_PACKAGE;
     double requestTimeout = 5;
     bool quiet = false;
     bool json = false;
+    std::vector<std::string> deviceSettings; // KEY=VALUE, made before the script's own
 };
 
 std::filesystem::path executableFolder() {
@@ -30,8 +40,11 @@ std::filesystem::path executableFolder() {
     return std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
 }
 
-int runCommands(sim::SimulatedDevice& device, const RunOptions& options) {
-    const bool fromInput = options.file.empty() || options.file == "-";
+// The commands of one script, or of standard input when the file is empty or "-". The
+// expectations that held are added to `held`.
+int runCommands(sim::SimulatedDevice& device, const RunOptions& options, const std::string& file,
+                int& held) {
+    const bool fromInput = file.empty() || file == "-";
     if (fromInput && !options.json && ::isatty(STDIN_FILENO)) {
         sim::ScriptRunner runner(device, std::filesystem::current_path(), {.interactive = true});
         sim::LineEditor editor("halvio> ");
@@ -41,18 +54,35 @@ int runCommands(sim::SimulatedDevice& device, const RunOptions& options) {
         sim::ScriptRunner runner(device, std::filesystem::current_path(), {.json = options.json});
         return runner.run(std::cin, "stdin");
     }
-    std::ifstream script(options.file);
+    std::ifstream script(file);
     std::error_code error;
-    if (!script || std::filesystem::is_directory(options.file, error)) {
-        std::cerr << "halvio: cannot read the script " << options.file << "\n";
+    if (!script || std::filesystem::is_directory(file, error)) {
+        std::cerr << "halvio: cannot read the script " << file << "\n";
         return 2;
     }
-    sim::ScriptRunner runner(device, std::filesystem::absolute(options.file).parent_path(),
+    sim::ScriptRunner runner(device, std::filesystem::absolute(file).parent_path(),
                              {.echo = !options.quiet, .json = options.json});
-    return runner.run(script, options.file);
+    int status = runner.run(script, file);
+    held += runner.expectationsHeld();
+    return status;
 }
 
-int run(const RunOptions& options) try {
+// The settings a run starts from; the script's own device lines come after them, and so win.
+std::optional<std::string> setDeviceSettings(platform::DeviceProfile& profile,
+                                             const std::vector<std::string>& settings) {
+    for (const auto& setting : settings) {
+        auto equals = setting.find('=');
+        if (equals == std::string::npos)
+            return "takes KEY=VALUE, not '" + setting + "'";
+        if (auto error = sim::setDeviceSetting(profile, setting.substr(0, equals),
+                                               setting.substr(equals + 1)))
+            return error;
+    }
+    return std::nullopt;
+}
+
+// One device, made for the script and gone after it unless its root was given.
+int runOnDevice(const RunOptions& options, const std::string& file, int& held) try {
     std::unique_ptr<sim::TemporaryRoot> temporary;
     std::filesystem::path root = options.root;
     if (root.empty()) {
@@ -67,10 +97,58 @@ int run(const RunOptions& options) try {
                                 executableFolder() / "halvio-host");
     device.setRequestTimeout(std::chrono::duration_cast<sim::SimulatedDevice::Clock::duration>(
         std::chrono::duration<double>(options.requestTimeout)));
-    return runCommands(device, options);
+    if (auto error = setDeviceSettings(device.profile(), options.deviceSettings)) {
+        std::cerr << "halvio: --device " << *error << "\n";
+        return 2;
+    }
+    return runCommands(device, options, file, held);
 } catch (const sim::DeviceError& error) {
     std::cerr << "halvio: " << error.message << "\n";
     return 2;
+}
+
+// The matrix takes halvio's own options too; each combination runs on a fresh root of its own.
+int runMatrix(sim::MatrixCommand::Options matrix, const RunOptions& options) {
+    if (!options.root.empty()) {
+        std::cerr << "halvio: matrix runs each combination on a fresh root; --root does not apply\n"
+                  << kUsage << "\n";
+        return 2;
+    }
+    matrix.package = options.package;
+    matrix.requestTimeout = options.requestTimeout;
+    matrix.json = matrix.json || options.json;
+    return sim::MatrixCommand::run(matrix);
+}
+
+// Each script on a device of its own, in order, up to the first that fails; after more than
+// one, how many expectations held in them.
+int run(const RunOptions& options) {
+    if (options.files.size() > 1 && !options.root.empty()) {
+        std::cerr << "halvio: --root takes one script, each script being a device of its own\n"
+                  << kUsage << "\n";
+        return 2;
+    }
+    int held = 0;
+    const auto files = options.files.empty() ? std::vector<std::string>{""} : options.files;
+    for (const auto& file : files)
+        if (int status = runOnDevice(options, file, held))
+            return status;
+    if (files.size() > 1 && !options.json)
+        std::cout << "\n"
+                  << held << (held == 1 ? " expectation" : " expectations") << " held in "
+                  << files.size() << " scripts\n";
+    return 0;
+}
+
+int serve(const RunOptions& options) {
+    sim::serve::ServeOptions serving;
+    serving.device = {.root = options.root,
+                      .package = options.package,
+                      .hostExecutable = executableFolder() / "halvio-host",
+                      .requestTimeout = std::chrono::duration<double>(options.requestTimeout),
+                      .profile = options.profile};
+    serving.port = options.port;
+    return sim::serve::serve(serving);
 }
 
 int help(const std::string& options, const std::string& name) {
@@ -105,16 +183,30 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
     app.add_flag("--json", options.json, "every answer one JSON object a line on standard output");
-    auto* runCommand = app.add_subcommand("run", "run a script of halvio commands");
-    runCommand->add_option("FILE", options.file, "the script; - or none reads standard input");
+    auto* runCommand = app.add_subcommand("run", "run scripts of halvio commands");
+    runCommand->add_option("FILE", options.files, "scripts, each on a new device; - reads stdin");
     runCommand->add_flag("--quiet", options.quiet, "print answers only, not each command");
     runCommand->add_option("--root", options.root, "as above");
     runCommand->add_flag("--json", options.json, "as above");
+    runCommand
+        ->add_option("--device", options.deviceSettings,
+                     "KEY=VALUE: a device setting made before the script's own, which win")
+        ->allow_extra_args(false);
+    sim::MatrixCommand::Options matrixOptions;
+    auto* matrixCommand = sim::MatrixCommand::add(app, matrixOptions);
+    auto* serveCommand = app.add_subcommand("serve", "the device live behind a page on 127.0.0.1");
+    serveCommand->add_option("--port", options.port, "the port; 0 takes any free one")
+        ->check(CLI::Range(0, 65535))
+        ->capture_default_str();
+    serveCommand->add_option("--profile,--device", options.profile,
+                             "KEY=VALUE settings of the device line for the first boot");
+    serveCommand->add_option("--root", options.root, "as above");
     auto* helpCommand = app.add_subcommand("help", "every command, or one command's usage");
     helpCommand->add_option("COMMAND", helpTopic, "the command");
     app.require_subcommand(0, 1);
     // Once a subcommand is parsed the library's help is that subcommand's alone.
-    const std::string optionsHelp = app.help() + "\n" + runCommand->help();
+    const std::string optionsHelp = app.help() + "\n" + runCommand->help() + "\n" +
+                                    matrixCommand->help() + "\n" + serveCommand->help();
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& call) {
@@ -127,5 +219,9 @@ int main(int argc, char** argv) {
     }
     if (helpCommand->parsed())
         return help(optionsHelp, helpTopic);
+    if (matrixCommand->parsed())
+        return runMatrix(matrixOptions, options);
+    if (serveCommand->parsed())
+        return serve(options);
     return run(options);
 }

@@ -1,9 +1,9 @@
 #include "CommonRequests.h"
 
-#include "../halvio/DeviceProfileJSON.h"
+#include <DeviceProfileJSON.h>
 
-#include <CoreFoundation/DarwinNotifications.h>
 #include <CoreFoundation/RunLoop.h>
+#include <Device/DarwinNotifications.h>
 #include <Device/Device.h>
 
 namespace sim {

@@ -1,8 +1,8 @@
 #include "HostProtocol.h"
 
-#include <CoreFoundation/DarwinNotifications.h>
 #include <CoreFoundation/RunLoop.h>
-#include <UIKit/UIApplication.h>
+#include <Device/DarwinNotifications.h>
+#include <Device/Recorder.h>
 
 #include <cerrno>
 #include <sys/socket.h>
@@ -77,7 +77,7 @@ int HostProtocol::serve(int descriptor) {
     platform::DarwinNotifications::setTransport(
         [this](const std::string& name) { outbox_.push_back(name); });
     // An opened address goes to the device, which brings the application it names forward.
-    UIApplication::sharedApplication()->setURLHandler(
+    platform::Recorder::shared().onURLOpened(
         [this](const std::string& url) { opened_.push_back(url); });
     std::string pending, line;
     while (readLine(descriptor, pending, line)) {

@@ -1,7 +1,7 @@
 #include "PaneRows.h"
 
-#include "../halvio/PropertyListJSON.h"
 #include "HostProtocol.h"
+#include <PropertyListJSON.h>
 
 #include <Foundation/NSNumber.h>
 #include <Foundation/NSString.h>
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <sstream>
 
 namespace sim {
 namespace {
@@ -93,6 +94,19 @@ double numberProperty(const PSSpecifier& row, const char* key, double fallback) 
     return value ? value->doubleValue() : fallback;
 }
 
+// The number the slider takes, held to its ends; a list whose ends are the wrong way round gives
+// the slider no value to take.
+id sliderValue(const PSSpecifier& row, double value) {
+    const double min = numberProperty(row, "min", 0.0);
+    const double max = numberProperty(row, "max", 1.0);
+    if (!(min <= max)) {
+        std::ostringstream why;
+        why << row.name() << " is a slider whose list gives min " << min << " above max " << max;
+        throw HostError{why.str()};
+    }
+    return NSNumber::numberWithDouble(std::clamp(value, min, max));
+}
+
 id choiceValue(const PSSpecifier& row, const std::string& text) {
     auto titles = listProperty(row, "validTitles");
     auto values = listProperty(row, "validValues");
@@ -140,8 +154,7 @@ id valueForRow(const PSSpecifier& row, const std::string& text) {
         throw HostError{row.name() + " is a switch: on or off, not " + text};
     case PSSliderCell:
         if (auto value = number(text))
-            return NSNumber::numberWithDouble(std::clamp(*value, numberProperty(row, "min", 0.0),
-                                                         numberProperty(row, "max", 1.0)));
+            return sliderValue(row, *value);
         throw HostError{row.name() + " is a slider: a number, not " + text};
     case PSLinkListCell:
         return choiceValue(row, text);

@@ -3,8 +3,8 @@
 #include "CommonRequests.h"
 #include "PaneRows.h"
 
+#include <Device/Recorder.h>
 #include <Foundation/NSURL.h>
-#include <PreferenceLoader/PreferenceLoader.h>
 #include <Social/SLComposeViewController.h>
 #include <UIKit/UIActionSheet.h>
 #include <UIKit/UIActivityViewController.h>
@@ -13,6 +13,7 @@
 #include <UIKit/UILongPressGestureRecognizer.h>
 #include <UIKit/UIScreen.h>
 #include <UIKit/UIWindow.h>
+#include <drivers/PreferenceLoader.h>
 
 namespace sim {
 namespace {
@@ -23,6 +24,7 @@ struct SettingsScreen {
     Ref<UIWindow> window;
     Ref<UIViewController> navigation = std::make_shared<UIViewController>();
     Ref<PSListController> pane;
+    int reloadsBefore = 0; // the process's pane reloads when this pane was made
     std::string place = "root";
     std::string url;
 };
@@ -44,6 +46,7 @@ void open(const std::string& url) {
     if (settings.pane && settings.place == entry->label)
         return;
     settings.pane.reset();
+    settings.reloadsBefore = platform::Recorder::shared().reloads();
     settings.pane =
         platform::PreferenceLoader::shared().makeController(*entry, settings.navigation);
     settings.place = settings.pane ? entry->label : "root";
@@ -80,7 +83,8 @@ nlohmann::json settingsState() {
             {"place", settings.place},
             {"url", settings.url},
             {"heart", heartState()},
-            {"reloads", settings.pane ? settings.pane->reloads() : 0},
+            {"reloads",
+             settings.pane ? platform::Recorder::shared().reloads() - settings.reloadsBefore : 0},
             {"rows", settings.pane ? paneRows(*settings.pane) : rootRows()}};
 }
 

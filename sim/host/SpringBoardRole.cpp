@@ -2,21 +2,19 @@
 
 #include "CommonRequests.h"
 
-#include "../halvio/PropertyListJSON.h"
+#include <PropertyListJSON.h>
 
 #include <Activator/LAActivator.h>
 #include <CoreFoundation/RunLoop.h>
+#include <Device/Backlight.h>
 #include <Device/Device.h>
-#include <Flipswitch/Flipswitch.h>
-#include <GraphicsServices/GraphicsServices.h>
-#include <SpringBoard/Backlight.h>
-#include <SpringBoard/FrontApplication.h>
-#include <SpringBoard/SBBulletinBannerController.h>
-#include <Substrate/SubstrateLoader.h>
-#include <UIKit/TouchScreen.h>
-#include <UIKit/UIAlertView.h>
+#include <Device/FrontApplication.h>
+#include <Device/Recorder.h>
 #include <UIKit/UIApplication.h>
 #include <UIKit/UIWindow.h>
+#include <drivers/Flipswitch.h>
+#include <drivers/SubstrateLoader.h>
+#include <drivers/TouchScreen.h>
 
 #include <algorithm>
 
@@ -59,21 +57,14 @@ nlohmann::json describeListeners() {
     return listeners;
 }
 
-// When each Activator event was delivered, on the virtual clock, in the order of the deliveries
-// Activator records.
-std::vector<double>& eventTimes() {
-    static std::vector<double> times;
-    return times;
-}
-
 nlohmann::json frameJSON(CGRect frame) {
     return {frame.origin.x, frame.origin.y, frame.size.width, frame.size.height};
 }
 
-// The overlay is the last window the process showed: SpringBoard's own windows are not drawn
-// by the stand-in, so every window here is the tweak's.
+// The overlay is the frontmost of the process's windows: SpringBoard's own windows are not
+// drawn by the stand-in, so every window here is the tweak's.
 nlohmann::json overlayState() {
-    auto windows = UIWindow::allWindows();
+    auto windows = UIApplication::sharedApplication()->windows();
     if (windows.empty())
         return nullptr;
     const auto& window = windows.back();
@@ -94,50 +85,41 @@ nlohmann::json overlayState() {
 }
 
 nlohmann::json alertState() {
-    auto alerts = UIAlertView::shownAlerts();
+    const auto& alerts = platform::Recorder::shared().alerts();
     if (alerts.empty())
         return nullptr;
     const auto& alert = alerts.back();
     auto text = [](const std::optional<std::string>& value) {
         return value ? nlohmann::json(*value) : nlohmann::json();
     };
-    return {{"title", text(alert->title())},
-            {"message", text(alert->message())},
-            {"buttons", alert->numberOfButtons()},
-            {"visible", alert->isVisible()},
+    return {{"title", text(alert.title)},
+            {"message", text(alert.message)},
+            {"buttons", alert.buttons},
+            {"visible", alert.visible},
             {"shown", alerts.size()}};
 }
 
 nlohmann::json bannerState() {
     nlohmann::json banners = nlohmann::json::array();
-    auto string = [](const Ref<NSString>& value) {
-        return value ? nlohmann::json(value->UTF8String()) : nlohmann::json();
+    auto orNull = [](const auto& value) {
+        return value ? nlohmann::json(*value) : nlohmann::json();
     };
-    auto date = [](const Ref<NSDate>& value) {
-        return value ? nlohmann::json(value->timeIntervalSinceReferenceDate()) : nlohmann::json();
-    };
-    for (const auto& posting : SBBulletinBannerController::sharedInstance()->postings()) {
-        const auto& bulletin = *posting.bulletin;
-        banners.push_back({{"title", string(bulletin.title())},
-                           {"message", string(bulletin.message())},
-                           {"sectionID", string(bulletin.sectionID())},
-                           {"date", date(bulletin.date())},
-                           {"lastInterruptDate", date(bulletin.lastInterruptDate())},
-                           {"defaultAction", bulletin.defaultAction() != nullptr},
-                           {"feed", posting.feed},
-                           {"call", posting.call},
-                           {"playLightsAndSirens", posting.playLightsAndSirens}});
-    }
+    for (const auto& banner : platform::Recorder::shared().banners())
+        banners.push_back({{"title", orNull(banner.title)},
+                           {"message", orNull(banner.message)},
+                           {"sectionID", orNull(banner.sectionID)},
+                           {"date", orNull(banner.date)},
+                           {"lastInterruptDate", orNull(banner.lastInterruptDate)},
+                           {"defaultAction", banner.defaultAction},
+                           {"feed", banner.feed},
+                           {"call", banner.call},
+                           {"playLightsAndSirens", banner.playLightsAndSirens}});
     return banners;
 }
 
 nlohmann::json frontState() {
-    auto application = platform::FrontApplication::shared().application();
-    if (!application)
-        return nullptr;
-    return application->bundleIdentifier()
-               ? nlohmann::json(application->bundleIdentifier()->UTF8String())
-               : nlohmann::json("");
+    const auto& identifier = platform::FrontApplication::shared().bundleIdentifier();
+    return identifier ? nlohmann::json(*identifier) : nlohmann::json();
 }
 
 const char* stateName(FSSwitchState state) {
@@ -158,14 +140,12 @@ nlohmann::json springBoardState() {
     for (float level : backlight.levels())
         levels.push_back(stateNumber(level));
     nlohmann::json events = nlohmann::json::array();
-    const auto& deliveries = LAActivator::sharedInstance()->deliveries();
-    for (std::size_t i = 0; i < deliveries.size(); ++i)
+    const auto& record = platform::Recorder::shared();
+    for (const auto& event : record.events())
         events.push_back(
-            {{"listener", deliveries[i].listenerName},
-             {"handled", deliveries[i].handled},
-             {"t", i < eventTimes().size() ? nlohmann::json(eventTimes()[i]) : nlohmann::json()}});
+            {{"listener", event.listenerName}, {"handled", event.handled}, {"t", event.time}});
     nlohmann::json signals = nlohmann::json::array();
-    for (const auto& signal : platform::GraphicsServices::signals())
+    for (const auto& signal : record.signals())
         signals.push_back({{"application", signal.applicationID}, {"key", signal.key}});
     return {{"brightness", stateNumber(backlight.level())},
             {"levels", levels},
@@ -181,7 +161,7 @@ nlohmann::json springBoardState() {
             {"orientation", platform::Device::profile().orientation},
             {"interfaceOrientation", platform::Device::profile().interfaceOrientation},
             {"touchesToHomeScreen", platform::TouchScreen::shared().touchesToHomeScreen()},
-            {"openedURLs", UIApplication::sharedApplication()->openedURLs()},
+            {"openedURLs", record.openedURLs()},
             {"switch", switchStates()}};
 }
 
@@ -233,8 +213,6 @@ void addSpringBoardRequests(HostProtocol& protocol) {
     protocol.on("activator.send", [](const nlohmann::json& request) {
         auto handled = LAActivator::sharedInstance()->sendEventToListenerNamed(
             request.at("name").get<std::string>());
-        eventTimes().resize(LAActivator::sharedInstance()->deliveries().size(),
-                            platform::RunLoop::main().now());
         if (!handled)
             throw HostError{"no listener is registered under " +
                             request.at("name").get<std::string>()};

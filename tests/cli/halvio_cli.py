@@ -131,7 +131,8 @@ class ArgumentsTest(unittest.TestCase):
         self.assertRegex(result.stdout, r"^halvio \d+\.\d+\.\d+\n$")
 
     def test_usage_errors_exit_2_with_the_usage_line(self):
-        for args in (["--bogus"], ["run", "a", "b"], ["help", "a", "b"], ["--root"]):
+        for args in (["--bogus"], ["run", "--bogus", "a"], ["help", "a", "b"], ["--root"],
+                     ["--root", "r", "run", "a", "b"]):
             with self.subTest(args=args):
                 result = run(*args)
                 self.assertEqual(result.returncode, 2)
@@ -157,6 +158,39 @@ class ArgumentsTest(unittest.TestCase):
         self.assertTrue(result.stdout.startswith("  touch down X Y\n"), result.stdout)
         self.assertNotIn("wait", result.stdout)
         self.assertEqual(run("help", "frobnicate").returncode, 2)
+
+
+def script(folder, name, text):
+    path = os.path.join(folder, name)
+    with open(path, "w") as f:
+        f.write(text)
+    return path
+
+
+class ScriptsTest(unittest.TestCase):
+    def test_a_passing_expectation_answers_ok(self):
+        with tempfile.TemporaryDirectory() as folder:
+            result = run("run", script(folder, "a.halvio", "boot\nexpect brightness == 0.5\n"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout, "$ boot\n$ expect brightness == 0.5\nok\n")
+
+    def test_each_script_runs_on_a_device_of_its_own_and_the_held_expectations_are_counted(self):
+        with tempfile.TemporaryDirectory() as folder:
+            first = script(folder, "a.halvio", "defaults write com.example.a key -bool true\n"
+                           "expect settingsFile == null\nexpect darwinPosts == []\n")
+            second = script(folder, "b.halvio", "plist print /var/mobile/Library/Preferences/"
+                            "com.example.a.plist\n")
+            third = script(folder, "c.halvio", "boot\nexpect booted == true\n")
+            result = run("run", "--quiet", first, third)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertEqual(result.stdout, "ok\nok\nok\n\n3 expectations held in 2 scripts\n")
+            # The second script's device has none of the first one's files.
+            result = run("run", first, second, third)
+            self.assertEqual(result.returncode, 1, result.stderr)
+            self.assertIn("b.halvio:1: /var/mobile/Library/Preferences/com.example.a.plist does "
+                          "not exist", result.stderr)
+            self.assertNotIn("booted", result.stdout)
+            self.assertNotIn("held in", result.stdout)
 
 
 class SignalTest(unittest.TestCase):

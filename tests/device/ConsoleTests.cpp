@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -77,4 +80,34 @@ TEST(HostLifetimeTest, AnExceptionInATweakFailsTheRequestWithItsText) {
         contains(run.err(), "test.halvio:4: the request failed: out of memory (std::bad_alloc)\n"))
         << run.err();
     EXPECT_FALSE(contains(run.err(), "died")) << run.err();
+}
+
+// What the device itself has to say, a file kept aside or a line of libxml2's, goes to the
+// device's log and not into SpringBoard's output; `log` shows it.
+TEST(DeviceLogTest, TheDevicesOwnMessagesGoToTheLogWhichLogShows) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("halvio-log-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "garbage.plist") << "enabled = YES";
+    std::ofstream(folder / "encoding.plist")
+        << "<?xml version=\"1.0\" encoding=\"EUC-JP\"?><plist version=\"1.0\"><dict><key>a</key>"
+           "<string>\xFF\xFE\x80\x81</string></dict></plist>";
+    const std::string settings = "/var/mobile/Library/Preferences/com.tovalde.halviopro.plist";
+    HalvioRun run("file put " + settings + " " + (folder / "garbage.plist").string() +
+                  "\nswitch set on\nfile put " + settings + " " +
+                  (folder / "encoding.plist").string() +
+                  "\nactivator send com.tovalde.halviopro\nlog\n");
+    const int exit = run.finish();
+    std::filesystem::remove_all(folder);
+    ASSERT_EQ(exit, 0) << run.err();
+    const std::string kept = "SpringBoard: writeToFile: " + settings +
+                             " is not a property list of a dictionary; kept as " + settings +
+                             ".unreadable\n";
+    const std::string encoding = "SpringBoard: libxml2: input conversion failed";
+    for (const auto& said : {kept, encoding}) {
+        EXPECT_FALSE(contains(run.err(), said.substr(13))) << run.err();
+        EXPECT_TRUE(contains(run.deviceLog(), said)) << run.deviceLog();
+        EXPECT_TRUE(contains(run.out(), "$ log\n")) << run.out();
+        EXPECT_TRUE(contains(run.out().substr(run.out().find("$ log\n")), said)) << run.out();
+    }
 }

@@ -1,6 +1,7 @@
 #include "FuzzDevice.h"
 
 #include <Device/FileLayer.h>
+#include <Device/SystemLog.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -57,6 +58,15 @@ void putFile(std::string_view devicePath, std::string_view bytes) {
 void removeFile(std::string_view devicePath) {
     std::error_code error;
     std::filesystem::remove(hostPathOf(devicePath), error);
+}
+
+void clearDeviceLeftovers() {
+    removeFile(platform::SystemLog::path);
+    std::error_code error;
+    for (const char* folder : {"var/mobile/Library/Preferences", "Library/Preferences"})
+        for (const auto& entry : std::filesystem::directory_iterator(rootPath() / folder, error))
+            if (entry.path().filename().string().find(".unreadable") != std::string::npos)
+                std::filesystem::remove(entry.path(), error);
 }
 
 std::string_view bytesOf(const uint8_t* data, size_t size) {

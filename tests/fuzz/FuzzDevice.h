@@ -19,6 +19,10 @@ void useDeviceRoot();
 void putFile(std::string_view devicePath, std::string_view bytes);
 void removeFile(std::string_view devicePath);
 
+// Removes what the writers leave besides the files they write: the device's log and the copies of
+// unreadable files kept aside, which would otherwise pile up over millions of inputs.
+void clearDeviceLeftovers();
+
 std::string_view bytesOf(const uint8_t* data, size_t size);
 
 // Every scalar conversion a reader may ask of a value it found, so each conversion runs on

@@ -39,5 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkAddress(lumastep::paneURL());
     fuzz::putFile(kOrganizerLibrary, "");
     checkAddress(lumastep::paneURL());
+    fuzz::clearDeviceLeftovers();
     return 0;
 }

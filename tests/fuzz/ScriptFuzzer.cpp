@@ -1,11 +1,14 @@
 // A halvio script, which a person writes: each line is split into words as the runner splits
 // it, and the words go where the runner sends them without a device: expectations against a
-// device's state, the typed values of `defaults` and `plist`, the KEY=VALUE settings of
-// `device`, and the profile they make as it travels to the simulated processes.
+// device's state, the values of `defaults` and `plist` and how plist print shows them, the
+// KEY=VALUE settings of `device`, and the profile they make as it travels to the simulated
+// processes.
+#include <DefaultsValue.h>
 #include <DeviceProfileJSON.h>
 #include <DeviceSettings.h>
 #include <Expectation.h>
 #include <PropertyListJSON.h>
+#include <PropertyListText.h>
 #include <ScriptLine.h>
 
 #include <nlohmann/json.hpp>
@@ -63,6 +66,20 @@ void typedValues(const std::vector<std::string>& words) {
     }
 }
 
+// The words after a key, wherever it stands, as defaults write and plist set take a value, added
+// to a value of another kind and shown as plist print shows it.
+void defaultsValues(const std::vector<std::string>& words) {
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        auto value = sim::parseDefaultsValue({words.begin() + static_cast<long>(i), words.end()});
+        if (!value.value)
+            continue;
+        sim::describePropertyList(*value.value);
+        auto merged = sim::mergeDefaultsValue(value.value, value, "key");
+        if (merged.value)
+            sim::describePropertyList(*merged.value);
+    }
+}
+
 // A profile halvio accepts must reach a host whole: the host reads it back from JSON text.
 void device(const std::vector<std::string>& words, platform::DeviceProfile& profile) {
     for (std::size_t i = 1; i < words.size(); ++i) {
@@ -90,8 +107,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             expect(line.words);
         else if (command == "device")
             device(line.words, profile);
-        else
+        else {
             typedValues(line.words);
+            defaultsValues(line.words);
+        }
     }
     return 0;
 }

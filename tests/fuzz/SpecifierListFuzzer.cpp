@@ -61,5 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& entry : rows->objects())
         if (auto row = objc_cast<PSSpecifier>(entry))
             readRow(*pane, *row);
+    fuzz::clearDeviceLeftovers();
     return 0;
 }

@@ -1,3 +1,4 @@
+#include "support/DeviceRoot.h"
 #include <CoreFoundation/CFPreferences.h>
 #include <Device/Device.h>
 #include <Device/DeviceProfile.h>
@@ -7,9 +8,11 @@
 #include <Device/SystemLog.h>
 #include <Foundation/NSDictionary.h>
 #include <Foundation/NSNumber.h>
+#include <Foundation/PropertyList.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -28,22 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::DeviceProfile;
-
-// In memory where the machine has it, so that the flushes of atomic writes do not wait for a
-// busy disk: a holder of the lock that is slow to flush looks no different from a stalled one.
-fs::path scratchFolder() {
-    std::error_code error;
-    if (fs::is_directory("/dev/shm", error) && ::access("/dev/shm", W_OK) == 0)
-        return "/dev/shm";
-    return fs::temp_directory_path();
-}
-
-fs::path makeTemporaryFolder(const char* stem) {
-    std::string pattern = (scratchFolder() / (std::string(stem) + "-XXXXXX")).string();
-    if (!::mkdtemp(pattern.data()))
-        return {};
-    return pattern;
-}
 
 std::string hostFileContents(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -65,25 +52,20 @@ std::vector<std::string> namesIn(const fs::path& folder) {
     return names;
 }
 
-// A fresh device root for each test, and a folder beside it that stands for the host outside.
+// A fresh device root for each test, and a folder beside it that stands for the host outside;
+// both in memory where the machine has it, so that the flushes of atomic writes do not wait for
+// a busy disk: a holder of the lock that is slow to flush looks no different from a stalled one.
 class DeviceRootTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        root = makeTemporaryFolder("halvio-root");
-        outside = makeTemporaryFolder("halvio-outside");
-        ASSERT_FALSE(root.empty());
-        ASSERT_FALSE(outside.empty());
-        platform::Device::configure(root, DeviceProfile{});
+        device.configure();
         root = platform::FileLayer::root();
     }
-    void TearDown() override {
-        std::error_code error;
-        fs::remove_all(root, error);
-        fs::remove_all(outside, error);
-    }
 
+    support::DeviceRoot device{"halvio-root", support::DeviceRoot::scratchFolder()};
+    support::DeviceRoot outsideFolder{"halvio-outside", support::DeviceRoot::scratchFolder()};
     fs::path root;
-    fs::path outside;
+    const fs::path outside = outsideFolder.path();
 };
 
 using FileLayerTest = DeviceRootTest;
@@ -306,7 +288,7 @@ TEST_F(DeviceRootTest, ALockOnARefusedPathIsNotHeldAndMakesNothing) {
 }
 
 // A writer that stalls while holding the lock, here a process that never lets go, is waited
-// for only as long as the bound; the waiter goes on and the device's log says why.
+// for only as long as the bound; the waiter goes on and the device's log says why, once.
 TEST_F(DeviceRootTest, ALockHeldByAStalledWriterIsGivenUpAndTheLogSaysSo) {
     const char* path = "/var/mobile/counter";
     fs::create_directories(root / "var/mobile");
@@ -324,16 +306,48 @@ TEST_F(DeviceRootTest, ALockHeldByAStalledWriterIsGivenUpAndTheLogSaysSo) {
     char held = 0;
     ASSERT_EQ(::read(ready[0], &held, 1), 1);
     ASSERT_EQ(held, 'y');
-    {
-        platform::SystemLog::setProcessName("waiter");
+    platform::SystemLog::setProcessName("waiter");
+    for (int write = 0; write < 2; ++write) {
+        const auto start = std::chrono::steady_clock::now();
         platform::FileLock lock(path);
         EXPECT_FALSE(lock.held());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 10 * platform::FileLock::kLongestWait)
+            << "the wait is bounded";
     }
     ::kill(holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);
     EXPECT_EQ(platform::FileLayer::readFile(platform::SystemLog::path),
-              "waiter: gave up waiting 50 ms for the lock on /var/mobile; writing " +
-                  std::string(path) + " without it\n");
+              "waiter: gave up waiting for the lock on /var/mobile; writing " + std::string(path) +
+                  " without it, as every write there until the lock is free again\n")
+        << "said once for both writes";
+    EXPECT_TRUE(platform::FileLock(path).held());
+}
+
+// A holder that keeps the folder changing, as a stream of writes would, yet never lets go, is
+// waited for no longer than the longest wait.
+TEST_F(DeviceRootTest, ALockThatIsNeverLetGoIsGivenUpAtTheLongestWait) {
+    const char* path = "/var/mobile/counter";
+    fs::create_directories(root / "var/mobile");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        platform::FileLock lock(path);
+        [[maybe_unused]] auto written = ::write(ready[1], "y", 1);
+        for (int write = 0;; ++write)
+            platform::FileLayer::writeFileAtomically(path, std::to_string(write));
+    }
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    const auto start = std::chrono::steady_clock::now();
+    bool lockHeld = platform::FileLock(path).held();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_FALSE(lockHeld);
+    EXPECT_GE(waited, platform::FileLock::kLongestWait);
+    EXPECT_LT(waited, 10 * platform::FileLock::kLongestWait) << "the wait is bounded";
 }
 
 // The lock is the folder's own, so locked writes leave nothing beside the user's files.
@@ -347,6 +361,20 @@ TEST_F(DeviceRootTest, LockedWritesLeaveNoLockFiles) {
         EXPECT_TRUE(lock.held());
     }
     EXPECT_EQ(namesIn(folder), std::vector<std::string>{"com.example.locked.plist"});
+}
+
+// libxml2 reports a failed encoding conversion by itself, past the parse options that silence
+// its parser: the line goes to the device's log, not to the reading process's standard error.
+TEST_F(DeviceRootTest, WhatLibXML2SaysGoesToTheDevicesLog) {
+    platform::SystemLog::setProcessName("reader");
+    const std::string list = "<?xml version=\"1.0\" encoding=\"EUC-JP\"?><plist version=\"1.0\">"
+                             "<dict><key>a</key><string>\xFF\xFE\x80\x81</string></dict></plist>";
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(PropertyList::parse(list), nullptr);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    const auto log = platform::FileLayer::readFile(platform::SystemLog::path).value_or("");
+    EXPECT_TRUE(log.starts_with("reader: libxml2: input conversion failed")) << log;
+    EXPECT_EQ(log.back(), '\n');
 }
 
 struct ClassCase {

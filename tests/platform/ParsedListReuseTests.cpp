@@ -1,5 +1,6 @@
 // A list read again from unchanged bytes is not parsed again: whatever changed the file between
 // two reads, the second sees it, and no reader can change what the others are handed.
+#include "support/DeviceRoot.h"
 #include <CoreFoundation/CFPreferences.h>
 #include <Device/Device.h>
 #include <Device/FileLayer.h>
@@ -45,15 +46,7 @@ int64_t levelIn(const Ref<NSDictionary>& list) {
 
 class ParsedListReuseTest : public ::testing::TestWithParam<Format> {
   public:
-    void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "halvio-reuse-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        std::filesystem::create_directories(root_ / "var/mobile/Library/Preferences");
-        platform::Device::configure(root_, {});
-    }
-    void TearDown() override { std::filesystem::remove_all(root_); }
+    void SetUp() override { device_.makeFolder("/var/mobile/Library/Preferences").configure(); }
 
     std::string hostFile(const char* devicePath = kFile) const {
         return platform::FileLayer::hostPath(devicePath)->string();
@@ -77,7 +70,7 @@ class ParsedListReuseTest : public ::testing::TestWithParam<Format> {
         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     }
 
-    std::filesystem::path root_;
+    support::DeviceRoot device_{"halvio-reuse"};
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, ParsedListReuseTest,

@@ -1,7 +1,8 @@
+#include "support/DeviceRoot.h"
 #include <CoreFoundation/CFNotificationCenter.h>
 #include <CoreFoundation/CFPreferences.h>
-#include <CoreFoundation/DarwinNotifications.h>
 #include <CoreFoundation/RunLoop.h>
+#include <Device/DarwinNotifications.h>
 #include <Device/Device.h>
 #include <Device/FileLayer.h>
 #include <Foundation/NSNotificationCenter.h>
@@ -31,19 +32,12 @@ constexpr const char* kDomainFile = "/var/mobile/Library/Preferences/com.example
 class PlatformTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "halvio-root-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        fs::create_directories(root / "var/mobile/Library/Preferences");
-        platform::Device::configure(root, profile);
-    }
-    void TearDown() override {
-        std::error_code error;
-        fs::remove_all(root, error);
+        device.makeFolder("/var/mobile/Library/Preferences").configure(profile);
     }
 
     platform::DeviceProfile profile;
-    fs::path root;
+    support::DeviceRoot device{"halvio-root"};
+    const fs::path root = device.path();
 };
 
 // ---- RunLoop ----

@@ -1,7 +1,7 @@
 #include "settings/SettingsFixture.h"
 
 #include <CoreFoundation/CFPreferences.h>
-#include <CoreFoundation/DarwinNotifications.h>
+#include <Device/DarwinNotifications.h>
 #include <Device/FileLayer.h>
 #include <Foundation/NSNotificationCenter.h>
 #include <Foundation/NSNumber.h>

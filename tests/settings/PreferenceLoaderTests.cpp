@@ -1,6 +1,6 @@
 #include "settings/SettingsFixture.h"
 
-#include <PreferenceLoader/PreferenceLoader.h>
+#include <drivers/PreferenceLoader.h>
 
 #include <ostream>
 

@@ -1,14 +1,15 @@
 #include "settings/SettingsFixture.h"
 
-#include <CoreFoundation/DarwinNotifications.h>
 #include <CoreFoundation/RunLoop.h>
+#include <Device/DarwinNotifications.h>
 #include <Device/Device.h>
 #include <Device/FileLayer.h>
 #include <Device/PackageInstaller.h>
+#include <Device/Recorder.h>
 #include <Foundation/NSNumber.h>
-#include <PreferenceLoader/PreferenceLoader.h>
 #include <UIKit/UIApplication.h>
 #include <UIKit/UIScreen.h>
+#include <drivers/PreferenceLoader.h>
 
 #include <cstdlib>
 
@@ -22,18 +23,11 @@ bool& setUpInThisProcess() {
 void SettingsTest::SetUp() {
     ASSERT_FALSE(setUpInThisProcess()) << "run each test in a process of its own, as ctest does";
     setUpInThisProcess() = true;
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "halvio-settings-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root = pattern;
-    ASSERT_EQ(platform::installPackage(HALVIO_PACKAGE_DIR, root), "");
-    platform::Device::configure(root, profile);
+    device.installPackage().configure(profile);
 }
 
 void SettingsTest::TearDown() {
     platform::DarwinNotifications::setTransport(nullptr);
-    std::error_code error;
-    std::filesystem::remove_all(root, error);
 }
 
 Ref<PSListController> SettingsTest::openPane(const std::string& url) {
@@ -101,7 +95,7 @@ Ref<NSDictionary> SettingsTest::settingsFile() const {
 }
 
 const std::vector<std::string>& SettingsTest::openedURLs() const {
-    return UIApplication::sharedApplication()->openedURLs();
+    return platform::Recorder::shared().openedURLs();
 }
 
 void SettingsTest::installOrganizerLibrary() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "springboard/OneCasePerProcess.h"
+#include "support/DeviceRoot.h"
 
 #include <Device/DeviceProfile.h>
 #include <Foundation/NSDictionary.h>
@@ -69,7 +70,8 @@ class SettingsTest : public ::testing::Test {
     void writeOrganizerSettings(const std::string& entries);
 
     platform::DeviceProfile profile;
-    std::filesystem::path root;
+    support::DeviceRoot device{"halvio-settings"};
+    const std::filesystem::path root = device.path();
     Ref<UIViewController> parent = std::make_shared<UIViewController>();
     Ref<UIWindow> window;
     Ref<PSListController> pane;

@@ -1,16 +1,16 @@
 #include "springboard/DeviceFixture.h"
 
-#include <CoreFoundation/CFPreferences.h>
-#include <CoreFoundation/DarwinNotifications.h>
-#include <CoreFoundation/RunLoop.h>
 #include <Activator/LAActivator.h>
+#include <CoreFoundation/CFPreferences.h>
+#include <CoreFoundation/RunLoop.h>
+#include <Device/Backlight.h>
+#include <Device/DarwinNotifications.h>
 #include <Device/Device.h>
 #include <Device/FileLayer.h>
 #include <Device/PackageInstaller.h>
 #include <Foundation/NSNumber.h>
 #include <Foundation/NSString.h>
-#include <SpringBoard/Backlight.h>
-#include <Substrate/SubstrateLoader.h>
+#include <drivers/SubstrateLoader.h>
 
 #include <cstdlib>
 
@@ -22,16 +22,7 @@ bool& bootedInThisProcess() {
 } // namespace
 
 void SpringBoardTest::SetUp() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "halvio-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root = pattern;
-    ASSERT_EQ(platform::installPackage(HALVIO_PACKAGE_DIR, root), "");
-    platform::Device::configure(root, profile);
-}
-
-void SpringBoardTest::TearDown() {
-    std::error_code error;
-    std::filesystem::remove_all(root, error);
+    device.installPackage().configure(profile);
 }
 
 void SpringBoardTest::boot() {
@@ -43,14 +34,18 @@ void SpringBoardTest::boot() {
     settle();
 }
 
-void SpringBoardTest::settle() { platform::RunLoop::main().runUntilIdle(); }
+void SpringBoardTest::settle() {
+    platform::RunLoop::main().runUntilIdle();
+}
 
 void SpringBoardTest::setSetting(const std::string& key, id value) {
     CFPreferencesSetValue(key, std::move(value), "com.tovalde.halviopro", kCFPreferencesCurrentUser,
                           kCFPreferencesAnyHost);
 }
 
-void SpringBoardTest::removeSetting(const std::string& key) { setSetting(key, nullptr); }
+void SpringBoardTest::removeSetting(const std::string& key) {
+    setSetting(key, nullptr);
+}
 
 void SpringBoardTest::postNotification(const std::string& name) {
     platform::DarwinNotifications::post(name);
@@ -67,15 +62,27 @@ std::optional<bool> SpringBoardTest::send(const std::string& listener) {
     return handled;
 }
 
-float SpringBoardTest::level() const { return platform::Backlight::shared().level(); }
+float SpringBoardTest::level() const {
+    return platform::Backlight::shared().level();
+}
 
-std::vector<float> SpringBoardTest::levels() const { return platform::Backlight::shared().levels(); }
+std::vector<float> SpringBoardTest::levels() const {
+    return platform::Backlight::shared().levels();
+}
 
 Ref<NSDictionary> SpringBoardTest::settingsFile() const {
     return NSDictionary::dictionaryWithContentsOfFile(kSettingsFile);
 }
 
-Ref<NSObject> boolean(bool value) { return NSNumber::numberWithBool(value); }
-Ref<NSObject> real(double value) { return NSNumber::numberWithDouble(value); }
-Ref<NSObject> integer(int64_t value) { return NSNumber::numberWithLongLong(value); }
-Ref<NSObject> string(const std::string& value) { return NSString::stringWithString(value); }
+Ref<NSObject> boolean(bool value) {
+    return NSNumber::numberWithBool(value);
+}
+Ref<NSObject> real(double value) {
+    return NSNumber::numberWithDouble(value);
+}
+Ref<NSObject> integer(int64_t value) {
+    return NSNumber::numberWithLongLong(value);
+}
+Ref<NSObject> string(const std::string& value) {
+    return NSString::stringWithString(value);
+}

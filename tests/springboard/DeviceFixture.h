@@ -1,6 +1,7 @@
 #pragma once
 
 #include "springboard/OneCasePerProcess.h"
+#include "support/DeviceRoot.h"
 
 #include <Device/DeviceProfile.h>
 #include <Foundation/NSDictionary.h>
@@ -28,7 +29,6 @@ class SpringBoardTest : public ::testing::Test {
 
   protected:
     void SetUp() override;
-    void TearDown() override;
 
     // Installs the package, applies the profile and loads the tweak library.
     void boot();
@@ -47,7 +47,8 @@ class SpringBoardTest : public ::testing::Test {
     Ref<NSDictionary> settingsFile() const;
 
     platform::DeviceProfile profile;
-    std::filesystem::path root;
+    support::DeviceRoot device{"halvio-test"};
+    const std::filesystem::path root = device.path();
 };
 
 Ref<NSObject> boolean(bool value);

@@ -1,11 +1,14 @@
 #include "stress/StressFixture.h"
 
 #include <CoreFoundation/CFPreferences.h>
-#include <CoreFoundation/DarwinNotifications.h>
-#include <Flipswitch/Flipswitch.h>
+#include <Device/DarwinNotifications.h>
+#include <Device/FileLayer.h>
+#include <Device/FileLock.h>
 #include <Foundation/NSDictionary.h>
 #include <Foundation/NSNumber.h>
 #include <Foundation/NSUserDefaults.h>
+#include <Foundation/PropertyList.h>
+#include <drivers/Flipswitch.h>
 
 #include <array>
 #include <atomic>
@@ -186,6 +189,56 @@ TEST_F(ConcurrentWriterTest, APaneWriteMadeOnHearingTheSwitchIsKept) {
     EXPECT_FALSE(file->objectForKey("enabled")->boolValue());
     EXPECT_TRUE(file->objectForKey("autoDismiss"));
     EXPECT_TRUE(file->objectForKey("landscape")) << "the pane's change is kept";
+}
+
+// A preferences write in progress holds the file's turn, here taken by this process, which
+// keeps running as a writer does. The switch waits for the turn instead of reading the file
+// before that write lands, so its rewrite keeps the change.
+TEST_F(ConcurrentWriterTest, TheSwitchWaitsForAPreferencesWriteInProgressAndKeepsIt) {
+    CFPreferencesSetValue("autoDismiss", NSNumber::numberWithBool(false), kDomain,
+                          kCFPreferencesCurrentUser, kCFPreferencesAnyHost);
+    const auto before = platform::FileLayer::readFile(kSettingsFile);
+    ASSERT_TRUE(before);
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    pid_t switcher = forkChild([&] {
+        char go = 0;
+        ::close(start[1]);
+        if (::read(start[0], &go, 1) != 1)
+            return 1;
+        return platform::Flipswitch::shared().applyStateForSwitchIdentifier(FSSwitchStateOff,
+                                                                            kSwitch)
+                   ? 0
+                   : 1;
+    });
+    ASSERT_GT(switcher, 0);
+    ::close(start[0]);
+    {
+        platform::FileLock turn(kSettingsFile);
+        ASSERT_TRUE(turn.held());
+        ASSERT_EQ(::write(start[1], "g", 1), 1);
+        // Held by a process that runs, the turn is waited for well beyond this; an uncoordinated
+        // rewrite would land within it.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        bool unchanged = true;
+        while (unchanged && std::chrono::steady_clock::now() < until)
+            unchanged = platform::FileLayer::readFile(kSettingsFile) == before;
+        EXPECT_TRUE(unchanged) << "the switch rewrote the file while a write held its turn";
+        auto written = NSMutableDictionary::dictionaryWithContentsOfFile(kSettingsFile);
+        ASSERT_TRUE(written);
+        written->setObjectForKey(NSNumber::numberWithBool(false), "landscape");
+        ASSERT_TRUE(platform::FileLayer::writeFileAtomically(
+            kSettingsFile, PropertyList::serialize(*written, PropertyList::Format::Binary)));
+    }
+    ::close(start[1]);
+    EXPECT_EQ(waitForChild(switcher), 0);
+
+    auto file = NSDictionary::dictionaryWithContentsOfFile(kSettingsFile);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->objectForKey("enabled"));
+    EXPECT_FALSE(file->objectForKey("enabled")->boolValue());
+    EXPECT_TRUE(file->objectForKey("autoDismiss"));
+    EXPECT_TRUE(file->objectForKey("landscape")) << "the write that held the turn is kept";
 }
 
 } // namespace

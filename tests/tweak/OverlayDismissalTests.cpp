@@ -1,5 +1,6 @@
 #include "tweak/OverlayFixture.h"
 
+#include <UIKit/UIApplication.h>
 #include <UIKit/UIGestureRecognizer.h>
 
 #include <vector>
@@ -119,7 +120,8 @@ TEST_F(OverlayTest, ClosingAnOverlayThatIsAlreadyClosedIsHarmless) {
     boot();
     front("com.example.notes");
     wait(0.5);
-    EXPECT_TRUE(UIWindow::allWindows().empty()) << "the placeholder window is never shown";
+    EXPECT_TRUE(UIApplication::sharedApplication()->windows().empty())
+        << "the placeholder window is never shown";
     send(kWindow);
     touchDown(150, 300);
     wait(0.3);

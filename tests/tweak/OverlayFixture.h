@@ -3,17 +3,39 @@
 #include "springboard/DeviceFixture.h"
 
 #include <CoreFoundation/RunLoop.h>
-#include <SpringBoard/Backlight.h>
-#include <SpringBoard/FrontApplication.h>
-#include <UIKit/TouchScreen.h>
-#include <UIKit/UIAlertView.h>
+#include <Device/Backlight.h>
+#include <Device/FrontApplication.h>
+#include <Device/Recorder.h>
+#include <UIKit/UIApplication.h>
 #include <UIKit/UIWindow.h>
+#include <drivers/TouchScreen.h>
 
 #include <cmath>
 #include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
+
+// One showing of an alert as the device recorded it, read afresh at every look. Two are equal
+// when the same alert object was shown.
+class ShownAlert {
+  public:
+    explicit ShownAlert(std::size_t place) : place_(place) {}
+    const std::optional<std::string>& title() const { return record().title; }
+    const std::optional<std::string>& message() const { return record().message; }
+    std::size_t numberOfButtons() const { return record().buttons; }
+    bool isVisible() const { return record().visible; }
+    int dismissals() const { return record().dismissals; }
+    bool operator==(const ShownAlert& other) const {
+        return record().object == other.record().object;
+    }
+
+  private:
+    const platform::Recorder::Alert& record() const {
+        return platform::Recorder::shared().alerts().at(place_);
+    }
+    std::size_t place_;
+};
 
 // The four ways an overlay closes.
 enum class Closing { Toggle, LongPress, Timer, FrontChange };
@@ -53,18 +75,18 @@ class OverlayTest : public SpringBoardTest {
     // A change made outside the brightness controller, so it is not among levels().
     void putLevel(float value) { platform::Backlight::shared().setDirectly(value); }
 
-    // The overlay is the last window SpringBoard showed: the stand-in draws no other.
+    // The overlay is SpringBoard's frontmost window: the stand-in draws no other.
     Ref<UIWindow> overlay() const {
-        auto windows = UIWindow::allWindows();
+        auto windows = UIApplication::sharedApplication()->windows();
         return windows.empty() ? nullptr : windows.back();
     }
     bool overlayShown() const {
         auto window = overlay();
         return window && !window->isHidden();
     }
-    Ref<UIAlertView> lastAlert() const {
-        auto alerts = UIAlertView::shownAlerts();
-        return alerts.empty() ? nullptr : alerts.back();
+    std::optional<ShownAlert> lastAlert() const {
+        const auto& alerts = platform::Recorder::shared().alerts();
+        return alerts.empty() ? std::nullopt : std::optional(ShownAlert(alerts.size() - 1));
     }
 
     // Closes a shown overlay the given way. The toggle's event comes back unhandled; the long

@@ -1,6 +1,7 @@
 #include "tweak/OverlayFixture.h"
 
 #include <Device/FileLayer.h>
+#include <Device/Recorder.h>
 #include <Foundation/NSSet.h>
 #include <GraphicsServices/GraphicsServices.h>
 #include <UIKit/UITouch.h>
@@ -156,33 +157,51 @@ TEST_P(FlatDeviceTest, OnIOS9AMovementDoesNothingButTheCorrection) {
 INSTANTIATE_TEST_SUITE_P(Orientations, FlatDeviceTest, ::testing::Values(5, 6),
                          [](const auto& info) { return info.param == 5 ? "FaceUp" : "FaceDown"; });
 
+// Two ways the interface and the device part: turned to landscape and then laid flat (the
+// interface stays in landscape, the device reports face up), and turned to landscape with the
+// interface held in portrait.
+enum class Held { LaidFlat, PortraitLocked };
+
 struct SourceCase {
     const char* release;
-    bool moves;
-    friend void PrintTo(const SourceCase& c, std::ostream* out) { *out << "iOS " << c.release; }
+    Held held;
+    // The change of a movement 10 points down the screen; nothing when no level is set.
+    std::optional<double> change;
+    std::string name() const {
+        std::string text = release;
+        std::replace(text.begin(), text.end(), '.', '_');
+        return "iOS" + text + (held == Held::LaidFlat ? "LaidFlat" : "PortraitLocked");
+    }
+    friend void PrintTo(const SourceCase& c, std::ostream* out) { *out << c.name(); }
 };
 
 class OrientationSourceTest : public SwipeTest, public ::testing::WithParamInterface<SourceCase> {};
 
-// Turned to landscape, then laid flat: the interface stays in landscape while the device
-// reports face up. iOS 8 follows the interface, iOS 9 the device.
+// iOS 8 follows the interface, iOS 9 and later the device, from iOS 9.0 itself on. In
+// horizontal mode, landscape takes the movement down the screen and portrait the one across.
 TEST_P(OrientationSourceTest, TheReleaseDecidesWhichOrientationCounts) {
+    const auto& c = GetParam();
     profile.orient(3);
-    profile.orient(5);
-    showOn(GetParam().release, Mode::LandscapeTrue);
+    if (c.held == Held::LaidFlat)
+        profile.orient(5);
+    else
+        profile.interfaceOrientation = 1;
+    showOn(c.release, Mode::LandscapeTrue);
     swipe({100, 300}, {100, 310});
     EXPECT_EQ(levels(),
-              GetParam().moves ? std::vector<float>{after(0.5f, 0.05)} : std::vector<float>{});
+              c.change ? std::vector<float>{after(0.5f, *c.change)} : std::vector<float>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Releases, OrientationSourceTest,
-                         ::testing::Values(SourceCase{"8.0", true}, SourceCase{"8.4", true},
-                                           SourceCase{"9.0", false}, SourceCase{"11.0", false}),
-                         [](const auto& info) {
-                             std::string name = info.param.release;
-                             std::replace(name.begin(), name.end(), '.', '_');
-                             return "iOS" + name;
-                         });
+                         ::testing::Values(SourceCase{"8.0", Held::LaidFlat, 0.05},
+                                           SourceCase{"8.4", Held::LaidFlat, 0.05},
+                                           SourceCase{"9.0", Held::LaidFlat, std::nullopt},
+                                           SourceCase{"11.0", Held::LaidFlat, std::nullopt},
+                                           SourceCase{"8.0", Held::PortraitLocked, 0.0},
+                                           SourceCase{"8.4", Held::PortraitLocked, 0.0},
+                                           SourceCase{"9.0", Held::PortraitLocked, 0.05},
+                                           SourceCase{"11.0", Held::PortraitLocked, 0.05}),
+                         [](const auto& info) { return info.param.name(); });
 
 TEST_F(SwipeTest, AMovementWithNoTouchBegunOnTheViewChangesNothingAndIsNotHandedOn) {
     showOn("9.3", Mode::LandscapeAbsent, 1.3f);
@@ -231,13 +250,13 @@ TEST_P(TouchLiftTest, OnlyAnEndedTouchOnIOS8StoresTheLevelInSpringBoardsPreferen
     auto stored = NSDictionary::dictionaryWithContentsOfFile(kSpringBoardPreferences);
     if (!c.stored) {
         EXPECT_FALSE(platform::FileLayer::fileExists(kSpringBoardPreferences));
-        EXPECT_TRUE(platform::GraphicsServices::signals().empty());
+        EXPECT_TRUE(platform::Recorder::shared().signals().empty());
         return;
     }
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->objectForKey("SBBacklightLevel2")->floatValue(), 0.7f);
-    ASSERT_EQ(platform::GraphicsServices::signals().size(), 1u);
-    EXPECT_EQ(platform::GraphicsServices::signals()[0].key, "SBEnableALS");
+    ASSERT_EQ(platform::Recorder::shared().signals().size(), 1u);
+    EXPECT_EQ(platform::Recorder::shared().signals()[0].key, "SBEnableALS");
 }
 
 INSTANTIATE_TEST_SUITE_P(Releases, TouchLiftTest,

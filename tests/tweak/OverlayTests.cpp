@@ -1,8 +1,8 @@
 #include "tweak/OverlayFixture.h"
 
 #include <Activator/LAActivator.h>
+#include <Device/Recorder.h>
 #include <Foundation/NSDate.h>
-#include <SpringBoard/SBBulletinBannerController.h>
 #include <UIKit/UIApplication.h>
 #include <UIKit/UILongPressGestureRecognizer.h>
 
@@ -49,8 +49,8 @@ TEST_F(OverlayTest, TheOverlayIsAFaintBlueTouchViewInAKeyWindowTwoAboveAlerts) {
         std::dynamic_pointer_cast<UILongPressGestureRecognizer>(window->gestureRecognizers()[0]);
     ASSERT_TRUE(press);
     EXPECT_EQ(press->minimumPressDuration(), static_cast<double>(0.2f));
-    EXPECT_TRUE(UIAlertView::shownAlerts().empty());
-    EXPECT_TRUE(SBBulletinBannerController::sharedInstance()->postings().empty());
+    EXPECT_TRUE(platform::Recorder::shared().alerts().empty());
+    EXPECT_TRUE(platform::Recorder::shared().banners().empty());
 }
 
 TEST_F(OverlayTest, EachShowingBuildsAFreshWindowWithTheAlphaLoadedLast) {
@@ -116,14 +116,14 @@ TEST_F(OverlayTest, BelowIOS8NoWindowIsBuiltYetTheNoticeComesAndTheNextEventHide
     setSetting("alertStyle", integer(2));
     boot();
     EXPECT_EQ(send(kWindow), true);
-    EXPECT_TRUE(UIWindow::allWindows().empty());
+    EXPECT_TRUE(UIApplication::sharedApplication()->windows().empty());
     auto alert = lastAlert();
     ASSERT_TRUE(alert);
     EXPECT_TRUE(alert->isVisible());
     EXPECT_EQ(send(kWindow), false);
     EXPECT_FALSE(alert->isVisible());
     EXPECT_EQ(send(kWindow), true);
-    EXPECT_EQ(UIAlertView::shownAlerts().size(), 2u);
+    EXPECT_EQ(platform::Recorder::shared().alerts().size(), 2u);
 }
 
 struct TimerCase {
@@ -216,9 +216,8 @@ TEST_P(NoticeStyleTest, AlertStyleChoosesTheNotice) {
     setSetting("alertStyle", integer(GetParam().alertStyle));
     boot();
     EXPECT_EQ(send(kWindow), true);
-    EXPECT_EQ(UIAlertView::shownAlerts().size(), GetParam().alert ? 1u : 0u);
-    EXPECT_EQ(SBBulletinBannerController::sharedInstance()->postings().size(),
-              GetParam().banner ? 1u : 0u);
+    EXPECT_EQ(platform::Recorder::shared().alerts().size(), GetParam().alert ? 1u : 0u);
+    EXPECT_EQ(platform::Recorder::shared().banners().size(), GetParam().banner ? 1u : 0u);
     EXPECT_TRUE(overlayShown());
 }
 
@@ -298,25 +297,24 @@ TEST_P(BannerTest, TheBannerIsBuiltAndPostedAsTheReleaseExpects) {
     wait(42);
     const double now = NSDate::date()->timeIntervalSinceReferenceDate();
     send(kWindow);
-    const auto& postings = SBBulletinBannerController::sharedInstance()->postings();
+    const auto& postings = platform::Recorder::shared().banners();
     ASSERT_EQ(postings.size(), 1u);
     const auto& posting = postings[0];
-    const auto& bulletin = *posting.bulletin;
-    EXPECT_EQ(bulletin.title()->UTF8String(), std::string("Halvio Pro2"));
-    EXPECT_EQ(bulletin.message()->UTF8String(), std::string("Enable Brightness Change Mode"));
-    EXPECT_EQ(bulletin.sectionID()->UTF8String(), std::string("com.apple.Preferences"));
+    EXPECT_EQ(posting.title, "Halvio Pro2");
+    EXPECT_EQ(posting.message, "Enable Brightness Change Mode");
+    EXPECT_EQ(posting.sectionID, "com.apple.Preferences");
     EXPECT_EQ(posting.feed, c.feed);
     EXPECT_EQ(posting.call, c.call);
     EXPECT_EQ(posting.playLightsAndSirens, std::string(c.call) == kFive);
     if (c.dated) {
-        ASSERT_TRUE(bulletin.date() && bulletin.lastInterruptDate());
-        EXPECT_EQ(bulletin.date()->timeIntervalSinceReferenceDate(), now);
-        EXPECT_TRUE(bulletin.date()->isEqual(*bulletin.lastInterruptDate()));
-        EXPECT_FALSE(bulletin.defaultAction());
+        ASSERT_TRUE(posting.date && posting.lastInterruptDate);
+        EXPECT_EQ(*posting.date, now);
+        EXPECT_EQ(*posting.date, *posting.lastInterruptDate);
+        EXPECT_FALSE(posting.defaultAction);
     } else {
-        EXPECT_FALSE(bulletin.date());
-        EXPECT_FALSE(bulletin.lastInterruptDate());
-        EXPECT_TRUE(bulletin.defaultAction());
+        EXPECT_FALSE(posting.date);
+        EXPECT_FALSE(posting.lastInterruptDate);
+        EXPECT_TRUE(posting.defaultAction);
     }
     send(kWindow);
     send(kWindow);
@@ -343,7 +341,7 @@ TEST_F(OverlayTest, WithoutTheBannerControllerNoBannerComesAndTheOverlayStillSho
     boot();
     EXPECT_EQ(send(kWindow), true);
     EXPECT_TRUE(overlayShown());
-    EXPECT_TRUE(SBBulletinBannerController::sharedInstance()->postings().empty());
+    EXPECT_TRUE(platform::Recorder::shared().banners().empty());
 }
 
 TEST_F(OverlayTest, EnabledFalseInTheFileLeavesTheOverlayAsItIs) {

@@ -1,13 +1,13 @@
 #include "springboard/DeviceFixture.h"
 
 #include <Device/FileLayer.h>
-#include <Flipswitch/Flipswitch.h>
 #include <Foundation/NSArray.h>
 #include <Foundation/NSData.h>
 #include <Foundation/NSDate.h>
 #include <Foundation/NSNumber.h>
 #include <Foundation/NSString.h>
 #include <Foundation/PropertyList.h>
+#include <drivers/Flipswitch.h>
 
 #include <bit>
 #include <limits>

@@ -2,9 +2,10 @@
 
 #include <Activator/LAActivator.h>
 #include <Device/FileLayer.h>
+#include <Device/FrontApplication.h>
+#include <Device/Recorder.h>
 #include <Foundation/NSData.h>
 #include <GraphicsServices/GraphicsServices.h>
-#include <SpringBoard/FrontApplication.h>
 
 #include <algorithm>
 #include <tuple>
@@ -139,7 +140,7 @@ TEST_P(SpringBoardPreferencesTest, OnlyIOS8StepsStoreTheLevelBeforeTheStep) {
         EXPECT_EQ(platform::FileLayer::readFile(kSpringBoardPreferences), before);
         EXPECT_FALSE(
             platform::FileLayer::fileExists(std::string(kSpringBoardPreferences) + ".unreadable"));
-        EXPECT_TRUE(platform::GraphicsServices::signals().empty());
+        EXPECT_TRUE(platform::Recorder::shared().signals().empty());
         return;
     }
     auto stored = NSDictionary::dictionaryWithContentsOfFile(kSpringBoardPreferences);
@@ -156,15 +157,15 @@ TEST_P(SpringBoardPreferencesTest, OnlyIOS8StepsStoreTheLevelBeforeTheStep) {
             "garbage")
             << "an unreadable file is replaced, and its bytes are kept beside it";
     }
-    ASSERT_EQ(platform::GraphicsServices::signals().size(), 1u);
-    EXPECT_EQ(platform::GraphicsServices::signals()[0].applicationID, "com.apple.springboard");
-    EXPECT_EQ(platform::GraphicsServices::signals()[0].key, "SBEnableALS");
+    ASSERT_EQ(platform::Recorder::shared().signals().size(), 1u);
+    EXPECT_EQ(platform::Recorder::shared().signals()[0].applicationID, "com.apple.springboard");
+    EXPECT_EQ(platform::Recorder::shared().signals()[0].key, "SBEnableALS");
 
     EXPECT_EQ(send(kDown), true);
     stored = NSDictionary::dictionaryWithContentsOfFile(kSpringBoardPreferences);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->objectForKey("SBBacklightLevel2")->floatValue(), 0.5f + 0.05f);
-    EXPECT_EQ(platform::GraphicsServices::signals().size(), 2u);
+    EXPECT_EQ(platform::Recorder::shared().signals().size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -207,7 +208,7 @@ TEST_P(UnhandledStepTest, OnIOS8AStepNotTakenWritesNothing) {
     EXPECT_EQ(send(kDown), false);
     EXPECT_TRUE(levels().empty());
     EXPECT_FALSE(platform::FileLayer::fileExists(kSpringBoardPreferences));
-    EXPECT_TRUE(platform::GraphicsServices::signals().empty());
+    EXPECT_TRUE(platform::Recorder::shared().signals().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Reasons, UnhandledStepTest,

@@ -1,6 +1,7 @@
 #include "tweak/OverlayFixture.h"
 
 #include <Device/Device.h>
+#include <Device/Recorder.h>
 #include <SpringBoard/SpringBoard.h>
 
 #include <algorithm>
@@ -109,7 +110,8 @@ TEST_P(LockedFrontChangeTest, AChangeWhileLockedChangesNothing) {
         EXPECT_TRUE(levels().empty()) << "no correction either";
         EXPECT_EQ(send(kUp), true);
     }
-    EXPECT_EQ(SpringBoard::originalCalls(), 1) << "SpringBoard's own method runs in every case";
+    EXPECT_EQ(platform::Recorder::shared().originalCalls(), 1)
+        << "SpringBoard's own method runs in every case";
 }
 
 INSTANTIATE_TEST_SUITE_P(Releases, LockedFrontChangeTest,
@@ -181,7 +183,7 @@ TEST_P(FrontCallsTest, EitherHookedMethodOrBothLeaveTheSameEndState) {
     bootWithListedApp();
     send(kWindow);
     front(kListed);
-    EXPECT_EQ(SpringBoard::originalCalls(), GetParam().originalCalls);
+    EXPECT_EQ(platform::Recorder::shared().originalCalls(), GetParam().originalCalls);
     EXPECT_FALSE(overlayShown());
     EXPECT_EQ(level(), 1.0f);
     EXPECT_EQ(sendToAll(), (std::vector<bool>{false, false, false}));

@@ -1,12 +1,13 @@
 #include "springboard/DeviceFixture.h"
 
-#include <CoreFoundation/DarwinNotifications.h>
+#include <Device/DarwinNotifications.h>
 #include <Device/FileLayer.h>
-#include <Flipswitch/Flipswitch.h>
+#include <Device/Recorder.h>
 #include <Foundation/NSNumber.h>
 #include <Foundation/NSString.h>
 #include <Foundation/PropertyList.h>
 #include <UIKit/UIApplication.h>
+#include <drivers/Flipswitch.h>
 
 #include <cstdio>
 
@@ -147,7 +148,7 @@ TEST_P(PaneURLTest, TheAlternateActionOpensThePaneWherePreferenceOrganizerPutsIt
     }
     bootWithSwitches();
     ASSERT_TRUE(platform::Flipswitch::shared().applyAlternateActionForSwitchIdentifier(kSwitch));
-    EXPECT_EQ(UIApplication::sharedApplication()->openedURLs(), std::vector<std::string>{pane.url});
+    EXPECT_EQ(platform::Recorder::shared().openedURLs(), std::vector<std::string>{pane.url});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -218,8 +219,8 @@ TEST_F(SwitchTest, TheGroupNameIsEscapedCharacterByCharacter) {
             kOrganizerSettings, PropertyList::serialize(*settings, PropertyList::Format::Binary)));
         ASSERT_TRUE(
             platform::Flipswitch::shared().applyAlternateActionForSwitchIdentifier(kSwitch));
-        ASSERT_FALSE(UIApplication::sharedApplication()->openedURLs().empty());
-        EXPECT_EQ(UIApplication::sharedApplication()->openedURLs().back(),
+        ASSERT_FALSE(platform::Recorder::shared().openedURLs().empty());
+        EXPECT_EQ(platform::Recorder::shared().openedURLs().back(),
                   "prefs:root=My" + escapedPart(name) + "&path=Halvio%20Pro")
             << "character " << static_cast<int>(static_cast<unsigned char>(name[0]));
     }

@@ -3,6 +3,7 @@
 #include <Core/ProcessState.h>
 #include <Core/SettingsKeys.h>
 #include <Foundation/NSDictionary.h>
+#include <SpringBoard/SBApplication.h>
 #include <SpringBoard/SBAwayController.h>
 #include <UIKit/UIApplication.h>
 #include <WindowListener/DismissOverlay.h>
@@ -16,7 +17,8 @@ namespace {
 
 // A system without the lock controller never counts as locked.
 bool deviceLocked() {
-    return objc_getClass("SBAwayController") && SBAwayController::sharedAwayController()->isLocked();
+    return objc_getClass("SBAwayController") &&
+           SBAwayController::sharedAwayController()->isLocked();
 }
 
 void followFrontApplication() {
@@ -28,8 +30,9 @@ void followFrontApplication() {
 
 void readAppDisabled() {
     auto settings = NSMutableDictionary::dictionaryWithContentsOfFile(kSettingsFile);
-    auto listed =
-        settings ? settings->objectForKey(kDisablePrefix + frontAppIdentifier->UTF8String()) : nullptr;
+    auto listed = settings
+                      ? settings->objectForKey(kDisablePrefix + frontAppIdentifier->UTF8String())
+                      : nullptr;
     appDisabled = listed && listed->boolValue();
 }
 
@@ -37,7 +40,8 @@ void readAppDisabled() {
 
 void replacedFrontDisplayDidChange(SpringBoard* self, SEL selector) {
     if (originalFrontDisplayDidChange)
-        reinterpret_cast<void (*)(SpringBoard*, SEL)>(originalFrontDisplayDidChange)(self, selector);
+        reinterpret_cast<void (*)(SpringBoard*, SEL)>(originalFrontDisplayDidChange)(self,
+                                                                                     selector);
     frontDisplayChanged();
 }
 

@@ -4,7 +4,9 @@
 
 namespace halvio {
 
-Ref<NSDictionary> readSettingsFile() { return NSDictionary::dictionaryWithContentsOfFile(kSettingsFile); }
+Ref<NSDictionary> readSettingsFile() {
+    return NSDictionary::dictionaryWithContentsOfFile(kSettingsFile);
+}
 
 bool extensionEnabledInFile() {
     auto settings = readSettingsFile();

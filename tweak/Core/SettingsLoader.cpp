@@ -44,8 +44,8 @@ void loadSettings(CFNotificationCenterRef, void*, CFStringRef, const void*, CFDi
     tweakSettings.Increment = floatSetting(*values, kIncrementKey, defaults.Increment);
     tweakSettings.forceMode = boolSetting(*values, kForceModeKey, defaults.forceMode);
     if (frontAppIdentifier)
-        appDisabled = boolSetting(*values, (kDisablePrefix + frontAppIdentifier->UTF8String()).c_str(),
-                                  false);
+        appDisabled = boolSetting(
+            *values, (kDisablePrefix + frontAppIdentifier->UTF8String()).c_str(), false);
 }
 
 } // namespace halvio

@@ -8,23 +8,21 @@
 #include <StepListeners/BrightnessListener.h>
 #include <Substrate/substrate.h>
 
-#define HALVIO_EXPORT extern "C" __attribute__((visibility("default")))
-
 // The notification callbacks hand the notifications on to the settings controller; their
 // arguments are not looked at.
-HALVIO_EXPORT void prefsChanged(CFNotificationCenterRef, void*, CFStringRef, const void*,
-                                CFDictionaryRef) {
+CF_EXPORT void prefsChanged(CFNotificationCenterRef, void*, CFStringRef, const void*,
+                            CFDictionaryRef) {
     halvio::HalvioController::sharedInstance()->setPrefsChangedFromSettings(true);
     halvio::HalvioController::sharedInstance()->updateSettings();
 }
 
-HALVIO_EXPORT void switchToggleOn(CFNotificationCenterRef, void*, CFStringRef, const void*,
-                                  CFDictionaryRef) {
+CF_EXPORT void switchToggleOn(CFNotificationCenterRef, void*, CFStringRef, const void*,
+                              CFDictionaryRef) {
     halvio::HalvioController::sharedInstance()->setEnabled(true);
 }
 
-HALVIO_EXPORT void switchToggleOff(CFNotificationCenterRef, void*, CFStringRef, const void*,
-                                   CFDictionaryRef) {
+CF_EXPORT void switchToggleOff(CFNotificationCenterRef, void*, CFStringRef, const void*,
+                               CFDictionaryRef) {
     halvio::HalvioController::sharedInstance()->setEnabled(false);
 }
 

@@ -25,8 +25,8 @@ class BrightnessListener final : public NSObject, public LAListener {
     std::optional<std::string>
     activatorRequiresLocalizedGroupForListenerName(LAActivator*, const std::string& name) override;
     Ref<NSData> activatorRequiresSmallIconDataForListenerNameScale(LAActivator*,
-                                                                 const std::string& name,
-                                                                 const double* scale) override;
+                                                                   const std::string& name,
+                                                                   const double* scale) override;
 
     std::string className() const override { return "BrightnessListener"; }
 

@@ -9,7 +9,9 @@ class CustomWindow final : public UIWindow {
   public:
     using UIWindow::UIWindow;
     static Ref<CustomWindow> init() { return std::make_shared<CustomWindow>(); }
-    static Ref<CustomWindow> initWithFrame(CGRect frame) { return std::make_shared<CustomWindow>(frame); }
+    static Ref<CustomWindow> initWithFrame(CGRect frame) {
+        return std::make_shared<CustomWindow>(frame);
+    }
     std::string className() const override { return "CustomWindow"; }
 };
 

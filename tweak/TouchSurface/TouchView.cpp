@@ -89,6 +89,8 @@ void TouchView::touchesEndedWithEvent(NSSet*, UIEvent*) {
         writeSpringBoardBacklightLevel(level);
 }
 
-void TouchView::touchesCancelledWithEvent(NSSet*, UIEvent*) { isTouched_ = false; }
+void TouchView::touchesCancelledWithEvent(NSSet*, UIEvent*) {
+    isTouched_ = false;
+}
 
 } // namespace halvio

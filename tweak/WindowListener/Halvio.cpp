@@ -20,8 +20,8 @@ void Halvio::activatorReceiveEvent(LAActivator*, LAEvent* event) {
     event->setHandled(true);
 }
 
-std::optional<std::string> Halvio::activatorRequiresLocalizedTitleForListenerName(LAActivator*,
-                                                                                 const std::string&) {
+std::optional<std::string>
+Halvio::activatorRequiresLocalizedTitleForListenerName(LAActivator*, const std::string&) {
     return "Halvio";
 }
 
@@ -30,14 +30,14 @@ Halvio::activatorRequiresLocalizedDescriptionForListenerName(LAActivator*, const
     return "Turns the screen brightness.";
 }
 
-std::optional<std::string> Halvio::activatorRequiresLocalizedGroupForListenerName(LAActivator*,
-                                                                                 const std::string&) {
+std::optional<std::string>
+Halvio::activatorRequiresLocalizedGroupForListenerName(LAActivator*, const std::string&) {
     return "Halvio Pro2";
 }
 
 Ref<NSData> Halvio::activatorRequiresSmallIconDataForListenerNameScale(LAActivator*,
-                                                                     const std::string&,
-                                                                     const double* scale) {
+                                                                       const std::string&,
+                                                                       const double* scale) {
     return listenerIconData("HVPIcon", scale);
 }
 
@@ -51,7 +51,9 @@ void Halvio::load() {
 
 namespace {
 // Class loading comes before the library's other static initialisers, start-up among them.
-__attribute__((constructor(101))) void loadHalvioClass() { Halvio::load(); }
+__attribute__((constructor(101))) void loadHalvioClass() {
+    Halvio::load();
+}
 } // namespace
 
 } // namespace halvio

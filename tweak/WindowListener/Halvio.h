@@ -24,8 +24,8 @@ class Halvio final : public NSObject, public LAListener {
     std::optional<std::string>
     activatorRequiresLocalizedGroupForListenerName(LAActivator*, const std::string& name) override;
     Ref<NSData> activatorRequiresSmallIconDataForListenerNameScale(LAActivator*,
-                                                                 const std::string& name,
-                                                                 const double* scale) override;
+                                                                   const std::string& name,
+                                                                   const double* scale) override;
     // Registers the one listener with Activator when the class is loaded.
     static void load();
 

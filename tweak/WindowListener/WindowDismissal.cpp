@@ -21,7 +21,9 @@ void hideOverlayAndNotice() {
 
 } // namespace
 
-void Halvio::hideWindow() { hideOverlayAndNotice(); }
+void Halvio::hideWindow() {
+    hideOverlayAndNotice();
+}
 
 void dismissOverlay() {
     hideOverlayAndNotice();

@@ -16,7 +16,8 @@ namespace {
 constexpr float kLongPressDuration = 0.2f;
 constexpr long kFeedBeforeIOS8_2 = 1;
 constexpr long kFeedIOS8_2 = 2;
-constexpr const char* kFiveArgumentCall = "observer:addBulletin:forFeed:playLightsAndSirens:withReply:";
+constexpr const char* kFiveArgumentCall =
+    "observer:addBulletin:forFeed:playLightsAndSirens:withReply:";
 
 // Remembered once looked up, for the iOS 8.2 releases.
 Class requestClassSlot = nullptr;
@@ -73,21 +74,23 @@ void postDatedBanner(long feed) {
         bulletin->setSectionID(NSString::stringWithString("com.apple.Preferences"));
     }
     if (objc_getClass("SBBulletinBannerController"))
-        SBBulletinBannerController::sharedInstance()->observerAddBulletinForFeed(nullptr, bulletin, feed);
+        SBBulletinBannerController::sharedInstance()->observerAddBulletinForFeed(nullptr, bulletin,
+                                                                                 feed);
 }
 
 void postIOS8_2Banner() {
     auto bulletin = newBulletin(slot(requestClassSlot, "BBBulletinRequest"));
     if (bulletin) {
         bulletin->setSectionID(NSString::stringWithString("com.apple.Preferences"));
-        bulletin->setDefaultAction(slot(actionClassSlot, "BBAction") ? BBAction::action() : nullptr);
+        bulletin->setDefaultAction(slot(actionClassSlot, "BBAction") ? BBAction::action()
+                                                                     : nullptr);
     }
     if (!slot(bannerClassSlot, "SBBulletinBannerController"))
         return;
     auto controller = SBBulletinBannerController::sharedInstance();
     if (controller->respondsToSelector(kFiveArgumentCall))
-        controller->observerAddBulletinForFeedPlayLightsAndSirensWithReply(nullptr, bulletin,
-                                                                           kFeedIOS8_2, true, nullptr);
+        controller->observerAddBulletinForFeedPlayLightsAndSirensWithReply(
+            nullptr, bulletin, kFeedIOS8_2, true, nullptr);
     else
         controller->observerAddBulletinForFeed(nullptr, bulletin, kFeedIOS8_2);
 }
@@ -106,7 +109,8 @@ void Halvio::showWindow() {
     CGRect frame = overlayFrame(UIScreen::mainScreen()->bounds());
     if (kCFCoreFoundationVersionNumber >= kCFVersionIOS8)
         buildWindow(frame, tweakSettings.setAlpha);
-    auto press = UILongPressGestureRecognizer::initWithTargetAction(self(), &Halvio::handleLongPressGesture);
+    auto press =
+        UILongPressGestureRecognizer::initWithTargetAction(self(), &Halvio::handleLongPressGesture);
     press->setMinimumPressDuration(static_cast<double>(kLongPressDuration));
     if (auto window = Singleton::sharedManager()->cw())
         window->addGestureRecognizer(press);
@@ -120,7 +124,8 @@ void Halvio::armDismissTimer() {
     if (!tweakSettings.autoDismiss || kCFCoreFoundationVersionNumber >= kCFVersionIOS9)
         return;
     NSTimer::scheduledTimerWithTimeIntervalTargetSelectorUserInfoRepeats(
-        static_cast<double>(tweakSettings.dismissTime), self(), &Halvio::dismissTimer, nullptr, false);
+        static_cast<double>(tweakSettings.dismissTime), self(), &Halvio::dismissTimer, nullptr,
+        false);
 }
 
 void Halvio::giveNotice() {

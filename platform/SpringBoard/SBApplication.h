@@ -1,0 +1,15 @@
+#pragma once
+
+#include <Foundation/NSString.h>
+
+// SpringBoard's object for an application.
+class SBApplication final : public NSObject {
+  public:
+    explicit SBApplication(Ref<NSString> bundleIdentifier)
+        : bundleIdentifier_(std::move(bundleIdentifier)) {}
+    const Ref<NSString>& bundleIdentifier() const { return bundleIdentifier_; }
+    std::string className() const override { return "SBApplication"; }
+
+  private:
+    Ref<NSString> bundleIdentifier_;
+};

@@ -1,0 +1,161 @@
+#include "PropertyListJSON.h"
+
+#include <Foundation/ISO8601.h>
+#include <Foundation/NSArray.h>
+#include <Foundation/NSData.h>
+#include <Foundation/NSDate.h>
+#include <Foundation/NSDictionary.h>
+#include <Foundation/NSNumber.h>
+#include <Foundation/NSString.h>
+
+#include <charconv>
+#include <cmath>
+
+namespace sim {
+namespace {
+
+nlohmann::json numberToJSON(const NSNumber& number) {
+    switch (number.kind()) {
+    case NSNumber::Kind::Boolean:
+        return number.boolValue();
+    case NSNumber::Kind::Integer:
+        return number.longLongValue();
+    case NSNumber::Kind::Unsigned:
+        return number.unsignedLongLongValue();
+    case NSNumber::Kind::Real:
+        break;
+    }
+    return stateNumber(number.doubleValue());
+}
+
+template <typename Number> std::optional<Number> parseWhole(const std::string& text) {
+    Number value{};
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+constexpr const char* kTypeFlags = "-string, -int, -float, -bool, -date or -data";
+
+// The words the defaults tool takes for a boolean, in any case.
+std::optional<bool> parseBoolean(const std::string& text) {
+    std::string lower;
+    for (char c : text)
+        lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (lower == "true" || lower == "yes" || lower == "1")
+        return true;
+    if (lower == "false" || lower == "no" || lower == "0")
+        return false;
+    return std::nullopt;
+}
+
+// A moment written as XML lists write it, or as plist print shows it.
+std::optional<double> parseDate(const std::string& text) {
+    const bool shown = text.size() == 25 && text[10] == ' ' && text.ends_with(" +0000");
+    return platform::ISO8601::parse(shown ? text.substr(0, 10) + "T" + text.substr(11, 8) + "Z"
+                                          : text);
+}
+
+std::optional<std::string> parseHex(const std::string& text) {
+    auto digit = [](char c) {
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                      : -1;
+    };
+    if (text.size() % 2 != 0)
+        return std::nullopt;
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        int high = digit(text[i]), low = digit(text[i + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes += static_cast<char>(high << 4 | low);
+    }
+    return bytes;
+}
+
+} // namespace
+
+nlohmann::json stateNumber(double value) {
+    if (std::isnan(value))
+        return "nan";
+    if (std::isinf(value))
+        return value > 0 ? "inf" : "-inf";
+    float narrowed = static_cast<float>(value);
+    if (static_cast<double>(narrowed) != value)
+        return value;
+    char text[32];
+    auto end = std::to_chars(text, text + sizeof text, narrowed).ptr;
+    double shortest = 0;
+    std::from_chars(text, end, shortest);
+    return shortest;
+}
+
+nlohmann::json propertyListToJSON(const NSObject& value) {
+    if (auto* number = dynamic_cast<const NSNumber*>(&value))
+        return numberToJSON(*number);
+    if (auto* string = dynamic_cast<const NSString*>(&value))
+        return string->UTF8String();
+    if (auto* dictionary = dynamic_cast<const NSDictionary*>(&value)) {
+        nlohmann::json object = nlohmann::json::object();
+        for (const auto& [key, entry] : dictionary->entries())
+            object[key] = propertyListToJSON(*entry);
+        return object;
+    }
+    if (auto* array = dynamic_cast<const NSArray*>(&value)) {
+        nlohmann::json list = nlohmann::json::array();
+        for (const auto& entry : array->objects())
+            list.push_back(propertyListToJSON(*entry));
+        return list;
+    }
+    if (auto* date = dynamic_cast<const NSDate*>(&value))
+        return {{"date", date->timeIntervalSinceReferenceDate()}};
+    if (auto* data = dynamic_cast<const NSData*>(&value))
+        return {{"data", data->length()}};
+    return nullptr;
+}
+
+TypedValue parseTypedValue(const std::string& type, const std::string& text) {
+    if (type == "-bool" || type == "-boolean") {
+        if (auto flag = parseBoolean(text))
+            return {NSNumber::numberWithBool(*flag), {}};
+        return {nullptr, type + " takes true or false, not '" + text + "'"};
+    }
+    if (type == "-int" || type == "-integer") {
+        if (auto whole = parseWhole<int64_t>(text))
+            return {NSNumber::numberWithLongLong(*whole), {}};
+        return {nullptr, type + " takes a whole number within 64 bits, not '" + text + "'"};
+    }
+    if (type == "-float" || type == "-real") {
+        if (auto real = parseWhole<double>(text))
+            return {NSNumber::numberWithDouble(*real), {}};
+        return {nullptr, type + " takes a number, not '" + text + "'"};
+    }
+    if (type == "-string")
+        return {NSString::stringWithString(text), {}};
+    if (type == "-date") {
+        if (auto seconds = parseDate(text))
+            return {NSDate::dateWithTimeIntervalSinceReferenceDate(*seconds), {}};
+        return {nullptr, "-date takes a UTC moment such as 2024-05-01T12:00:00Z or "
+                         "\"2024-05-01 12:00:00 +0000\", not '" +
+                             text + "'"};
+    }
+    if (type == "-data") {
+        if (auto bytes = parseHex(text))
+            return {std::make_shared<NSData>(std::move(*bytes)), {}};
+        return {nullptr, "-data takes bytes in hexadecimal such as 0a1b, not '" + text + "'"};
+    }
+    return {nullptr, "the type is " + std::string(kTypeFlags) + ", not '" + type + "'"};
+}
+
+bool isTypeFlag(const std::string& word) {
+    for (const char* flag :
+         {"-string", "-int", "-integer", "-float", "-real", "-bool", "-boolean", "-date", "-data"})
+        if (word == flag)
+            return true;
+    return false;
+}
+
+} // namespace sim

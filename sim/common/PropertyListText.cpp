@@ -1,0 +1,126 @@
+#include "PropertyListText.h"
+
+#include <Foundation/ISO8601.h>
+#include <Foundation/NSArray.h>
+#include <Foundation/NSData.h>
+#include <Foundation/NSDate.h>
+#include <Foundation/NSDictionary.h>
+#include <Foundation/NSNumber.h>
+#include <Foundation/NSString.h>
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cmath>
+
+namespace sim {
+namespace {
+
+// The shortest text that reads back as the same double, with a point where it has none.
+std::string realText(double value) {
+    if (std::isnan(value))
+        return "nan";
+    if (std::isinf(value))
+        return value > 0 ? "inf" : "-inf";
+    char text[32];
+    std::string shortest(text, std::to_chars(text, text + sizeof text, value).ptr);
+    if (shortest.find_first_of(".en") == std::string::npos)
+        shortest += ".0";
+    return shortest;
+}
+
+std::string numberText(const NSNumber& number) {
+    switch (number.kind()) {
+    case NSNumber::Kind::Boolean:
+        return number.boolValue() ? "true" : "false";
+    case NSNumber::Kind::Integer:
+        return std::to_string(number.longLongValue());
+    case NSNumber::Kind::Unsigned:
+        return std::to_string(number.unsignedLongLongValue());
+    case NSNumber::Kind::Real:
+        break;
+    }
+    return realText(number.doubleValue());
+}
+
+// "2024-05-01 12:00:00 +0000", with the fraction of a second where there is one.
+std::string dateText(double seconds) {
+    auto whole = platform::ISO8601::format(seconds);
+    if (!whole)
+        return "(a date " + realText(seconds) + " s from 2001-01-01, outside the years 1 to 9999)";
+    std::string text = whole->substr(0, 10) + " " + whole->substr(11, 8);
+    double fraction = seconds - std::floor(seconds);
+    if (fraction > 0) {
+        char digits[400];
+        auto end =
+            std::to_chars(digits, digits + sizeof digits, fraction, std::chars_format::fixed);
+        text += std::string(digits + 1, end.ptr);
+    }
+    return text + " +0000";
+}
+
+std::string dataText(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char byte : bytes)
+        hex += {digits[byte >> 4], digits[byte & 15]};
+    return "{length = " + std::to_string(bytes.size()) + ", bytes = 0x" + hex + "}";
+}
+
+std::string quoted(const std::string& text) {
+    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void describe(const NSObject& value, const std::string& indent, std::string& out);
+
+void describeEntries(const NSDictionary& dictionary, const std::string& indent, std::string& out) {
+    for (const auto& [key, entry] : dictionary.entries()) {
+        out += indent + "  " + quoted(key) + " => ";
+        describe(*entry, indent + "  ", out);
+        out += "\n";
+    }
+}
+
+void describe(const NSObject& value, const std::string& indent, std::string& out) {
+    if (auto* number = dynamic_cast<const NSNumber*>(&value)) {
+        out += numberText(*number);
+    } else if (auto* string = dynamic_cast<const NSString*>(&value)) {
+        out += quoted(string->UTF8String());
+    } else if (auto* date = dynamic_cast<const NSDate*>(&value)) {
+        out += dateText(date->timeIntervalSinceReferenceDate());
+    } else if (auto* data = dynamic_cast<const NSData*>(&value)) {
+        out += dataText(data->bytes());
+    } else if (auto* dictionary = dynamic_cast<const NSDictionary*>(&value)) {
+        if (dictionary->count() == 0) {
+            out += "{}";
+            return;
+        }
+        out += "{\n";
+        describeEntries(*dictionary, indent, out);
+        out += indent + "}";
+    } else if (auto* array = dynamic_cast<const NSArray*>(&value)) {
+        if (array->count() == 0) {
+            out += "[]";
+            return;
+        }
+        out += "[\n";
+        for (std::size_t i = 0; i < array->count(); ++i) {
+            out += indent + "  " + std::to_string(i) + " => ";
+            describe(*array->objectAtIndex(i), indent + "  ", out);
+            out += "\n";
+        }
+        out += indent + "]";
+    } else {
+        out += "(a " + value.className() + ")";
+    }
+}
+
+} // namespace
+
+std::string describePropertyList(const NSObject& value) {
+    std::string text;
+    describe(value, "", text);
+    return text + "\n";
+}
+
+} // namespace sim

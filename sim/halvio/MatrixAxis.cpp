@@ -1,0 +1,127 @@
+#include "MatrixAxis.h"
+
+#include "MatrixRelease.h"
+
+#include <Device/DeviceProfile.h>
+
+#include <algorithm>
+#include <sstream>
+
+namespace sim {
+namespace {
+
+std::vector<std::string> splitList(const std::string& list) {
+    std::vector<std::string> items;
+    std::stringstream stream(list);
+    for (std::string item; std::getline(stream, item, ',');)
+        items.push_back(item);
+    if (!list.empty() && list.back() == ',')
+        items.emplace_back();
+    return items;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const auto& name : names)
+        text += (text.empty() ? "" : " ") + name;
+    return text;
+}
+
+// The values the items picked, in the order of every value there is.
+std::vector<std::string> inOrder(const std::vector<std::string>& every,
+                                 const std::vector<std::string>& picked) {
+    std::vector<std::string> values;
+    std::copy_if(every.begin(), every.end(), std::back_inserter(values),
+                 [&](const std::string& value) {
+                     return std::find(picked.begin(), picked.end(), value) != picked.end();
+                 });
+    return values;
+}
+
+// The releases one item of a list names, or an error text.
+std::string pickReleases(const std::string& item, std::vector<std::string>& picked) {
+    const auto every = platform::DeviceProfile::releaseNames();
+    if (item == "all") {
+        picked.insert(picked.end(), every.begin(), every.end());
+        return {};
+    }
+    if (platform::DeviceProfile::versionForRelease(item)) {
+        picked.push_back(item);
+        return {};
+    }
+    auto dash = item.find('-');
+    if (dash == std::string::npos)
+        return "'" + item + "' is no release the profile table knows; it knows " + joined(every);
+    auto low = MatrixRelease::parse(item.substr(0, dash));
+    auto high = MatrixRelease::parse(item.substr(dash + 1));
+    if (!low || !high || *high < *low)
+        return "'" + item + "' is no range of releases such as 7.0-11.4";
+    std::size_t before = picked.size();
+    for (const auto& name : every)
+        if (auto release = MatrixRelease::parse(name); *release >= *low && *release <= *high)
+            picked.push_back(name);
+    if (picked.size() == before)
+        return "the range " + item + " holds no release the profile table knows; it knows " +
+               joined(every);
+    return {};
+}
+
+// A list whose items each pick values through the given function.
+template <typename Pick>
+MatrixAxis parseList(const std::string& list, const std::vector<std::string>& every,
+                     const std::string& what, Pick pick) {
+    std::vector<std::string> picked;
+    for (const auto& item : splitList(list)) {
+        if (item.empty())
+            return {{}, "the list of " + what + " '" + list + "' has an empty item"};
+        if (auto error = pick(item, picked); !error.empty())
+            return {{}, error};
+    }
+    if (picked.empty())
+        return {{}, "the list of " + what + " is empty"};
+    return {inOrder(every, picked), {}};
+}
+
+} // namespace
+
+MatrixAxis MatrixAxis::releases(const std::string& list) {
+    return parseList(list, platform::DeviceProfile::releaseNames(), "releases", pickReleases);
+}
+
+MatrixAxis MatrixAxis::idioms(const std::string& list) {
+    const std::vector<std::string> every = {"phone", "pad"};
+    return parseList(list, every, "idioms",
+                     [&](const std::string& item, std::vector<std::string>& picked) {
+                         if (item == "all")
+                             picked.insert(picked.end(), every.begin(), every.end());
+                         else if (item == "phone" || item == "pad")
+                             picked.push_back(item);
+                         else
+                             return "'" + item + "' is no idiom; the idioms are phone and pad";
+                         return std::string();
+                     });
+}
+
+MatrixAxis MatrixAxis::orientations(const std::string& list) {
+    const std::vector<std::string> every = {"1", "2", "3", "4", "5", "6"};
+    auto position = [&](const std::string& text) {
+        return std::find(every.begin(), every.end(), text) - every.begin();
+    };
+    return parseList(list, every, "orientations",
+                     [&](const std::string& item, std::vector<std::string>& picked) {
+                         auto dash = item.find('-');
+                         auto first = position(item == "all" ? "1" : item.substr(0, dash));
+                         auto last = item == "all"               ? 5
+                                     : dash == std::string::npos ? first
+                                                                 : position(item.substr(dash + 1));
+                         if (first >= 6 || last >= 6 || last < first)
+                             return "'" + item +
+                                    "' is no orientation: 1 to 6, a range such as "
+                                    "1-4, or all";
+                         picked.insert(picked.end(), every.begin() + first,
+                                       every.begin() + last + 1);
+                         return std::string();
+                     });
+}
+
+} // namespace sim

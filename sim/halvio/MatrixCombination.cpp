@@ -1,0 +1,31 @@
+#include "MatrixCombination.h"
+
+namespace sim {
+
+std::vector<std::string> MatrixCombination::deviceSettings() const {
+    std::vector<std::string> settings = {"ios=" + release, "idiom=" + idiom};
+    if (orientation)
+        settings.push_back("orientation=" + *orientation);
+    return settings;
+}
+
+std::string MatrixCombination::name() const {
+    return release + " " + idiom + (orientation ? " orientation " + *orientation : "");
+}
+
+std::vector<MatrixCombination>
+MatrixCombination::every(const std::vector<std::string>& releases,
+                         const std::vector<std::string>& idioms,
+                         const std::vector<std::string>& orientations) {
+    std::vector<MatrixCombination> combinations;
+    for (const auto& release : releases)
+        for (const auto& idiom : idioms) {
+            if (orientations.empty())
+                combinations.push_back({release, idiom, std::nullopt});
+            for (const auto& orientation : orientations)
+                combinations.push_back({release, idiom, orientation});
+        }
+    return combinations;
+}
+
+} // namespace sim

@@ -1,0 +1,142 @@
+#include "MatrixCommand.h"
+
+#include "MatrixAxis.h"
+#include "MatrixGuard.h"
+#include "MatrixReport.h"
+#include "MatrixRunner.h"
+#include "ScriptLine.h"
+#include "TemporaryRoot.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <sched.h>
+#include <thread>
+
+namespace sim {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+unsigned coresToRunOn() {
+    cpu_set_t cores;
+    if (::sched_getaffinity(0, sizeof cores, &cores) == 0)
+        return static_cast<unsigned>(CPU_COUNT(&cores));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+std::filesystem::path executable() {
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error);
+}
+
+constexpr const char* kUsage =
+    "usage: halvio matrix FILE [--releases LIST] [--idioms LIST] [--orientations LIST] [-j N] "
+    "[--row-timeout SECONDS] [--json] [--junit FILE]";
+
+int usageError(const std::string& message) {
+    std::cerr << "halvio matrix: " << message << "\n" << kUsage << "\n";
+    return 2;
+}
+
+int failure(const std::string& message) {
+    std::cerr << "halvio matrix: " << message << "\n";
+    return 2;
+}
+
+// The script's lines, with every guard in it checked before any device starts: a bad guard is
+// the script's fault on every row alike.
+std::optional<std::vector<std::string>> readScript(const std::string& file, std::string& error) {
+    std::ifstream input(file);
+    std::error_code folder;
+    if (!input || std::filesystem::is_directory(file, folder)) {
+        error = "cannot read the script " + file;
+        return std::nullopt;
+    }
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(input, line);) {
+        lines.push_back(line);
+        auto words = splitScriptLine(line).words;
+        auto guard = words.empty() ? std::nullopt : MatrixGuard::split(words.front()).guard;
+        if (guard && !MatrixGuard::parse(*guard, error)) {
+            error = file + ":" + std::to_string(lines.size()) + ": " + error;
+            return std::nullopt;
+        }
+    }
+    return lines;
+}
+
+bool writeJUnit(const std::string& file, const std::string& xml) {
+    std::ofstream output(file, std::ios::binary | std::ios::trunc);
+    output << xml;
+    output.close();
+    return static_cast<bool>(output);
+}
+
+} // namespace
+
+CLI::App* MatrixCommand::add(CLI::App& app, Options& options) {
+    auto* command = app.add_subcommand(
+        "matrix", "run a script once on every combination of releases and idioms, at once");
+    command->add_option("FILE", options.file, "the script")->required();
+    command
+        ->add_option("--releases", options.releases,
+                     "release names (7.1,8.2), ranges (7.0-11.4) and all")
+        ->capture_default_str();
+    command->add_option("--idioms", options.idioms, "phone, pad or all")->capture_default_str();
+    command->add_option("--orientations", options.orientations,
+                        "device orientations (1,3), ranges (1-4) or all; none: the script's own");
+    command
+        ->add_option("-j,--jobs", options.jobs,
+                     "combinations run at once; the default is one a core")
+        ->check(CLI::Range(1u, 4096u));
+    command
+        ->add_option("--row-timeout", options.rowLimit,
+                     "seconds one combination may take before it is ended as hung")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    command->add_flag("--json", options.json, "every row one JSON object a line");
+    command->add_option("--junit", options.junit, "also write the rows as JUnit XML to FILE");
+    return command;
+}
+
+int MatrixCommand::run(const Options& options) {
+    auto releases = MatrixAxis::releases(options.releases);
+    auto idioms = MatrixAxis::idioms(options.idioms);
+    auto orientations = options.orientations.empty()
+                            ? MatrixAxis{}
+                            : MatrixAxis::orientations(options.orientations);
+    for (const auto* axis : {&releases, &idioms, &orientations})
+        if (!axis->error.empty())
+            return usageError(axis->error);
+    std::string error;
+    auto lines = readScript(options.file, error);
+    if (!lines)
+        return failure(error);
+    TemporaryRoot roots;
+    if (roots.path().empty())
+        return failure("cannot make a temporary folder for the devices' roots");
+    const unsigned jobs = options.jobs ? options.jobs : coresToRunOn();
+    MatrixRunner runner({.halvio = executable(),
+                         .script = std::filesystem::absolute(options.file),
+                         .package = std::filesystem::absolute(options.package),
+                         .roots = roots.path(),
+                         .requestTimeout = options.requestTimeout,
+                         .rowLimit = options.rowLimit,
+                         .jobs = jobs});
+    const auto started = Clock::now();
+    auto rows = runner.run(
+        MatrixCombination::every(releases.values, idioms.values, orientations.values), *lines);
+    MatrixReport report(std::move(rows), std::filesystem::path(options.file).filename().string(),
+                        std::chrono::duration<double>(Clock::now() - started).count(), jobs);
+    // Under --json standard output holds the rows alone.
+    std::cout << (options.json ? report.jsonLines() : report.table()) << std::flush;
+    (options.json ? std::cerr : std::cout) << report.summary() << std::endl;
+    if (!options.junit.empty() && !writeJUnit(options.junit, report.junit()))
+        return failure("cannot write the JUnit report to " + options.junit);
+    return report.exitCode();
+}
+
+} // namespace sim

@@ -1,0 +1,87 @@
+#include "MatrixGuard.h"
+
+#include <sstream>
+
+namespace sim {
+namespace {
+
+constexpr const char* kComparisons[] = {">=", "<=", "==", "!=", ">", "<"};
+constexpr const char* kForms = "a guard is >=R, >R, <R, <=R, ==R, !=R, a range R-R, phone or pad, "
+                               "joined by commas, with R a release such as 9.0";
+
+bool compare(const MatrixRelease& release, const std::string& op, const MatrixRelease& other) {
+    if (op == ">=")
+        return release >= other;
+    if (op == "<=")
+        return release <= other;
+    if (op == "==")
+        return release == other;
+    if (op == "!=")
+        return release != other;
+    if (op == ">")
+        return release > other;
+    return release < other;
+}
+
+} // namespace
+
+MatrixGuard::Split MatrixGuard::split(const std::string& word) {
+    auto at = word.find('@');
+    if (at == std::string::npos)
+        return {word, std::nullopt};
+    return {word.substr(0, at), word.substr(at + 1)};
+}
+
+std::optional<MatrixGuard::Condition> MatrixGuard::parseCondition(const std::string& text,
+                                                                  std::string& error) {
+    if (text == "phone" || text == "pad")
+        return Condition{"idiom", {}, {}, text};
+    for (const std::string op : kComparisons)
+        if (text.starts_with(op)) {
+            auto release = MatrixRelease::parse(text.substr(op.size()));
+            if (release)
+                return Condition{op, *release, {}, {}};
+            error = "'" + text + "' compares with no release; " + kForms;
+            return std::nullopt;
+        }
+    auto dash = text.find('-');
+    if (dash != std::string::npos) {
+        auto low = MatrixRelease::parse(text.substr(0, dash));
+        auto high = MatrixRelease::parse(text.substr(dash + 1));
+        if (low && high && *low <= *high)
+            return Condition{"range", *low, *high, {}};
+    }
+    error = "'" + text + "' is no condition; " + kForms;
+    return std::nullopt;
+}
+
+std::optional<MatrixGuard> MatrixGuard::parse(const std::string& text, std::string& error) {
+    MatrixGuard guard;
+    std::stringstream stream(text);
+    std::string item;
+    while (std::getline(stream, item, ',')) {
+        auto condition = parseCondition(item, error);
+        if (!condition)
+            return std::nullopt;
+        guard.conditions_.push_back(*condition);
+    }
+    if (guard.conditions_.empty() || text.ends_with(",")) {
+        error = "the guard '@" + text + "' is incomplete; " + kForms;
+        return std::nullopt;
+    }
+    return guard;
+}
+
+bool MatrixGuard::admits(const MatrixRelease& release, const std::string& idiom) const {
+    for (const auto& condition : conditions_) {
+        bool holds = condition.op == "idiom" ? condition.idiom == idiom
+                     : condition.op == "range"
+                         ? release >= condition.release && release <= condition.high
+                         : compare(release, condition.op, condition.release);
+        if (!holds)
+            return false;
+    }
+    return true;
+}
+
+} // namespace sim

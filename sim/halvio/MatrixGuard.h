@@ -1,0 +1,41 @@
+#pragma once
+
+#include "MatrixRelease.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// The guard a script line may carry after its command's name, expect@>=9.0: the line runs only
+// on devices the guard admits, and elsewhere is skipped. A guard is conditions joined by commas,
+// all of which must hold: a comparison with a release (>=9.0, >, <, <=, ==, !=), a range of
+// releases with both ends in (8.0-8.4), or an idiom (phone, pad).
+class MatrixGuard final {
+  public:
+    // The guard written after the @, or nothing with the error set to what is wrong with it.
+    static std::optional<MatrixGuard> parse(const std::string& text, std::string& error);
+
+    // The command's name and the text after its @, when the word carries one.
+    struct Split {
+        std::string name;
+        std::optional<std::string> guard;
+    };
+    static Split split(const std::string& word);
+
+    bool admits(const MatrixRelease& release, const std::string& idiom) const;
+
+  private:
+    struct Condition {
+        std::string op; // a comparison, "range" or "idiom"
+        MatrixRelease release;
+        MatrixRelease high; // a range's upper end
+        std::string idiom;
+    };
+    static std::optional<Condition> parseCondition(const std::string& text, std::string& error);
+
+    std::vector<Condition> conditions_;
+};
+
+} // namespace sim

@@ -1,0 +1,54 @@
+#include "MatrixRelease.h"
+
+#include <charconv>
+
+namespace sim {
+namespace {
+
+constexpr int kLargestPart = 999;
+
+// One part of a release number: digits only, no sign, no more than the largest part.
+std::optional<int> parsePart(const std::string& text) {
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || text.front() == '-' || error != std::errc() ||
+        end != text.data() + text.size() || value > kLargestPart)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::optional<MatrixRelease> MatrixRelease::parse(const std::string& text) {
+    int parts[3] = {0, 0, 0};
+    std::size_t start = 0;
+    for (int index = 0; index < 3; ++index) {
+        auto dot = text.find('.', start);
+        auto part = parsePart(text.substr(start, dot == std::string::npos ? dot : dot - start));
+        if (!part)
+            return std::nullopt;
+        parts[index] = *part;
+        if (dot == std::string::npos)
+            return MatrixRelease{parts[0], parts[1], parts[2]};
+        start = dot + 1;
+    }
+    return std::nullopt; // a fourth part
+}
+
+MatrixRelease MatrixRelease::ofProfile(const platform::DeviceProfile& profile) {
+    if (platform::DeviceProfile::versionForRelease(profile.release))
+        if (auto named = parse(profile.release))
+            return *named;
+    MatrixRelease reached;
+    for (const auto& name : platform::DeviceProfile::releaseNames())
+        if (*platform::DeviceProfile::versionForRelease(name) <= profile.cfVersion)
+            reached = *parse(name);
+    return reached;
+}
+
+std::string MatrixRelease::text() const {
+    std::string text = std::to_string(major) + "." + std::to_string(minor);
+    return patch ? text + "." + std::to_string(patch) : text;
+}
+
+} // namespace sim

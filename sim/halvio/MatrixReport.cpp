@@ -1,0 +1,196 @@
+#include "MatrixReport.h"
+
+#include <algorithm>
+#include <iomanip>
+#include <sstream>
+
+namespace sim {
+namespace {
+
+using Result = MatrixRow::Result;
+
+constexpr Result kResults[] = {Result::pass, Result::failed, Result::badScript, Result::crashed,
+                               Result::hung};
+
+std::string fixed(double seconds, int digits) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(digits) << seconds;
+    return text.str();
+}
+
+// JSON text that holds whatever bytes a run printed: invalid UTF-8 is replaced, not refused.
+std::string dumped(const nlohmann::json& value) {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// The row's failure in one line: the line as written and what went wrong with it.
+std::string detail(const MatrixRow& row) {
+    if (row.result == Result::pass)
+        return {};
+    // A failed expectation's message is its line with what the state held.
+    if (row.result == Result::failed || row.command.empty())
+        return row.message;
+    return row.command + ": " + row.message;
+}
+
+// Text made fit for XML 1.0: the five special characters escaped, characters that XML cannot
+// hold and bytes that are not UTF-8 replaced.
+std::string xmlText(const std::string& text) {
+    std::string valid =
+        nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    valid = nlohmann::json::parse(valid).get<std::string>();
+    std::string escaped;
+    for (char c : valid) {
+        switch (c) {
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        case '\'':
+            escaped += "&apos;";
+            break;
+        default:
+            bool control = static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t';
+            escaped += control ? '?' : c;
+        }
+    }
+    return escaped;
+}
+
+std::string attribute(const std::string& name, const std::string& value) {
+    return " " + name + "=\"" + xmlText(value) + "\"";
+}
+
+std::string junitCase(const MatrixRow& row, const std::string& scriptName) {
+    std::string text = "    <testcase" + attribute("classname", scriptName) +
+                       attribute("name", row.combination.name()) +
+                       attribute("time", fixed(row.seconds, 3));
+    if (row.result == Result::pass)
+        return text + "/>\n";
+    const bool failure = row.result == Result::failed;
+    std::string where =
+        row.line ? scriptName + ":" + std::to_string(row.line) + ": " + row.command + "\n" : "";
+    std::string held = row.held ? "the state has " + dumped(*row.held) + "\n" : "";
+    text += ">\n      <" + std::string(failure ? "failure" : "error") +
+            attribute("message", detail(row)) +
+            attribute("type", MatrixRow::resultName(row.result)) + ">" + xmlText(where + held) +
+            "</" + (failure ? "failure" : "error") + ">\n";
+    if (!row.console.empty())
+        text += "      <system-err>" + xmlText(row.console) + "</system-err>\n";
+    return text + "    </testcase>\n";
+}
+
+} // namespace
+
+MatrixReport::MatrixReport(std::vector<MatrixRow> rows, std::string scriptName, double seconds,
+                           unsigned jobs)
+    : rows_(std::move(rows)), scriptName_(std::move(scriptName)), seconds_(seconds), jobs_(jobs) {}
+
+std::size_t MatrixReport::count(Result result) const {
+    return static_cast<std::size_t>(std::count_if(
+        rows_.begin(), rows_.end(), [&](const MatrixRow& row) { return row.result == result; }));
+}
+
+std::string MatrixReport::table() const {
+    const bool turned = std::any_of(rows_.begin(), rows_.end(), [](const MatrixRow& row) {
+        return row.combination.orientation.has_value();
+    });
+    std::vector<std::vector<std::string>> cells = {{"release", "idiom"}};
+    if (turned)
+        cells[0].push_back("orientation");
+    for (const char* heading : {"result", "line", "what"})
+        cells[0].push_back(heading);
+    for (const auto& row : rows_) {
+        std::vector<std::string> line = {row.combination.release, row.combination.idiom};
+        if (turned)
+            line.push_back(row.combination.orientation.value_or(""));
+        line.push_back(MatrixRow::resultName(row.result));
+        line.push_back(row.line ? std::to_string(row.line) : "");
+        line.push_back(detail(row));
+        cells.push_back(line);
+    }
+    std::vector<std::size_t> widths(cells[0].size(), 0);
+    for (const auto& line : cells)
+        for (std::size_t i = 0; i < line.size(); ++i)
+            widths[i] = std::max(widths[i], line[i].size());
+    std::string text;
+    for (const auto& line : cells) {
+        std::string printed;
+        for (std::size_t i = 0; i < line.size(); ++i)
+            printed += i + 1 < line.size()
+                           ? line[i] + std::string(widths[i] - line[i].size() + 2, ' ')
+                           : line[i];
+        printed.erase(printed.find_last_not_of(' ') + 1);
+        text += printed + "\n";
+    }
+    return text;
+}
+
+nlohmann::json MatrixReport::rowJSON(const MatrixRow& row) {
+    nlohmann::json object = {{"release", row.combination.release},
+                             {"idiom", row.combination.idiom},
+                             {"result", MatrixRow::resultName(row.result)},
+                             {"seconds", row.seconds}};
+    if (row.combination.orientation)
+        object["orientation"] = std::stoi(*row.combination.orientation);
+    if (row.result == Result::pass)
+        return object;
+    if (row.line)
+        object["line"] = row.line;
+    if (!row.command.empty())
+        object["command"] = row.command;
+    object["message"] = row.message;
+    if (row.held)
+        object["held"] = *row.held;
+    if (!row.console.empty())
+        object["console"] = row.console;
+    return object;
+}
+
+std::string MatrixReport::jsonLines() const {
+    std::string text;
+    for (const auto& row : rows_)
+        text += dumped(rowJSON(row)) + "\n";
+    return text;
+}
+
+std::string MatrixReport::junit() const {
+    const auto failures = count(Result::failed);
+    const auto errors = rows_.size() - failures - count(Result::pass);
+    std::string counts = attribute("tests", std::to_string(rows_.size())) +
+                         attribute("failures", std::to_string(failures)) +
+                         attribute("errors", std::to_string(errors)) +
+                         attribute("time", fixed(seconds_, 3));
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites" + counts +
+                       ">\n  <testsuite" + attribute("name", scriptName_) + counts +
+                       attribute("skipped", "0") + ">\n";
+    for (const auto& row : rows_)
+        text += junitCase(row, scriptName_);
+    return text + "  </testsuite>\n</testsuites>\n";
+}
+
+std::string MatrixReport::summary() const {
+    std::string text = scriptName_ + ": " + std::to_string(rows_.size()) +
+                       (rows_.size() == 1 ? " combination" : " combinations");
+    for (Result result : kResults)
+        if (auto n = count(result); n > 0 || result == Result::pass)
+            text += (result == Result::pass ? ": " : ", ") + std::to_string(n) + " " +
+                    MatrixRow::resultName(result);
+    return text + " (" + fixed(seconds_, 1) + " s, " + std::to_string(jobs_) + " at once)";
+}
+
+int MatrixReport::exitCode() const {
+    if (count(Result::badScript) > 0)
+        return 2;
+    return count(Result::pass) == rows_.size() ? 0 : 1;
+}
+
+} // namespace sim

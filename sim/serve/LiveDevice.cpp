@@ -1,0 +1,337 @@
+#include "LiveDevice.h"
+
+#include "PageLines.h"
+
+#include <DeviceProfileJSON.h>
+#include <DeviceSettings.h>
+#include <ScriptLine.h>
+#include <ScriptRunner.h>
+
+#include <Device/FileLayer.h>
+#include <Device/SystemLog.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+
+namespace sim::serve {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr auto kClockStep = std::chrono::milliseconds(50);
+constexpr std::uintmax_t kLogReadLimit = 256 * 1024;
+
+std::string trimmed(const std::string& text) {
+    auto first = text.find_first_not_of(" \t\r\n");
+    auto last = text.find_last_not_of(" \t\r\n");
+    return first == std::string::npos ? "" : text.substr(first, last - first + 1);
+}
+
+// A word as a script line writes it, quoted when it holds what would split it.
+std::string scriptWord(const std::string& word) {
+    if (!word.empty() && word.find_first_of(" \t\"\\#") == std::string::npos)
+        return word;
+    std::string quoted = "\"";
+    for (char c : word) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+// A JSON Pointer step for a key that may hold any character.
+std::string pointerStep(const std::string& key) {
+    std::string step;
+    for (char c : key)
+        step += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
+    return step;
+}
+
+std::string dumped(const nlohmann::json& value) {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void emptyFolder(const std::filesystem::path& folder) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        std::filesystem::remove_all(entry.path(), error);
+}
+
+} // namespace
+
+LiveDevice::LiveDevice(Options options) : options_(std::move(options)) {
+    root_ = options_.root;
+    if (root_.empty()) {
+        temporary_ = std::make_unique<TemporaryRoot>();
+        if (temporary_->path().empty())
+            throw DeviceError{"cannot make a temporary device root"};
+        root_ = temporary_->path();
+    }
+    root_ = std::filesystem::absolute(root_);
+    try {
+        makeDevice(options_.profile);
+    } catch (const ScriptError& error) {
+        throw DeviceError{error.message};
+    }
+    publish();
+    clock_ = std::thread([this] { runClock(); });
+}
+
+LiveDevice::~LiveDevice() {
+    stop();
+    if (clock_.joinable())
+        clock_.join();
+}
+
+void LiveDevice::stop() {
+    Lock lock(mutex_);
+    stopping_ = true;
+    changed_.notify_all();
+}
+
+bool LiveDevice::stopping() const {
+    Lock lock(mutex_);
+    return stopping_;
+}
+
+// A new boot on a temporary root starts from an empty device, as the script it records will on
+// a fresh root; a root the person named keeps its files.
+void LiveDevice::makeDevice(const std::vector<std::string>& settings) {
+    if (device_) {
+        device_.reset();
+        if (temporary_) {
+            emptyFolder(root_);
+            logRead_ = 0;
+            logPartial_.clear();
+        }
+    }
+    device_ = std::make_unique<SimulatedDevice>(root_, options_.package, options_.hostExecutable);
+    device_->setRequestTimeout(
+        std::chrono::duration_cast<SimulatedDevice::Clock::duration>(options_.requestTimeout));
+    device_->on_console = [this](const std::string& process, const std::string& line) {
+        console_.append(process + ": " + line);
+    };
+    std::vector<std::string> opening;
+    if (!settings.empty()) {
+        std::string line = "device";
+        for (const auto& setting : settings)
+            line += " " + scriptWord(setting);
+        opening.push_back(line);
+    }
+    opening.push_back("boot");
+    ScriptRunner runner(*device_, {}, {});
+    for (const auto& line : opening)
+        runner.execute(splitScriptLine(line));
+    recorder_.restart(device_->now(), opening);
+    sinceRecorded_ = 0;
+    ticked_ = SteadyClock::now();
+}
+
+LiveDevice::Reply LiveDevice::run(const std::string& text) {
+    Lock lock(mutex_);
+    return runLocked(text, true);
+}
+
+LiveDevice::Reply LiveDevice::runLocked(const std::string& text, bool record) {
+    auto line = splitScriptLine(trimmed(text));
+    if (!line.error.empty())
+        return {false, {}, line.error, 2};
+    if (line.words.empty())
+        return {};
+    if (auto refusal = pageRefusal(line.words))
+        return {false, {}, *refusal, 2};
+    catchUp();
+    const double before = device_->now();
+    Reply reply;
+    try {
+        ScriptRunner runner(*device_, {}, {});
+        auto answer = runner.execute(line);
+        reply.answer = answer.value.is_null() && !answer.text.empty() ? nlohmann::json(answer.text)
+                                                                      : answer.value;
+        if (record && !onlyAsks(line.words)) {
+            recorder_.record(line.raw, before, device_->now());
+            sinceRecorded_ = 0;
+        }
+    } catch (const ScriptError& error) {
+        reply = {false, {}, error.message, 2};
+    } catch (const DeviceError& error) {
+        reply = {false, {}, error.message, 2};
+    } catch (const CommandFailed& failure) {
+        reply = {false, {}, failure.message, 1};
+    }
+    publish();
+    return reply;
+}
+
+LiveDevice::Reply LiveDevice::boot(const std::vector<std::string>& settings) {
+    Lock lock(mutex_);
+    platform::DeviceProfile trial;
+    for (const auto& setting : settings) {
+        auto equals = setting.find('=');
+        if (equals == std::string::npos)
+            return {false, {}, "expected KEY=VALUE, not '" + setting + "'", 2};
+        if (auto error =
+                setDeviceSetting(trial, setting.substr(0, equals), setting.substr(equals + 1)))
+            return {false, {}, *error, 2};
+    }
+    Reply reply;
+    try {
+        makeDevice(settings);
+    } catch (const ScriptError& error) {
+        reply = {false, {}, error.message, 2};
+    } catch (const DeviceError& error) {
+        reply = {false, {}, error.message, 2};
+    }
+    publish();
+    return reply;
+}
+
+void LiveDevice::setLive(bool live) {
+    Lock lock(mutex_);
+    if (live_ && !live)
+        catchUp();
+    if (live && !live_)
+        ticked_ = SteadyClock::now();
+    live_ = live;
+    publish();
+}
+
+// Moves the virtual clock on by the whole milliseconds of wall time since it last moved; the
+// timers due on the way fire as a wait fires them. The clock is kept at the recording's time
+// plus whole milliseconds, so that the wait a recording writes before its next line is short
+// ("wait 0.095") and brings a replay to the very same time.
+void LiveDevice::catchUp() {
+    const auto now = SteadyClock::now();
+    if (!live_ || !device_->booted()) {
+        ticked_ = now;
+        return;
+    }
+    auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - ticked_);
+    if (elapsed.count() <= 0)
+        return;
+    ticked_ += elapsed;
+    sinceRecorded_ += elapsed.count();
+    const double target = recorder_.time() + static_cast<double>(sinceRecorded_) / 1000;
+    const std::string word = ScriptRecorder::waitWord(device_->now(), target);
+    double seconds = 0;
+    std::from_chars(word.data(), word.data() + word.size(), seconds);
+    try {
+        device_->wait(seconds);
+    } catch (const DeviceError& error) {
+        console_.append("halvio: " + error.message + "; the clock is paused");
+        live_ = false;
+    }
+}
+
+void LiveDevice::runClock() {
+    Lock lock(mutex_);
+    while (!changed_.wait_for(lock, kClockStep, [this] { return stopping_; }))
+        if (live_) {
+            catchUp();
+            publish();
+        }
+}
+
+void LiveDevice::publish() {
+    try {
+        stateText_ = dumped(device_->state());
+    } catch (const DeviceError& error) {
+        stateText_ = dumped({{"error", error.message}});
+    }
+    readDeviceLog();
+    ++version_;
+    changed_.notify_all();
+}
+
+void LiveDevice::readDeviceLog() {
+    auto path = platform::FileLayer::hostPath(platform::SystemLog::path);
+    std::error_code error;
+    auto size = path ? std::filesystem::file_size(*path, error) : 0;
+    if (error || !path)
+        return;
+    if (size < logRead_)
+        logRead_ = 0;
+    std::ifstream in(*path, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(logRead_));
+    std::string bytes(std::min(size - logRead_, kLogReadLimit), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    logRead_ += bytes.size();
+    logPartial_ += bytes;
+    for (auto end = logPartial_.find('\n'); end != std::string::npos;
+         end = logPartial_.find('\n')) {
+        log_.append(logPartial_.substr(0, end));
+        logPartial_.erase(0, end + 1);
+    }
+}
+
+nlohmann::json LiveDevice::status() const {
+    return {{"live", live_}, {"time", device_->now()}, {"profile", device_->profile()}};
+}
+
+std::optional<std::string> LiveDevice::nextUpdate(Cursor& cursor, std::chrono::milliseconds limit) {
+    Lock lock(mutex_);
+    if (!changed_.wait_for(lock, limit, [&] { return stopping_ || version_ > cursor.version; }) ||
+        stopping_)
+        return std::nullopt;
+    cursor.version = version_;
+    auto update = status();
+    bool reset = cursor.generation != recorder_.generation();
+    if (reset) {
+        cursor.generation = recorder_.generation();
+        cursor.script = 0;
+    }
+    const auto& lines = recorder_.lines();
+    auto from = lines.begin() + static_cast<std::ptrdiff_t>(std::min(cursor.script, lines.size()));
+    update["script"] = {{"reset", reset}, {"lines", std::vector<std::string>(from, lines.end())}};
+    cursor.script = lines.size();
+    update["console"] = console_.since(cursor.console, cursor.console);
+    update["log"] = log_.since(cursor.log, cursor.log);
+    return "{\"state\":" + stateText_ + "," + dumped(update).substr(1);
+}
+
+nlohmann::json LiveDevice::snapshot() {
+    Lock lock(mutex_);
+    catchUp();
+    publish();
+    auto snapshot = status();
+    snapshot["state"] = nlohmann::json::parse(stateText_);
+    snapshot["script"] = recorder_.lines();
+    return snapshot;
+}
+
+std::string LiveDevice::script(bool withExpectations) {
+    Lock lock(mutex_);
+    catchUp();
+    return recorder_.script(device_->now(),
+                            withExpectations ? expectations() : std::vector<std::string>{});
+}
+
+// What the device shows now, as expect lines a replay must meet.
+std::vector<std::string> LiveDevice::expectations() {
+    nlohmann::json state;
+    try {
+        state = device_->state();
+    } catch (const DeviceError&) {
+        return {};
+    }
+    std::vector<std::string> lines;
+    auto expect = [&](const std::string& path, const nlohmann::json& value) {
+        lines.push_back("expect " + path + " == " + dumped(value));
+    };
+    for (const char* key : {"brightness", "front", "locked"})
+        if (state.contains(key))
+            expect(key, state[key]);
+    if (state.contains("overlay"))
+        expect(state["overlay"].is_null() ? "overlay" : "overlay.visible",
+               state["overlay"].is_null() ? nlohmann::json() : state["overlay"]["visible"]);
+    if (state.contains("switch") && state["switch"].is_object())
+        for (const auto& [identifier, value] : state["switch"].items())
+            expect("/switch/" + pointerStep(identifier), value);
+    return lines;
+}
+
+} // namespace sim::serve

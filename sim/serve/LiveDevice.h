@@ -1,0 +1,109 @@
+#pragma once
+
+#include "LineLog.h"
+#include "ScriptRecorder.h"
+
+#include <SimulatedDevice.h>
+#include <TemporaryRoot.h>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sim::serve {
+
+// A device driven live from the page: its clock follows the wall clock (or stands, paused, and
+// moves only by wait lines), every action is a halvio line run through the same command table
+// and runner as a script, and what the page did is recorded as a script. Everything here is
+// safe to call from the server's threads; the device itself is driven by one at a time.
+class LiveDevice final {
+  public:
+    struct Options {
+        std::filesystem::path root; // empty: a temporary root, removed at the end
+        std::filesystem::path package;
+        std::filesystem::path hostExecutable;
+        std::chrono::duration<double> requestTimeout{5};
+        std::vector<std::string> profile; // KEY=VALUE settings of the device line
+    };
+    // A line's outcome, as the page is told it.
+    struct Reply {
+        bool ok = true;
+        nlohmann::json answer;
+        std::string error;
+        int exit = 0; // as a script would end on the line: 2 for a bad line, 1 for a failure
+    };
+    // Where one reader of the updates has got to.
+    struct Cursor {
+        std::uint64_t version = 0;
+        std::size_t generation = 0;
+        std::size_t script = 0;
+        std::size_t console = 0;
+        std::size_t log = 0;
+    };
+
+    // Boots the device with the profile; a DeviceError when it cannot.
+    explicit LiveDevice(Options options);
+    ~LiveDevice();
+    LiveDevice(const LiveDevice&) = delete;
+    LiveDevice& operator=(const LiveDevice&) = delete;
+
+    // One line from the page, recorded when it changed something and succeeded.
+    Reply run(const std::string& text);
+    // A new device with the given profile settings, booted; the recording starts again.
+    Reply boot(const std::vector<std::string>& settings);
+    // The clock follows the wall clock (live), or stands (paused).
+    void setLive(bool live);
+    // The recording as a script to download; with expectations, expect lines for what the
+    // device shows now.
+    std::string script(bool expectations);
+    // Everything the page shows, at once.
+    nlohmann::json snapshot();
+    // The next update for a reader once there is one newer than its cursor, as a JSON text;
+    // nothing when none came within the limit, or the device is stopping.
+    std::optional<std::string> nextUpdate(Cursor& cursor, std::chrono::milliseconds limit);
+    // Wakes every reader and stops the clock.
+    void stop();
+    bool stopping() const;
+
+  private:
+    using Lock = std::unique_lock<std::mutex>;
+
+    void makeDevice(const std::vector<std::string>& settings);
+    Reply runLocked(const std::string& text, bool record);
+    void catchUp();
+    void runClock();
+    void publish();
+    void readDeviceLog();
+    std::vector<std::string> expectations();
+    nlohmann::json status() const;
+
+    Options options_;
+    std::unique_ptr<TemporaryRoot> temporary_;
+    std::filesystem::path root_;
+    std::unique_ptr<SimulatedDevice> device_;
+    ScriptRecorder recorder_;
+    LineLog console_{2000};
+    LineLog log_{2000};
+    std::uintmax_t logRead_ = 0; // bytes of the device log read so far
+    std::string logPartial_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::uint64_t version_ = 0;
+    std::string stateText_ = "null";
+    bool live_ = true;
+    bool stopping_ = false;
+    std::chrono::steady_clock::time_point ticked_;
+    std::int64_t sinceRecorded_ = 0; // live milliseconds since the recording's last line
+    std::thread clock_;
+};
+
+} // namespace sim::serve

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string_view>
+
+namespace sim::serve {
+
+// One file of the page, built into halvio from sim/serve/page/.
+struct PageAsset {
+    std::string_view path; // as the browser asks for it: "/page.js"
+    std::string_view type;
+    std::string_view body;
+};
+
+// The file under the path ("/" is the page itself), or nothing.
+const PageAsset* findPageAsset(std::string_view path);
+
+} // namespace sim::serve

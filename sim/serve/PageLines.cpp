@@ -1,0 +1,32 @@
+#include "PageLines.h"
+
+#include <MatrixGuard.h>
+
+namespace sim::serve {
+namespace {
+
+// The command a line names, without the release guard it may carry (file@>=9.0).
+std::string commandName(const Words& words) {
+    return words.empty() ? "" : MatrixGuard::split(words[0]).name;
+}
+
+} // namespace
+
+std::optional<std::string> pageRefusal(const Words& words) {
+    if (words.size() >= 2 && commandName(words) == "file" && words[1] == "put")
+        return "the page cannot name host files: file put is for scripts run at the host";
+    return std::nullopt;
+}
+
+bool onlyAsks(const Words& words) {
+    if (words.empty())
+        return true;
+    const std::string name = commandName(words);
+    const std::string verb = words.size() >= 2 ? words[1] : "";
+    return name == "state" || name == "help" || name == "trace" ||
+           (name == "sheet" && words.size() == 1) || (name == "settings" && verb == "rows") ||
+           (name == "activator" && verb == "list") || (name == "switch" && verb == "state") ||
+           (name == "defaults" && verb == "read");
+}
+
+} // namespace sim::serve

@@ -1,0 +1,32 @@
+#include "Serve.h"
+
+#include "DeviceServer.h"
+
+#include <csignal>
+#include <iostream>
+
+namespace sim::serve {
+
+int serve(const ServeOptions& options) {
+    // A browser that goes away mid-answer must not end halvio.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::unique_ptr<LiveDevice> device;
+    try {
+        device = std::make_unique<LiveDevice>(options.device);
+    } catch (const DeviceError& error) {
+        std::cerr << "halvio: " << error.message << "\n";
+        return 2;
+    }
+    DeviceServer server(*device);
+    if (!server.bind(options.port)) {
+        std::cerr << "halvio: cannot listen on 127.0.0.1:" << options.port << "\n";
+        return 2;
+    }
+    std::cout << "halvio serve: the device's page is at http://127.0.0.1:" << server.port()
+              << "/ (Ctrl-C ends it)" << std::endl;
+    server.serve();
+    device->stop();
+    return 0;
+}
+
+} // namespace sim::serve

@@ -1,0 +1,252 @@
+"""halvio matrix: one script on many releases and idioms at once, answered as a table, JSON lines
+or JUnit XML. Run as: python3 halvio_matrix.py HALVIO TEST_TWEAK TEST_TWEAK_FILTER Case.test"""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import xml.etree.ElementTree as ElementTree
+
+HALVIO = TWEAK = TWEAK_FILTER = None
+
+# A step on the default settings: on the iOS 8 releases the level before it lands in
+# SpringBoard's preferences; elsewhere SpringBoard's file is not touched.
+STEP = """\
+defaults write com.tovalde.halviopro lumaStep -bool true
+boot
+activator send com.tovalde.brightnesslistener.up
+expect brightness ~= 0.55
+"""
+
+
+def write_script(folder, text, name="m.halvio"):
+    path = os.path.join(folder, name)
+    with open(path, "w") as f:
+        f.write(text)
+    return path
+
+
+def matrix(*args, timeout=300):
+    return subprocess.run([HALVIO, *args], capture_output=True, text=True, timeout=timeout)
+
+
+def table_rows(stdout):
+    """The table's rows by combination: {("8.2", "phone"): [result, line, what]}."""
+    lines = stdout.splitlines()
+    header = lines[0].split()
+    assert header[:2] == ["release", "idiom"], lines[0]
+    starts = [lines[0].index(word) for word in header]
+    rows = {}
+    for line in lines[1:]:
+        cells = [line[a:b].strip() for a, b in zip(starts, starts[1:] + [None])]
+        rows[(cells[0], cells[1])] = cells[2:]
+    return rows
+
+
+class MatrixCase(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+
+    def tearDown(self):
+        shutil.rmtree(self.folder)
+
+    def hanging_script(self):
+        """Hangs SpringBoard on 8.2 and crashes it on 9.3."""
+        tweaks = "/Library/MobileSubstrate/DynamicLibraries/HalvioTestTweak"
+        return write_script(self.folder, f"""\
+file put {tweaks}.dylib {TWEAK}
+file put {tweaks}.plist {TWEAK_FILTER}
+boot
+activator@==8.2 send test.block
+crash@==9.3 springboard
+expect brightness == 0.5
+""")
+
+
+class TableTest(MatrixCase):
+    def test_the_release_that_fails_is_named_with_its_line_and_what_the_state_held(self):
+        script = write_script(self.folder, STEP + "expect springboardPrefs == null\n")
+        result = matrix("matrix", "--releases", "7.1,8.2,9.3", "--idioms", "phone", "-j", "3",
+                        script)
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        rows = table_rows(result.stdout.split("\nm.halvio:")[0])
+        self.assertEqual(set(rows), {("7.1", "phone"), ("8.2", "phone"), ("9.3", "phone")})
+        self.assertEqual(rows[("7.1", "phone")][0], "pass")
+        self.assertEqual(rows[("9.3", "phone")][0], "pass")
+        result_name, line, what = rows[("8.2", "phone")]
+        self.assertEqual((result_name, line), ("failed expect", "5"))
+        self.assertIn("expect springboardPrefs == null", what)
+        self.assertIn('the state has {"SBBacklightLevel2":0.5}', what)
+        self.assertIn("m.halvio: 3 combinations: 2 pass, 1 failed expect", result.stdout)
+
+
+
+class GuardTest(MatrixCase):
+    def test_guarded_expectations_hold_on_every_combination(self):
+        script = write_script(self.folder, STEP + """\
+expect@8.0-8.4 springboardPrefs.SBBacklightLevel2 == 0.5
+expect@<8.0 springboardPrefs == null
+expect@>=9.0 springboardPrefs == null
+expect@==8.2 release == "8.2"
+expect@!=8.2 release != "8.2"
+expect@pad idiom == pad
+expect@phone idiom == phone
+expect@>=9.0,pad release == "9.3"
+""")
+        result = matrix("matrix", "--releases", "7.1,8.2,9.3", "-j", "3", script)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        rows = table_rows(result.stdout.split("\nm.halvio:")[0])
+        self.assertEqual(len(rows), 6)
+        self.assertEqual({cells[0] for cells in rows.values()}, {"pass"})
+
+    def test_a_plain_run_honours_the_guards_against_its_own_release(self):
+        script = write_script(self.folder, "device ios=8.2\n" + STEP + """\
+expect@<8.2 brightness == 9
+expect@>=8.2,phone springboardPrefs.SBBacklightLevel2 == 0.5
+say@pad not said on a phone
+""")
+        result = matrix("--json", "run", script)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        answers = [json.loads(line) for line in result.stdout.splitlines()]
+        self.assertEqual([a.get("answer") for a in answers[-2:]], ["skipped", "ok"])
+        self.assertNotIn("not said", result.stdout)
+        # Settings given on the command line come before the script's own.
+        failing = matrix("run", "--device", "ios=9.3", "--device", "idiom=pad", script)
+        self.assertEqual(failing.returncode, 0, failing.stdout + failing.stderr)
+        pad = write_script(self.folder, "expect@pad idiom == phone\n", "pad.halvio")
+        on_pad = matrix("run", "--device", "idiom=pad", pad)
+        self.assertEqual(on_pad.returncode, 1, on_pad.stdout + on_pad.stderr)
+        self.assertIn('the state has "pad"', on_pad.stderr)
+
+
+
+class ArgumentsTest(MatrixCase):
+    def test_a_key_the_script_sets_itself_wins_over_the_combination(self):
+        script = write_script(self.folder, "device ios=8.2 brightness=0.3\nboot\n"
+                                           'expect release == "8.2"\nexpect brightness == 0.3\n')
+        result = matrix("matrix", "--releases", "7.1,9.3", "--idioms", "pad", "-j", "2", script)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+    def test_a_bad_script_on_one_combination_exits_2(self):
+        script = write_script(self.folder, "boot\nexpect@==9.3 overlay.visible == false\n")
+        result = matrix("matrix", "--releases", "8.2,9.3", "--idioms", "phone", "-j", "2", script)
+        self.assertEqual(result.returncode, 2, result.stdout + result.stderr)
+        rows = table_rows(result.stdout.split("\nm.halvio:")[0])
+        self.assertEqual(rows[("8.2", "phone")][0], "pass")
+        self.assertEqual(rows[("9.3", "phone")][:2], ["bad script", "2"])
+        self.assertIn("overlay is null", rows[("9.3", "phone")][2])
+
+    def test_bad_lists_and_guards_are_usage_errors_before_any_device_starts(self):
+        good = write_script(self.folder, "boot\n")
+        bad_guard = write_script(self.folder, "boot\nsay hello\nexpect@9.0 brightness == 0.5\n",
+                                 "guard.halvio")
+        cases = [
+            (["--releases", "8.5", good], "'8.5' is no release the profile table knows"),
+            (["--releases", "9.0-8.0", good], "no range of releases"),
+            (["--releases", "14.0-15.0", good], "holds no release"),
+            (["--idioms", "tv", good], "'tv' is no idiom"),
+            (["--orientations", "7", good], "'7' is no orientation"),
+            (["-j", "0", good], "--jobs"),
+            ([bad_guard], "guard.halvio:3: '9.0' is no condition"),
+            ([os.path.join(self.folder, "missing.halvio")], "cannot read the script"),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                result = matrix("matrix", *args)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertIn(message, result.stderr)
+                self.assertEqual(result.stdout, "")
+        result = matrix("run", bad_guard)
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("guard.halvio:3: '9.0' is no condition", result.stderr)
+
+
+
+class HangTest(MatrixCase):
+    def test_a_hung_combination_ends_at_the_request_limit_and_only_its_row_fails(self):
+        result = matrix("--request-timeout", "10", "matrix", "--releases", "8.1,8.2,8.3,9.3",
+                        "--idioms", "phone", "-j", "4", "--json", self.hanging_script())
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        rows = {row["release"]: row for row in map(json.loads, result.stdout.splitlines())}
+        self.assertEqual([rows[r]["result"] for r in ("8.1", "8.2", "8.3", "9.3")],
+                         ["pass", "hung", "pass", "crashed"])
+        self.assertEqual(rows["8.2"]["line"], 4)
+        self.assertIn("SpringBoard hung", rows["8.2"]["message"])
+        self.assertIn("SpringBoard: blocked in process", rows["8.2"]["console"])
+        self.assertEqual(rows["9.3"]["line"], 6)
+        self.assertIn("SpringBoard had died (killed by signal 6)", rows["9.3"]["message"])
+        self.assertIn("1 crashed, 1 hung", result.stderr)
+
+    def test_a_hung_combination_ends_at_the_row_limit(self):
+        result = matrix("--request-timeout", "600", "matrix", "--row-timeout", "30", "--releases",
+                        "8.1,8.2", "--idioms", "phone", "-j", "2", "--json", self.hanging_script())
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        rows = {row["release"]: row for row in map(json.loads, result.stdout.splitlines())}
+        self.assertEqual(rows["8.1"]["result"], "pass")
+        self.assertEqual(rows["8.2"]["result"], "hung")
+        self.assertEqual((rows["8.2"]["line"], rows["8.2"]["command"]),
+                         (4, "activator@==8.2 send test.block"))
+        self.assertIn("row's limit of 30 s", rows["8.2"]["message"])
+
+
+
+class ReportTest(MatrixCase):
+    def test_json_lines_and_junit_xml_describe_every_row(self):
+        script = write_script(self.folder, STEP + "expect springboardPrefs == null\n")
+        junit = os.path.join(self.folder, "report.xml")
+        result = matrix("matrix", "--releases", "8.1-8.2,9.3", "--json", "--junit", junit,
+                        "-j", "3", script)
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        rows = [json.loads(line) for line in result.stdout.splitlines()]
+        self.assertEqual([(r["release"], r["idiom"]) for r in rows],
+                         [(r, i) for r in ("8.1", "8.2", "9.3") for i in ("phone", "pad")])
+        failed = [r for r in rows if r["result"] != "pass"]
+        self.assertEqual(len(failed), 4)
+        self.assertEqual({r["release"] for r in failed}, {"8.1", "8.2"})
+        for row in failed:
+            self.assertEqual(row["result"], "failed expect")
+            self.assertEqual(row["line"], 5)
+            self.assertEqual(row["command"], "expect springboardPrefs == null")
+            self.assertEqual(row["held"], {"SBBacklightLevel2": 0.5})
+        self.assertIn("6 combinations: 2 pass, 4 failed expect", result.stderr)
+
+        suite = ElementTree.parse(junit).getroot().find("testsuite")
+        self.assertEqual((suite.get("tests"), suite.get("failures"), suite.get("errors")),
+                         ("6", "4", "0"))
+        cases = {case.get("name"): case for case in suite.findall("testcase")}
+        self.assertEqual(set(cases), {f"{r} {i}" for r in ("8.1", "8.2", "9.3")
+                                      for i in ("phone", "pad")})
+        self.assertIsNone(cases["9.3 pad"].find("failure"))
+        failure = cases["8.2 pad"].find("failure")
+        self.assertEqual(failure.get("type"), "failed expect")
+        self.assertIn("expect springboardPrefs == null", failure.get("message"))
+        self.assertIn("m.halvio:5:", failure.text)
+        self.assertIn('the state has {"SBBacklightLevel2":0.5}', failure.text)
+
+    def test_junit_marks_hung_and_crashed_rows_as_errors(self):
+        junit = os.path.join(self.folder, "report.xml")
+        result = matrix("--request-timeout", "10", "matrix", "--releases", "8.2,9.3", "--idioms",
+                        "pad", "--junit", junit, "-j", "2", self.hanging_script())
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        suite = ElementTree.parse(junit).getroot().find("testsuite")
+        self.assertEqual((suite.get("failures"), suite.get("errors")), ("0", "2"))
+        types = {case.get("name"): case.find("error").get("type")
+                 for case in suite.findall("testcase")}
+        self.assertEqual(types, {"8.2 pad": "hung", "9.3 pad": "crashed"})
+
+    def test_orientations_are_a_third_axis(self):
+        script = write_script(self.folder, "boot\nexpect@>=8.0 orientation >= 3\n")
+        result = matrix("matrix", "--releases", "9.3", "--idioms", "phone", "--orientations",
+                        "3-4", "-j", "2", "--json", script)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        rows = [json.loads(line) for line in result.stdout.splitlines()]
+        self.assertEqual([r["orientation"] for r in rows], [3, 4])
+
+
+if __name__ == "__main__":
+    HALVIO, TWEAK, TWEAK_FILTER = sys.argv[1:4]
+    del sys.argv[1:4]
+    unittest.main()

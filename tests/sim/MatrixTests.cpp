@@ -1,0 +1,311 @@
+#include "MatrixAxis.h"
+#include "MatrixCombination.h"
+#include "MatrixGuard.h"
+#include "MatrixReport.h"
+#include "MatrixRow.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using sim::MatrixAxis;
+using sim::MatrixGuard;
+using sim::MatrixRelease;
+using sim::MatrixRow;
+using Strings = std::vector<std::string>;
+
+TEST(MatrixReleaseTest, ParsesReleaseNumbersAndRefusesAnythingElse) {
+    const std::pair<const char*, std::optional<MatrixRelease>> cases[] = {
+        {"9.3", MatrixRelease{9, 3, 0}},
+        {"10.3.1", MatrixRelease{10, 3, 1}},
+        {"9", MatrixRelease{9, 0, 0}},
+        {"0.0", MatrixRelease{0, 0, 0}},
+        {"", std::nullopt},
+        {"9.", std::nullopt},
+        {".3", std::nullopt},
+        {"9..3", std::nullopt},
+        {"9.3.1.2", std::nullopt},
+        {"-9.3", std::nullopt},
+        {"+9.3", std::nullopt},
+        {"9.a", std::nullopt},
+        {" 9.3", std::nullopt},
+        {"9.3 ", std::nullopt},
+        {"1000.0", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+    };
+    for (const auto& [text, release] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(MatrixRelease::parse(text), release);
+    }
+    EXPECT_LT(*MatrixRelease::parse("9.3"), *MatrixRelease::parse("10.0"));
+    EXPECT_LT(*MatrixRelease::parse("8.4"), *MatrixRelease::parse("8.4.1"));
+}
+
+TEST(MatrixReleaseTest, ADeviceGivenByItsNumberStandsAtTheNewestReleaseItReaches) {
+    const std::pair<double, const char*> cases[] = {
+        {1240.10, "9.0"}, {1241.00, "9.0"}, {1240.09, "8.4"},
+        {847.20, "7.0"},  {1.0, "0.0"},     {99999, "13.0"},
+    };
+    for (const auto& [cf, release] : cases) {
+        SCOPED_TRACE(cf);
+        platform::DeviceProfile profile;
+        profile.cfVersion = cf;
+        profile.release = "cf " + std::to_string(cf);
+        EXPECT_EQ(MatrixRelease::ofProfile(profile).text(), release);
+    }
+    platform::DeviceProfile named;
+    ASSERT_TRUE(named.setRelease("10.3"));
+    EXPECT_EQ(MatrixRelease::ofProfile(named).text(), "10.3");
+}
+
+TEST(MatrixAxisTest, ReleaseListsTakeNamesRangesAndAllInTableOrderOnce) {
+    const std::pair<const char*, Strings> cases[] = {
+        {"7.1,8.2,9.3", {"7.1", "8.2", "9.3"}},
+        {"9.3,7.1,9.3", {"7.1", "9.3"}},
+        {"7.0-8.0", {"7.0", "7.1", "8.0"}},
+        {"9.2-10.1", {"9.2", "9.3", "10.0"}},
+        {"10.1-10.4", {"10.2", "10.3"}},
+        {"7.0-11.4,5.0",
+         {"5.0", "7.0", "7.1", "8.0", "8.1", "8.2", "8.3", "8.4", "9.0", "9.1", "9.2", "9.3",
+          "10.0", "10.2", "10.3", "11.0", "11.1", "11.2", "11.3"}},
+        {"all", platform::DeviceProfile::releaseNames()},
+        {"all,8.2", platform::DeviceProfile::releaseNames()},
+    };
+    for (const auto& [list, releases] : cases) {
+        SCOPED_TRACE(list);
+        auto axis = MatrixAxis::releases(list);
+        EXPECT_EQ(axis.error, "");
+        EXPECT_EQ(axis.values, releases);
+    }
+    EXPECT_EQ(MatrixAxis::releases("all").values.front(), "5.0");
+    EXPECT_EQ(MatrixAxis::releases("all").values.back(), "13.0");
+}
+
+TEST(MatrixAxisTest, BadListsAreRefusedWithWhatIsWrong) {
+    const std::pair<MatrixAxis, const char*> cases[] = {
+        {MatrixAxis::releases("8.5"), "'8.5' is no release the profile table knows; it knows 5.0"},
+        {MatrixAxis::releases("9.0-8.0"), "'9.0-8.0' is no range of releases"},
+        {MatrixAxis::releases("7.0-"), "'7.0-' is no range of releases"},
+        {MatrixAxis::releases("14.0-15.0"), "the range 14.0-15.0 holds no release"},
+        {MatrixAxis::releases(""), "the list of releases is empty"},
+        {MatrixAxis::releases(","), "has an empty item"},
+        {MatrixAxis::releases("7.1,"), "has an empty item"},
+        {MatrixAxis::releases("ALL"), "'ALL' is no release"},
+        {MatrixAxis::idioms("tv"), "'tv' is no idiom; the idioms are phone and pad"},
+        {MatrixAxis::idioms("phone,,pad"), "has an empty item"},
+        {MatrixAxis::orientations("0"), "'0' is no orientation"},
+        {MatrixAxis::orientations("7"), "'7' is no orientation"},
+        {MatrixAxis::orientations("4-1"), "'4-1' is no orientation"},
+        {MatrixAxis::orientations("1-"), "'1-' is no orientation"},
+        {MatrixAxis::orientations("1.5"), "'1.5' is no orientation"},
+    };
+    for (const auto& [axis, error] : cases) {
+        SCOPED_TRACE(error);
+        EXPECT_TRUE(axis.values.empty());
+        EXPECT_NE(axis.error.find(error), std::string::npos) << axis.error;
+    }
+}
+
+TEST(MatrixAxisTest, IdiomAndOrientationLists) {
+    EXPECT_EQ(MatrixAxis::idioms("pad,phone").values, (Strings{"phone", "pad"}));
+    EXPECT_EQ(MatrixAxis::idioms("all").values, (Strings{"phone", "pad"}));
+    EXPECT_EQ(MatrixAxis::idioms("pad").values, (Strings{"pad"}));
+    EXPECT_EQ(MatrixAxis::orientations("3,1").values, (Strings{"1", "3"}));
+    EXPECT_EQ(MatrixAxis::orientations("2-4,1").values, (Strings{"1", "2", "3", "4"}));
+    EXPECT_EQ(MatrixAxis::orientations("all").values.size(), 6u);
+}
+
+struct GuardCase {
+    const char* guard;
+    const char* release;
+    const char* idiom;
+    bool admits;
+};
+
+TEST(MatrixGuardTest, AdmitsTheReleasesAndIdiomsItNames) {
+    const GuardCase cases[] = {
+        {">=9.0", "9.0", "phone", true},       {">=9.0", "8.4", "phone", false},
+        {">=9", "9.3", "phone", true},         {">9.0", "9.0", "phone", false},
+        {">9.0", "9.0.1", "phone", true},      {"<9.0", "8.4", "pad", true},
+        {"<9.0", "9.0", "pad", false},         {"<=8.4", "8.4", "pad", true},
+        {"==8.2", "8.2", "phone", true},       {"==8.2", "8.2.1", "phone", false},
+        {"!=8.2", "8.3", "phone", true},       {"!=8.2", "8.2", "phone", false},
+        {"8.0-8.4", "8.0", "phone", true},     {"8.0-8.4", "8.4", "phone", true},
+        {"8.0-8.4", "9.0", "phone", false},    {"8.0-8.4", "7.1", "phone", false},
+        {"10.3-10.3", "10.3", "phone", true},  {"pad", "9.3", "pad", true},
+        {"pad", "9.3", "phone", false},        {"phone", "9.3", "phone", true},
+        {">=9.0,pad", "9.3", "pad", true},     {">=9.0,pad", "9.3", "phone", false},
+        {">=9.0,pad", "8.2", "pad", false},    {">=8.0,<9.0", "8.2", "phone", true},
+        {">=8.0,<9.0", "9.0", "phone", false}, {"phone,pad", "9.3", "pad", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.guard) + " on " + c.release + " " + c.idiom);
+        std::string error;
+        auto guard = MatrixGuard::parse(c.guard, error);
+        ASSERT_TRUE(guard) << error;
+        EXPECT_EQ(guard->admits(*MatrixRelease::parse(c.release), c.idiom), c.admits);
+    }
+}
+
+TEST(MatrixGuardTest, BadGuardsNameWhatIsWrong) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "the guard '@' is incomplete"},
+        {">=9.0,", "the guard '@>=9.0,' is incomplete"},
+        {",>=9.0", "'' is no condition"},
+        {">=", "'>=' compares with no release"},
+        {">=nine", "'>=nine' compares with no release"},
+        {"=>9.0", "'=>9.0' is no condition"},
+        {"=9.0", "'=9.0' is no condition"},
+        {"9.0", "'9.0' is no condition"},
+        {"9.0-8.0", "'9.0-8.0' is no condition"},
+        {"8.0-", "'8.0-' is no condition"},
+        {"tv", "'tv' is no condition"},
+        {">= 9.0", "'>= 9.0' compares with no release"},
+    };
+    for (const auto& [text, error] : cases) {
+        SCOPED_TRACE(text);
+        std::string found;
+        EXPECT_FALSE(MatrixGuard::parse(text, found));
+        EXPECT_NE(found.find(error), std::string::npos) << found;
+        EXPECT_NE(found.find("a guard is >=R"), std::string::npos) << found;
+    }
+}
+
+TEST(MatrixGuardTest, SplitsTheCommandWordAtItsAt) {
+    auto guarded = MatrixGuard::split("expect@>=9.0");
+    EXPECT_EQ(guarded.name, "expect");
+    EXPECT_EQ(guarded.guard, ">=9.0");
+    EXPECT_EQ(MatrixGuard::split("expect@").guard, "");
+    EXPECT_EQ(MatrixGuard::split("expect").guard, std::nullopt);
+}
+
+TEST(MatrixCombinationTest, EveryReleaseWithEveryIdiomWithEveryOrientation) {
+    auto plain = sim::MatrixCombination::every({"8.2", "9.3"}, {"phone", "pad"}, {});
+    ASSERT_EQ(plain.size(), 4u);
+    EXPECT_EQ(plain[1].name(), "8.2 pad");
+    EXPECT_EQ(plain[2].deviceSettings(), (Strings{"ios=9.3", "idiom=phone"}));
+    auto turned = sim::MatrixCombination::every({"8.2"}, {"pad"}, {"1", "3"});
+    ASSERT_EQ(turned.size(), 2u);
+    EXPECT_EQ(turned[1].name(), "8.2 pad orientation 3");
+    EXPECT_EQ(turned[1].deviceSettings(), (Strings{"ios=8.2", "idiom=pad", "orientation=3"}));
+}
+
+const Strings kScript = {"boot", "", "# a comment", "  activator send test.block", "expect a == 1"};
+
+MatrixRow rowOf(const sim::MatrixProcess::Ending& ending) {
+    return MatrixRow::fromEnding({"8.2", "phone", std::nullopt}, ending, kScript, 30);
+}
+
+TEST(MatrixRowTest, ARunsEndingNamesItsResultLineAndWhatTheStateHeld) {
+    sim::MatrixProcess::Ending passed{.exitCode = 0, .lastLine = R"({"line":5,"answer":"ok"})"};
+    EXPECT_EQ(rowOf(passed).result, MatrixRow::Result::pass);
+
+    sim::MatrixProcess::Ending failed{
+        .exitCode = 1,
+        .lastLine = R"({"line":5,"command":"expect a == 1","error":"expect a == 1: the state )"
+                    R"(has 0","exit":1,"kind":"failed","held":0})"};
+    auto row = rowOf(failed);
+    EXPECT_EQ(row.result, MatrixRow::Result::failed);
+    EXPECT_EQ(row.line, 5);
+    EXPECT_EQ(row.command, "expect a == 1");
+    EXPECT_EQ(row.held, nlohmann::json(0));
+
+    const std::pair<const char*, MatrixRow::Result> kinds[] = {
+        {"script", MatrixRow::Result::badScript},
+        {"device", MatrixRow::Result::badScript},
+        {"hung", MatrixRow::Result::hung},
+        {"crashed", MatrixRow::Result::crashed},
+    };
+    for (const auto& [kind, result] : kinds) {
+        SCOPED_TRACE(kind);
+        sim::MatrixProcess::Ending ending{
+            .exitCode = 2,
+            .lastLine = std::string(R"({"line":4,"command":"activator send test.block",)") +
+                        R"("error":"it went wrong","exit":2,"kind":")" + kind + "\"}"};
+        auto failing = rowOf(ending);
+        EXPECT_EQ(failing.result, result);
+        EXPECT_EQ(failing.line, 4);
+        EXPECT_EQ(failing.message, "it went wrong");
+        EXPECT_FALSE(failing.held);
+    }
+}
+
+TEST(MatrixRowTest, AScriptThatGoesWrongOnceAProcessDiedIsACrash) {
+    sim::MatrixProcess::Ending ending{
+        .exitCode = 2,
+        .lastLine = R"({"line":5,"command":"expect a == 1","error":"the state has no key 'a'",)"
+                    R"("exit":2,"kind":"script","died":{"SpringBoard":"killed by signal 6"}})"};
+    auto row = rowOf(ending);
+    EXPECT_EQ(row.result, MatrixRow::Result::crashed);
+    EXPECT_EQ(row.message, "the state has no key 'a'; SpringBoard had died (killed by signal 6)");
+}
+
+TEST(MatrixRowTest, ARunEndedFromOutsideStoppedOnTheCommandAfterItsLastAnswer) {
+    sim::MatrixProcess::Ending late{.overTime = true,
+                                    .lastLine = R"({"line":1,"command":"boot","answer":null})"};
+    auto hung = rowOf(late);
+    EXPECT_EQ(hung.result, MatrixRow::Result::hung);
+    EXPECT_EQ(hung.line, 4);
+    EXPECT_EQ(hung.command, "activator send test.block");
+    EXPECT_NE(hung.message.find("limit of 30 s"), std::string::npos) << hung.message;
+
+    sim::MatrixProcess::Ending killed{.signal = 11, .errorText = "one\ntwo\n"};
+    auto crashed = rowOf(killed);
+    EXPECT_EQ(crashed.result, MatrixRow::Result::crashed);
+    EXPECT_EQ(crashed.line, 1); // nothing answered: the first command
+    EXPECT_NE(crashed.message.find("signal 11"), std::string::npos) << crashed.message;
+    EXPECT_EQ(crashed.console, "one\ntwo\n");
+
+    sim::MatrixProcess::Ending refused{.exitCode = 2,
+                                       .errorText = "halvio: --device ios= takes a release\n"};
+    auto bad = rowOf(refused);
+    EXPECT_EQ(bad.result, MatrixRow::Result::badScript);
+    EXPECT_EQ(bad.message, "halvio: --device ios= takes a release");
+}
+
+MatrixRow rowWith(MatrixRow::Result result) {
+    MatrixRow row;
+    row.combination = {"9.3", "pad", std::nullopt};
+    row.result = result;
+    return row;
+}
+
+TEST(MatrixReportTest, ExitsZeroOnlyWhenEveryRowPassedAndTwoForABadScriptAnywhere) {
+    using R = MatrixRow::Result;
+    const std::pair<std::vector<R>, int> cases[] = {
+        {{R::pass, R::pass}, 0},        {{R::pass, R::failed}, 1},
+        {{R::hung, R::pass}, 1},        {{R::crashed}, 1},
+        {{R::failed, R::badScript}, 2}, {{R::badScript, R::hung, R::pass}, 2},
+    };
+    for (const auto& [results, exit] : cases) {
+        std::vector<MatrixRow> rows;
+        for (auto result : results)
+            rows.push_back(rowWith(result));
+        EXPECT_EQ(sim::MatrixReport(rows, "s.halvio", 1, 2).exitCode(), exit);
+    }
+}
+
+TEST(MatrixReportTest, TheSummaryCountsEveryResultThatOccurred) {
+    using R = MatrixRow::Result;
+    std::vector<MatrixRow> rows = {rowWith(R::pass), rowWith(R::hung), rowWith(R::hung),
+                                   rowWith(R::failed)};
+    EXPECT_EQ(sim::MatrixReport(rows, "s.halvio", 2.04, 4).summary(),
+              "s.halvio: 4 combinations: 1 pass, 1 failed expect, 2 hung (2.0 s, 4 at once)");
+}
+
+TEST(MatrixReportTest, JUnitTextHoldsNoMarkupControlOrInvalidBytesFromARun) {
+    auto row = rowWith(MatrixRow::Result::failed);
+    row.line = 3;
+    row.command = "expect title == \"<b>&'\"";
+    row.message = row.command + ": the state has \"\x01\xff\"";
+    row.console = "SpringBoard: \x1b[31m<red>\n";
+    auto xml = sim::MatrixReport({row}, "s&t.halvio", 1, 1).junit();
+    EXPECT_NE(xml.find("classname=\"s&amp;t.halvio\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("&quot;&lt;b&gt;&amp;&apos;&quot;"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find('\x01'), std::string::npos);
+    EXPECT_EQ(xml.find('\x1b'), std::string::npos);
+    EXPECT_EQ(xml.find('\xff'), std::string::npos);
+    EXPECT_EQ(xml.find("<red>"), std::string::npos);
+}
+
+} // namespace
