@@ -21,9 +21,6 @@ namespace platform {
 namespace {
 
 constexpr std::chrono::microseconds kPollInterval{500};
-// How often a waiter asks the kernel who holds the lock: the list of locks is the whole
-// machine's, too dear to read at every poll.
-constexpr std::chrono::milliseconds kHolderCheckInterval{100};
 
 std::string folderOf(std::string_view devicePath) {
     const std::size_t slash = devicePath.rfind('/');
@@ -74,42 +71,46 @@ bool isRunning(pid_t pid) {
     return text[name + 2] == 'R' || text[name + 2] == 'D';
 }
 
-// Tries until the holder has written nothing for the bound and is not running, or has written
-// nothing for the longer bound whatever it does, or has held the lock for the longest wait.
-// Every bound is the holder's own: when the lock passes to another process the clocks start
-// again, so a queue of writers that each take their turn is waited for however long it is (the
-// lock is not fair, and a machine slow to schedule them must not push a writer past the bound
-// and lose a write), while one holder that keeps the lock, writing or not, is not.
-bool lockWithin(int folder) {
+// Why a wait was given up, as the device's log says it; nothing when the lock was had.
+using GiveUp = const char*;
+
+// Tries until the holder has changed nothing for the bound and is not running, or has changed
+// nothing for the longer bound whatever it does. Holders that keep writing are waited for,
+// however many there are: the lock is not fair, and a stream of short writes, or a holder the
+// machine is slow to schedule, must not push a writer past the bound and lose a write. The
+// holder is looked up in /proc/locks, whose every read holds up every lock call on the
+// machine, so only every kTimeBetweenLooks once the folder has been quiet for the bound.
+GiveUp lockWithin(int folder) {
+    constexpr auto kTimeBetweenLooks = std::chrono::milliseconds(10);
     auto lastChange = changedAt(folder);
-    pid_t holder = holderOf(folder);
-    auto holderSince = std::chrono::steady_clock::now();
-    auto quietSince = holderSince;
-    auto holderChecked = holderSince;
+    auto quietSince = std::chrono::steady_clock::now();
+    auto nextLook = quietSince;
+    pid_t stalledHolder = 0;
     while (::flock(folder, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK && errno != EINTR)
-            return false;
+            return "the lock could not be taken";
         const auto now = std::chrono::steady_clock::now();
-        if (now - holderChecked >= kHolderCheckInterval) {
-            holderChecked = now;
-            if (const pid_t current = holderOf(folder); current != holder) {
-                holder = current;
-                holderSince = quietSince = now;
-            }
-        }
-        if (now - holderSince >= FileLock::kLongestWait)
-            return false;
         if (const auto change = changedAt(folder); change != lastChange) {
             lastChange = change;
             quietSince = now;
         }
         const auto quiet = now - quietSince;
-        if (quiet >= FileLock::kWaitBound &&
-            (quiet >= FileLock::kRunningHolderBound || !isRunning(holder)))
-            return false;
+        if (quiet >= FileLock::kRunningHolderBound)
+            return "held by a writer that runs but changes nothing";
+        // A holder is taken for stalled only when it is seen holding and not running at two
+        // looks in a row: one that let go since the lock was tried is no longer listed, and one
+        // look alone may fall on a waiter the machine did not run for a while.
+        if (quiet >= FileLock::kWaitBound && now >= nextLook) {
+            const pid_t holder = holderOf(folder);
+            const bool stalled = holder != 0 && !isRunning(holder);
+            if (stalled && holder == stalledHolder)
+                return "held by a writer that has stalled";
+            stalledHolder = stalled ? holder : 0;
+            nextLook = now + kTimeBetweenLooks;
+        }
         std::this_thread::sleep_for(kPollInterval);
     }
-    return true;
+    return nullptr;
 }
 
 // The folders this process has given up waiting for, whose log line has been written.
@@ -145,14 +146,15 @@ FileLock::FileLock(std::string_view devicePath) {
     fd_ = ::open(path->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0)
         return;
-    if (lockWithin(fd_)) {
+    const GiveUp why = lockWithin(fd_);
+    if (!why) {
         givenUpFolders().remove(folder);
         return;
     }
     ::close(fd_);
     fd_ = -1;
     if (givenUpFolders().add(folder))
-        SystemLog::write("gave up waiting for the lock on " + folder + "; writing " +
+        SystemLog::write("gave up waiting for the lock on " + folder + " (" + why + "); writing " +
                          std::string(devicePath) +
                          " without it, as every write there until the lock is free again");
 }

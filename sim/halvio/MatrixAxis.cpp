@@ -66,6 +66,34 @@ std::string pickReleases(const std::string& item, std::vector<std::string>& pick
     return {};
 }
 
+const std::vector<std::string> kIdioms = {"phone", "pad"};
+const std::vector<std::string> kOrientations = {"1", "2", "3", "4", "5", "6"};
+
+std::string pickIdioms(const std::string& item, std::vector<std::string>& picked) {
+    if (item == "all")
+        picked.insert(picked.end(), kIdioms.begin(), kIdioms.end());
+    else if (item == "phone" || item == "pad")
+        picked.push_back(item);
+    else
+        return "'" + item + "' is no idiom; the idioms are phone and pad";
+    return {};
+}
+
+// An orientation, a range of them (2-4) or all.
+std::string pickOrientations(const std::string& item, std::vector<std::string>& picked) {
+    auto dash = item.find('-');
+    std::string first = item == "all" ? "1" : item.substr(0, dash);
+    std::string last = item == "all"               ? "6"
+                       : dash == std::string::npos ? first
+                                                   : item.substr(dash + 1);
+    auto from = std::find(kOrientations.begin(), kOrientations.end(), first);
+    auto to = std::find(kOrientations.begin(), kOrientations.end(), last);
+    if (from == kOrientations.end() || to == kOrientations.end() || to < from)
+        return "'" + item + "' is no orientation: 1 to 6, a range such as 1-4, or all";
+    picked.insert(picked.end(), from, to + 1);
+    return {};
+}
+
 // A list whose items each pick values through the given function.
 template <typename Pick>
 MatrixAxis parseList(const std::string& list, const std::vector<std::string>& every,
@@ -89,39 +117,11 @@ MatrixAxis MatrixAxis::releases(const std::string& list) {
 }
 
 MatrixAxis MatrixAxis::idioms(const std::string& list) {
-    const std::vector<std::string> every = {"phone", "pad"};
-    return parseList(list, every, "idioms",
-                     [&](const std::string& item, std::vector<std::string>& picked) {
-                         if (item == "all")
-                             picked.insert(picked.end(), every.begin(), every.end());
-                         else if (item == "phone" || item == "pad")
-                             picked.push_back(item);
-                         else
-                             return "'" + item + "' is no idiom; the idioms are phone and pad";
-                         return std::string();
-                     });
+    return parseList(list, kIdioms, "idioms", pickIdioms);
 }
 
 MatrixAxis MatrixAxis::orientations(const std::string& list) {
-    const std::vector<std::string> every = {"1", "2", "3", "4", "5", "6"};
-    auto position = [&](const std::string& text) {
-        return std::find(every.begin(), every.end(), text) - every.begin();
-    };
-    return parseList(list, every, "orientations",
-                     [&](const std::string& item, std::vector<std::string>& picked) {
-                         auto dash = item.find('-');
-                         auto first = position(item == "all" ? "1" : item.substr(0, dash));
-                         auto last = item == "all"               ? 5
-                                     : dash == std::string::npos ? first
-                                                                 : position(item.substr(dash + 1));
-                         if (first >= 6 || last >= 6 || last < first)
-                             return "'" + item +
-                                    "' is no orientation: 1 to 6, a range such as "
-                                    "1-4, or all";
-                         picked.insert(picked.end(), every.begin() + first,
-                                       every.begin() + last + 1);
-                         return std::string();
-                     });
+    return parseList(list, kOrientations, "orientations", pickOrientations);
 }
 
 } // namespace sim

@@ -44,8 +44,8 @@ void takeOutput(std::string& pending, std::string& lastLine, const char* data, s
     pending.append(data, size);
     auto end = pending.rfind('\n');
     if (end != std::string::npos) {
-        auto start = pending.rfind('\n', end == 0 ? 0 : end - 1);
-        start = start == std::string::npos || start == end ? 0 : start + 1;
+        auto start = end == 0 ? std::string::npos : pending.rfind('\n', end - 1);
+        start = start == std::string::npos ? 0 : start + 1;
         if (end > start)
             lastLine = pending.substr(start, end - start);
         pending.erase(0, end + 1);

@@ -95,6 +95,13 @@ Answer writeDefault(const Words& words, const std::string& domain, const std::st
 
 Answer deleteDefaults(const Words& words, const std::string& domain, const std::string& path) {
     needWords(words, 3, 4);
+    // As the tool does, a delete of what is not there changes nothing and says so.
+    if (!platform::FileLayer::fileExists(path))
+        throw CommandFailed{"Domain " + domain + " does not exist"};
+    if (words.size() == 4 &&
+        !CFPreferencesCopyValue(words[3], domain, kCFPreferencesCurrentUser, kCFPreferencesAnyHost))
+        throw CommandFailed{"The domain/default pair of (" + domain + ", " + words[3] +
+                            ") does not exist"};
     if (words.size() == 3) {
         platform::FileLayer::removeFile(path);
         if (platform::FileLayer::fileExists(path))

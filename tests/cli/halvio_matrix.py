@@ -54,12 +54,14 @@ class MatrixCase(unittest.TestCase):
         shutil.rmtree(self.folder)
 
     def hanging_script(self):
-        """Hangs SpringBoard on 8.2 and crashes it on 9.3."""
+        """Floods the console on 8.1 (more than a pipe holds, which must not stall the row),
+        hangs SpringBoard on 8.2 and crashes it on 9.3."""
         tweaks = "/Library/MobileSubstrate/DynamicLibraries/HalvioTestTweak"
         return write_script(self.folder, f"""\
 file put {tweaks}.dylib {TWEAK}
 file put {tweaks}.plist {TWEAK_FILTER}
 boot
+activator@==8.1 send test.flood
 activator@==8.2 send test.block
 crash@==9.3 springboard
 expect brightness == 0.5
@@ -173,10 +175,10 @@ class HangTest(MatrixCase):
         rows = {row["release"]: row for row in map(json.loads, result.stdout.splitlines())}
         self.assertEqual([rows[r]["result"] for r in ("8.1", "8.2", "8.3", "9.3")],
                          ["pass", "hung", "pass", "crashed"])
-        self.assertEqual(rows["8.2"]["line"], 4)
+        self.assertEqual(rows["8.2"]["line"], 5)
         self.assertIn("SpringBoard hung", rows["8.2"]["message"])
         self.assertIn("SpringBoard: blocked in process", rows["8.2"]["console"])
-        self.assertEqual(rows["9.3"]["line"], 6)
+        self.assertEqual(rows["9.3"]["line"], 7)
         self.assertIn("SpringBoard had died (killed by signal 6)", rows["9.3"]["message"])
         self.assertIn("1 crashed, 1 hung", result.stderr)
 
@@ -188,7 +190,7 @@ class HangTest(MatrixCase):
         self.assertEqual(rows["8.1"]["result"], "pass")
         self.assertEqual(rows["8.2"]["result"], "hung")
         self.assertEqual((rows["8.2"]["line"], rows["8.2"]["command"]),
-                         (4, "activator@==8.2 send test.block"))
+                         (5, "activator@==8.2 send test.block"))
         self.assertIn("row's limit of 30 s", rows["8.2"]["message"])
 
 

@@ -49,8 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::clearDeviceLeftovers();
     // Each write records one signal; emptying the record leaves every input's allocations
     // balanced, so that libFuzzer's leak check runs only when something really leaks.
-    const_cast<std::vector<platform::GraphicsServices::Signal>&>(
-        platform::Recorder::shared().signals())
+    const_cast<std::vector<platform::Recorder::Signal>&>(platform::Recorder::shared().signals())
         .clear();
     return 0;
 }

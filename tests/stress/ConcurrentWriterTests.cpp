@@ -141,8 +141,10 @@ TEST_F(ConcurrentWriterTest, EveryReadParsesAndEveryWriteOfEveryWriterKindIsKept
     }
     auto file = NSDictionary::dictionaryWithContentsOfFile(kSettingsFile);
     ASSERT_TRUE(file);
-    EXPECT_EQ(missing(*file, "pane", true), 0);
-    EXPECT_EQ(missing(*file, "defaults", false), 0);
+    // A write is lost only where a lock wait was given up, which the device's log tells.
+    const std::string log = deviceLog();
+    EXPECT_EQ(missing(*file, "pane", true), 0) << log;
+    EXPECT_EQ(missing(*file, "defaults", false), 0) << log;
     EXPECT_TRUE(file->objectForKey("enabled"));
     EXPECT_TRUE(file->objectForKey("seed"));
 }

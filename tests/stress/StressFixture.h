@@ -1,7 +1,6 @@
 #pragma once
 
 #include "springboard/OneCasePerProcess.h"
-#include "support/DeviceRoot.h"
 
 #include <Device/Device.h>
 #include <Device/PackageInstaller.h>
@@ -11,7 +10,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <new>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -27,14 +28,35 @@ class StressTest : public ::testing::Test {
     static constexpr const char* kDomain = "com.tovalde.halviopro";
 
   protected:
-    void SetUp() override {
-        device.installPackage().configure().makeFolder("/var/mobile/Library/Preferences");
-    }
-
     // In memory where the host has it: every write flushes its file, and thousands of flushes
     // to a disk would make the run wait on the disk rather than on the writers' contention.
-    support::DeviceRoot device{"halvio-stress", support::DeviceRoot::scratchFolder()};
-    const std::filesystem::path root = device.path();
+    static std::filesystem::path scratchFolder() {
+        std::error_code error;
+        if (std::filesystem::is_directory("/dev/shm", error) && ::access("/dev/shm", W_OK) == 0)
+            return "/dev/shm";
+        return std::filesystem::temp_directory_path();
+    }
+
+    void SetUp() override {
+        std::string pattern = (scratchFolder() / "halvio-stress-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        ASSERT_EQ(platform::installPackage(HALVIO_PACKAGE_DIR, root), "");
+        platform::Device::configure(root, platform::DeviceProfile{});
+        std::filesystem::create_directories(root / "var/mobile/Library/Preferences");
+    }
+    void TearDown() override {
+        std::error_code error;
+        std::filesystem::remove_all(root, error);
+    }
+
+    // The device's log as the processes left it.
+    std::string deviceLog() const {
+        std::ifstream log(root / "var/log/syslog");
+        return std::string(std::istreambuf_iterator<char>(log), {});
+    }
+
+    std::filesystem::path root;
 };
 
 // Runs the body in a child process, whose exit status is the body's result; the child never

@@ -1,6 +1,8 @@
 #include "springboard/DeviceFixture.h"
 
 #include <Device/FileLayer.h>
+#include <Device/FileLock.h>
+#include <Device/SystemLog.h>
 #include <Foundation/NSArray.h>
 #include <Foundation/NSData.h>
 #include <Foundation/NSDate.h>
@@ -10,7 +12,10 @@
 #include <drivers/Flipswitch.h>
 
 #include <bit>
+#include <csignal>
 #include <limits>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -99,6 +104,35 @@ TEST_P(RewriteFidelityTest, TheIOS8BacklightWriteGivesBackEveryValueBitForBit) {
     boot();
     EXPECT_EQ(send(kUp), true);
     EXPECT_EQ(withoutKey(kSpringBoardPreferences, "SBBacklightLevel2"), bytes);
+}
+
+// SpringBoard is the only writer of its own preference file while it runs, so the iOS 8 write
+// takes no lock: a writer of another file stalled while holding the folder's lock neither
+// delays it nor makes it give anything up.
+TEST_F(SpringBoardTest, TheIOS8BacklightWriteWaitsForNoLock) {
+    profile.setRelease("8.2");
+    setSetting("lumaStep", boolean(true));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        platform::FileLock lock("/var/mobile/Library/Preferences/com.example.other.plist");
+        [[maybe_unused]] auto written = ::write(ready[1], lock.held() ? "y" : "n", 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    boot();
+    EXPECT_EQ(send(kUp), true);
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    ASSERT_EQ(held, 'y');
+    auto stored = NSDictionary::dictionaryWithContentsOfFile(kSpringBoardPreferences);
+    ASSERT_TRUE(stored && stored->objectForKey("SBBacklightLevel2"));
+    const auto log = platform::FileLayer::readFile(platform::SystemLog::path).value_or("");
+    EXPECT_EQ(log.find("gave up waiting"), std::string::npos) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, RewriteFidelityTest, ::testing::ValuesIn(keptValues()),
