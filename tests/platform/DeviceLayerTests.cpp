@@ -321,6 +321,32 @@ TEST_F(DeviceRootTest, ALockHeldByAStalledWriterIsGivenUpAndTheLogSaysSo) {
     EXPECT_TRUE(platform::FileLock(path).held());
 }
 
+// A holder that keeps the folder changing, as a stream of writes would, yet never lets go, is
+// waited for no longer than the longest wait.
+TEST_F(DeviceRootTest, ALockThatIsNeverLetGoIsGivenUpAtTheLongestWait) {
+    const char* path = "/var/mobile/counter";
+    fs::create_directories(root / "var/mobile");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        platform::FileLock lock(path);
+        [[maybe_unused]] auto written = ::write(ready[1], "y", 1);
+        for (int write = 0;; ++write)
+            platform::FileLayer::writeFileAtomically(path, std::to_string(write));
+    }
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    const auto start = std::chrono::steady_clock::now();
+    bool lockHeld = platform::FileLock(path).held();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_FALSE(lockHeld) << "the wait is bounded";
+    EXPECT_GE(waited, platform::FileLock::kLongestWait) << "a writing holder is waited for";
+}
+
 // The lock is the folder's own, so locked writes leave nothing beside the user's files.
 TEST_F(DeviceRootTest, LockedWritesLeaveNoLockFiles) {
     const fs::path folder = root / "var/mobile/Library/Preferences";
