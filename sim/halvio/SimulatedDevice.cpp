@@ -66,11 +66,11 @@ void SimulatedDevice::boot() {
 }
 
 void SimulatedDevice::install() {
-    UnpackedPackage package(package_);
-    if (!package.error().empty())
+    auto package = UnpackedPackage::unpack(package_);
+    if (!package)
         throw DeviceError{package.error()};
-    if (auto error = platform::installPackage(package.folder(), root_); !error.empty())
-        throw DeviceError{error};
+    if (auto installed = platform::installPackage((*package)->folder(), root_); !installed)
+        throw DeviceError{installed.error()};
     installed_ = true;
 }
 
