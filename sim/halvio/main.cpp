@@ -102,8 +102,8 @@ int runOnDevice(const RunOptions& options, const std::string& file, int& held) t
         return 2;
     }
     return runCommands(device, options, file, held);
-} catch (const sim::DeviceError& error) {
-    std::cerr << "halvio: " << error.message << "\n";
+} catch (const sim::ScriptFailure& failure) {
+    std::cerr << "halvio: " << failure.message() << "\n";
     return 2;
 }
 
