@@ -14,9 +14,10 @@ Answer deviceCommand(CommandContext& context) {
         auto equals = words[i].find('=');
         if (equals == std::string::npos)
             throw ScriptFailure::script("expected KEY=VALUE, not '" + words[i] + "'");
-        if (auto error = setDeviceSetting(context.device.profile(), words[i].substr(0, equals),
-                                          words[i].substr(equals + 1)))
-            throw ScriptFailure::script(*error);
+        if (auto set = setDeviceSetting(context.device.profile(), words[i].substr(0, equals),
+                                        words[i].substr(equals + 1));
+            !set)
+            throw ScriptFailure::script(set.error());
     }
     return {};
 }

@@ -165,9 +165,10 @@ LiveDevice::Reply LiveDevice::boot(const std::vector<std::string>& settings) {
         auto equals = setting.find('=');
         if (equals == std::string::npos)
             return {false, {}, "expected KEY=VALUE, not '" + setting + "'", 2};
-        if (auto error =
-                setDeviceSetting(trial, setting.substr(0, equals), setting.substr(equals + 1)))
-            return {false, {}, *error, 2};
+        if (auto set =
+                setDeviceSetting(trial, setting.substr(0, equals), setting.substr(equals + 1));
+            !set)
+            return {false, {}, set.error(), 2};
     }
     Reply reply;
     try {

@@ -85,7 +85,8 @@ void device(const std::vector<std::string>& words, platform::DeviceProfile& prof
     for (std::size_t i = 1; i < words.size(); ++i) {
         auto equals = words[i].find('=');
         if (equals != std::string::npos)
-            sim::setDeviceSetting(profile, words[i].substr(0, equals), words[i].substr(equals + 1));
+            static_cast<void>(sim::setDeviceSetting(profile, words[i].substr(0, equals),
+                                                    words[i].substr(equals + 1)));
     }
     const nlohmann::json sent = profile;
     auto received = nlohmann::json::parse(sent.dump()).get<platform::DeviceProfile>();
