@@ -70,10 +70,9 @@ bool ScriptRunner::guardSkips(const std::string& word) const {
     auto split = MatrixGuard::split(word);
     if (!split.guard)
         return false;
-    std::string error;
-    auto guard = MatrixGuard::parse(*split.guard, error);
+    auto guard = MatrixGuard::parse(*split.guard);
     if (!guard)
-        throw ScriptFailure::script(error);
+        throw ScriptFailure::script(guard.error());
     const auto& profile = device_.profile();
     return !guard->admits(MatrixRelease::ofProfile(profile), profile.idiom == 1 ? "pad" : "phone");
 }
