@@ -137,8 +137,8 @@ LiveDevice::Reply LiveDevice::runLocked(const std::string& text, bool record) {
         return {false, {}, line.error, 2};
     if (line.words.empty())
         return {};
-    if (auto refusal = pageRefusal(line.words))
-        return {false, {}, *refusal, 2};
+    if (auto admitted = admitPageLine(line.words); !admitted)
+        return {false, {}, admitted.error(), 2};
     catchUp();
     const double before = device_->now();
     Reply reply;
