@@ -13,9 +13,9 @@ Answer stateCommand(CommandContext& context) {
     if (context.words().size() == 1)
         return {state, {}};
     auto lookup = lookUpStatePath(state, context.words()[1]);
-    if (!lookup.error.empty())
-        throw ScriptFailure::script(lookup.error);
-    return {lookup.value, {}};
+    if (!lookup)
+        throw ScriptFailure::script(lookup.error());
+    return {*lookup, {}};
 }
 
 Answer expectCommand(CommandContext& context) {
@@ -29,11 +29,11 @@ Answer expectCommand(CommandContext& context) {
             value += (i > 3 ? " " : "") + words[i];
     }
     auto result = checkExpectation(context.device.state(), words[1], words[2], value);
-    if (!result.error.empty())
-        throw ScriptFailure::script(result.error);
-    if (!result.holds)
-        throw ScriptFailure::failed(context.line.raw + ": the state has " + result.actual.dump(),
-                                    result.actual);
+    if (!result)
+        throw ScriptFailure::script(result.error());
+    if (!result->holds)
+        throw ScriptFailure::failed(context.line.raw + ": the state has " + result->actual.dump(),
+                                    result->actual);
     return {"ok", "ok"};
 }
 

@@ -48,11 +48,11 @@ std::string joinWords(const std::vector<std::string>& words, std::size_t from) {
 void expect(const std::vector<std::string>& words) {
     if (words.size() < 4)
         return;
-    sim::lookUpStatePath(sampleState(), words[1]);
+    static_cast<void>(sim::lookUpStatePath(sampleState(), words[1]));
     auto result = sim::checkExpectation(sampleState(), words[1], words[2], joinWords(words, 3));
     // A failed expectation prints what the state holds.
-    if (result.error.empty() && !result.holds)
-        result.actual.dump();
+    if (result && !result->holds)
+        result->actual.dump();
 }
 
 // Every word that names a type is tried with the word after it, wherever it stands.
