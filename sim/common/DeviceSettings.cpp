@@ -24,18 +24,17 @@ std::vector<std::string> splitList(const std::string& text) {
 Result readNumber(double& into, const std::string& key, const std::string& value,
                   const NumberRule& rule) {
     auto number = parseNumberWord(value, rule);
-    if (!number.value)
+    if (!number)
         return Error{key + "= takes a " + describeNumberRule(rule) + ", not '" + value + "'"};
-    into = *number.value;
+    into = *number;
     return {};
 }
 
 Result setScreen(DeviceProfile& profile, const std::string& value) {
     const NumberRule side{.low = 0, .high = 10000};
     auto x = value.find('x');
-    auto width = parseNumberWord(value.substr(0, x), side).value;
-    auto height =
-        x == std::string::npos ? std::nullopt : parseNumberWord(value.substr(x + 1), side).value;
+    auto width = parseNumberWord(value.substr(0, x), side);
+    auto height = parseNumberWord(x == std::string::npos ? "" : value.substr(x + 1), side);
     if (!width || !height || *width == 0 || *height == 0)
         return Error{"screen= takes WIDTHxHEIGHT in points, e.g. 375x667, not '" + value + "'"};
     profile.screenWidth = std::min(*width, *height);

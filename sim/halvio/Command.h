@@ -52,9 +52,9 @@ inline void needWords(const Words& words, std::size_t least, std::size_t most) {
 // usage error.
 inline double numberArgument(const std::string& text, const NumberRule& rule = {}) {
     auto number = parseNumberWord(text, rule);
-    if (!number.value)
-        throw ScriptFailure::usage(number.error);
-    return *number.value;
+    if (!number)
+        throw ScriptFailure::usage(number.error());
+    return *number;
 }
 inline void needWords(const CommandContext& context, std::size_t least, std::size_t most) {
     needWords(context.words(), least, most);
