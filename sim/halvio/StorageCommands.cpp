@@ -47,16 +47,16 @@ std::string cannotRemove(const std::string& devicePath) {
 
 DefaultsValue valueFrom(const Words& words, std::size_t first) {
     auto value = parseDefaultsValue(Words(words.begin() + static_cast<long>(first), words.end()));
-    if (!value.value)
-        throw ScriptFailure::script(value.error);
-    return value;
+    if (!value)
+        throw ScriptFailure::script(value.error());
+    return *value;
 }
 
 id mergedValue(const id& current, const DefaultsValue& value, const std::string& key) {
     auto merged = mergeDefaultsValue(current, value, key);
-    if (!merged.value)
-        throw ScriptFailure::script(merged.error);
-    return merged.value;
+    if (!merged)
+        throw ScriptFailure::script(merged.error());
+    return *merged;
 }
 
 Answer readDefaults(const Words& words, const std::string& domain) {

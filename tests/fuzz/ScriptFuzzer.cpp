@@ -61,8 +61,8 @@ void typedValues(const std::vector<std::string>& words) {
         if (!words[i].starts_with("-"))
             continue;
         auto typed = sim::parseTypedValue(words[i], words[i + 1]);
-        if (typed.value)
-            sim::propertyListToJSON(*typed.value).dump();
+        if (typed)
+            sim::propertyListToJSON(**typed).dump();
     }
 }
 
@@ -71,12 +71,12 @@ void typedValues(const std::vector<std::string>& words) {
 void defaultsValues(const std::vector<std::string>& words) {
     for (std::size_t i = 1; i < words.size(); ++i) {
         auto value = sim::parseDefaultsValue({words.begin() + static_cast<long>(i), words.end()});
-        if (!value.value)
+        if (!value)
             continue;
-        sim::describePropertyList(*value.value);
-        auto merged = sim::mergeDefaultsValue(value.value, value, "key");
-        if (merged.value)
-            sim::describePropertyList(*merged.value);
+        sim::describePropertyList(*value->value);
+        auto merged = sim::mergeDefaultsValue(value->value, *value, "key");
+        if (merged)
+            sim::describePropertyList(**merged);
     }
 }
 
