@@ -8,7 +8,7 @@
 
 Ref<NSBundle> NSBundle::bundleWithPath(const std::string& path) {
     auto info = NSDictionary::dictionaryWithContentsOfFile(path + "/Info.plist");
-    return info ? std::make_shared<NSBundle>(path, info) : nullptr;
+    return info ? Ref<NSBundle>(new NSBundle(path, info)) : nullptr;
 }
 
 std::optional<std::string> NSBundle::stringForInfoKey(const char* key) const {

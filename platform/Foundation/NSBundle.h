@@ -21,10 +21,10 @@ class NSBundle final : public NSObject {
     // A new instance of NSPrincipalClass, or nothing.
     Ref<NSObject> principalInstance() const;
 
+  private:
     NSBundle(std::string path, Ref<NSDictionary> info)
         : path_(std::move(path)), info_(std::move(info)) {}
 
-  private:
     std::string path_;
     Ref<NSDictionary> info_;
     bool loaded_ = false;
