@@ -6,6 +6,14 @@
 
 #include <dlfcn.h>
 
+namespace {
+
+// Foundation's codes for an executable that is missing and for one that will not load.
+constexpr long kExecutableNotFound = 4;
+constexpr long kExecutableLoadError = 3587;
+
+} // namespace
+
 Ref<NSBundle> NSBundle::bundleWithPath(const std::string& path) {
     auto info = NSDictionary::dictionaryWithContentsOfFile(path + "/Info.plist");
     return info ? Ref<NSBundle>(new NSBundle(path, info)) : nullptr;
@@ -18,21 +26,31 @@ std::optional<std::string> NSBundle::stringForInfoKey(const char* key) const {
     return text->UTF8String();
 }
 
-std::optional<std::string> NSBundle::load() {
+bool NSBundle::loadAndReturnError(Ref<NSError>* error) {
+    auto failed = [error](long code, const std::string& description) {
+        if (error) {
+            auto info = NSMutableDictionary::dictionary();
+            info->setObjectForKey(NSString::stringWithString(description),
+                                  NSLocalizedDescriptionKey);
+            *error = NSError::errorWithDomainCodeUserInfo("NSCocoaErrorDomain", code, info);
+        }
+        return false;
+    };
     if (loaded_)
-        return std::nullopt;
+        return true;
     auto executable = stringForInfoKey("CFBundleExecutable");
     // The executable must lie inside the bundle itself.
     if (!executable || executable->find('/') != std::string::npos || *executable == "..")
-        return "CFBundleExecutable is missing or names a file outside the bundle";
+        return failed(kExecutableNotFound,
+                      "CFBundleExecutable is missing or names a file outside the bundle");
     std::string devicePath = path_ + "/" + *executable;
     auto hostPath = platform::FileLayer::hostPath(devicePath);
     if (!hostPath || !platform::FileLayer::fileExists(devicePath))
-        return "no executable " + devicePath;
+        return failed(kExecutableNotFound, "no executable " + devicePath);
     if (!dlopen(hostPath->c_str(), RTLD_NOW | RTLD_LOCAL))
-        return "cannot load " + devicePath + ": " + dlerror();
+        return failed(kExecutableLoadError, "cannot load " + devicePath + ": " + dlerror());
     loaded_ = true;
-    return std::nullopt;
+    return true;
 }
 
 Ref<NSObject> NSBundle::principalInstance() const {

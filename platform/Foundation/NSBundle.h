@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Foundation/NSDictionary.h>
+#include <Foundation/NSError.h>
 
 #include <optional>
 #include <string>
@@ -16,8 +17,9 @@ class NSBundle final : public NSObject {
     const Ref<NSDictionary>& infoDictionary() const { return info_; }
     // A non-empty string under the key, or nothing.
     std::optional<std::string> stringForInfoKey(const char* key) const;
-    // Loads the executable named by CFBundleExecutable once; the reason when it cannot.
-    std::optional<std::string> load();
+    // Loads the executable named by CFBundleExecutable once; false when it cannot, with the
+    // reason in the error's localizedDescription when one is asked for.
+    bool loadAndReturnError(Ref<NSError>* error);
     // A new instance of NSPrincipalClass, or nothing.
     Ref<NSObject> principalInstance() const;
 

@@ -51,8 +51,8 @@ ErrorOr<std::string> Flipswitch::loadBundle(const std::string& bundlePath) {
                      "not a string"};
     if (switches_.count(described->first))
         return Error{"another bundle has the switch " + described->first + " already"};
-    if (auto error = bundle->load())
-        return Error{*error};
+    if (Ref<NSError> error; !bundle->loadAndReturnError(&error))
+        return Error{error->localizedDescription()};
     auto object = bundle->principalInstance();
     auto* dataSource = dynamic_cast<FSSwitchDataSource*>(object.get());
     if (!dataSource)

@@ -118,9 +118,10 @@ Ref<PSListController> PreferenceLoader::makeController(const Entry& entry,
                                                        const Ref<UIViewController>& parent) {
     std::string path = "/Library/PreferenceBundles/" + entry.bundle + ".bundle";
     auto bundle = NSBundle::bundleWithPath(path);
-    auto error = bundle ? bundle->load() : std::optional<std::string>("no bundle at " + path);
-    if (error) {
-        std::cerr << "preferenceloader: " << *error << "\n";
+    Ref<NSError> error;
+    if (!bundle || !bundle->loadAndReturnError(&error)) {
+        std::cerr << "preferenceloader: "
+                  << (bundle ? error->localizedDescription() : "no bundle at " + path) << "\n";
         return nullptr;
     }
     auto object = entry.controller.empty() ? bundle->principalInstance()
