@@ -6,6 +6,7 @@
 #include <Device/FileLock.h>
 #include <Device/PackageInstaller.h>
 #include <Device/SystemLog.h>
+#include <Foundation/NSBundle.h>
 #include <Foundation/NSDictionary.h>
 #include <Foundation/NSNumber.h>
 #include <Foundation/PropertyList.h>
@@ -500,6 +501,54 @@ TEST_F(PackageInstallerTest, ARootThatCannotBeMadeIsNamedInTheError) {
     EXPECT_TRUE(
         error.starts_with("cannot make the device root " + (outside / "plain-file/root").string()))
         << error;
+}
+
+} // namespace
+
+namespace {
+
+struct BundleLoadCase {
+    const char* executable; // nullptr: no CFBundleExecutable
+    const char* file;       // what lies in the bundle under the name, nullptr for nothing
+    const char* error;      // how the error's description starts
+};
+
+// A bundle that cannot load says why in the NSError it hands back, as the loaders print it.
+TEST_F(DeviceRootTest, ABundleThatCannotLoadSaysWhyInItsError) {
+    const BundleLoadCase cases[] = {
+        {nullptr, nullptr, "CFBundleExecutable is missing or names a file outside the bundle"},
+        {"../T", nullptr, "CFBundleExecutable is missing or names a file outside the bundle"},
+        {"Missing", nullptr, "no executable /Library/Switches/T.bundle/Missing"},
+        {"Broken", "no library", "cannot load /Library/Switches/T.bundle/Broken: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.executable ? c.executable : "(none)");
+        const fs::path folder = root / "Library/Switches/T.bundle";
+        fs::remove_all(folder);
+        std::string info = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">"
+                           "<dict><key>CFBundleIdentifier</key><string>t</string>";
+        if (c.executable)
+            info +=
+                std::string("<key>CFBundleExecutable</key><string>") + c.executable + "</string>";
+        writeHostFile(folder / "Info.plist", info + "</dict></plist>\n");
+        if (c.file)
+            writeHostFile(folder / c.executable, c.file);
+        auto bundle = NSBundle::bundleWithPath("/Library/Switches/T.bundle");
+        ASSERT_NE(bundle, nullptr);
+        EXPECT_FALSE(bundle->loadAndReturnError(nullptr));
+        Ref<NSError> error;
+        EXPECT_FALSE(bundle->loadAndReturnError(&error));
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->domain(), "NSCocoaErrorDomain");
+        EXPECT_TRUE(error->localizedDescription().starts_with(c.error))
+            << error->localizedDescription();
+    }
+}
+
+TEST(NSErrorTest, WithoutADescriptionItNamesItsDomainAndCode) {
+    auto error = NSError::errorWithDomainCodeUserInfo("NSCocoaErrorDomain", 4, nullptr);
+    EXPECT_EQ(error->localizedDescription(),
+              "The operation couldn't be completed. (NSCocoaErrorDomain error 4.)");
 }
 
 } // namespace
