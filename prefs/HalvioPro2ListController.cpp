@@ -23,39 +23,40 @@ void emptyList(PSSpecifier& row, const char* key) {
 } // namespace
 
 // PreferenceLoader makes the controller by the name in the pane's entry once the bundle loads.
-OBJC_IMPLEMENTATION(HalvioPro2ListController);
+OBJC_IMPLEMENTATION(HalvioPro2ListController,
+                    OBJC_METHOD("openTwitter:", HalvioPro2ListController::openTwitter));
 
 // The switch's notifications come as Darwin notifications; the pane hands them on to itself
 // through its own process's centre.
 CF_EXPORT void reloadPrefsCallBack(CFNotificationCenterRef, void*, CFStringRef, const void*,
                                    CFDictionaryRef) {
-    NSNotificationCenter::defaultCenter()->postNotificationName(kReloadPrefs, nullptr);
+    NSNotificationCenter::defaultCenter()->postNotificationNameObject(kReloadPrefs, nullptr);
 }
 
 HalvioPro2ListController::~HalvioPro2ListController() {
-    NSNotificationCenter::defaultCenter()->removeObserver(this, kReloadPrefs, nullptr);
+    if (reloadObserver_)
+        NSNotificationCenter::defaultCenter()->removeObserver(reloadObserver_);
 }
 
 Ref<HalvioPro2ListController> HalvioPro2ListController::self() {
-    return std::static_pointer_cast<HalvioPro2ListController>(shared_from_this());
+    return retained(this);
 }
 
 void HalvioPro2ListController::init() {
     PSListController::init();
     auto center = NSNotificationCenter::defaultCenter();
-    center->removeObserver(this, kReloadPrefs, nullptr);
+    if (reloadObserver_)
+        center->removeObserver(reloadObserver_);
     for (const char* name : {kSwitchOn, kSwitchOff})
         CFNotificationCenterAddObserver(CFNotificationCenterGetDarwinNotifyCenter(), nullptr,
                                         reloadPrefsCallBack, name, nullptr,
                                         CFNotificationSuspensionBehaviorDeliverImmediately);
     std::weak_ptr<HalvioPro2ListController> weak = self();
-    center->addObserver(
-        this,
-        [weak](const Ref<NSNotification>& notification) {
+    reloadObserver_ = center->addObserverForNameObjectQueueUsingBlock(
+        kReloadPrefs, nullptr, nullptr, [weak](const Ref<NSNotification>& notification) {
             if (auto controller = weak.lock())
                 controller->reloadPrefs(notification);
-        },
-        kReloadPrefs, nullptr);
+        });
 }
 
 Ref<NSArray> HalvioPro2ListController::specifiers() {
@@ -81,12 +82,4 @@ Ref<NSArray> HalvioPro2ListController::specifiers() {
 
 void HalvioPro2ListController::reloadPrefs(const Ref<NSNotification>&) {
     reloadSpecifiers();
-}
-
-bool HalvioPro2ListController::performActionForSpecifier(const std::string& action,
-                                                         PSSpecifier* specifier) {
-    if (action != "openTwitter:")
-        return false;
-    openTwitter(specifier);
-    return true;
 }

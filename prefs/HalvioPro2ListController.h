@@ -21,11 +21,10 @@ class HalvioPro2ListController final : public PSListController, public UIActionS
     void actionSheetClickedButtonAtIndex(UIActionSheet* sheet, long index) override;
     void tweetMe();
     void longPress(UIGestureRecognizer* recognizer);
-    bool performActionForSpecifier(const std::string& action, PSSpecifier* specifier) override;
-
-    std::string className() const override { return "HalvioPro2ListController"; }
 
   private:
     Ref<HalvioPro2ListController> self();
     void makeHeartButton();
+
+    id reloadObserver_; // the local "reloadPrefs" registration
 };

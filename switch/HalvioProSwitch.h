@@ -12,6 +12,4 @@ class HalvioProSwitch final : public NSObject, public FSSwitchDataSource {
     void applyStateForSwitchIdentifier(FSSwitchState newState,
                                        const std::string& switchIdentifier) override;
     void applyAlternateActionForSwitchIdentifier(const std::string& switchIdentifier) override;
-
-    std::string className() const override { return "HalvioProSwitch"; }
 };

@@ -21,8 +21,6 @@ class LAActivator final : public NSObject {
     // delivery is reported to the device's record.
     std::optional<bool> sendEventToListenerNamed(const std::string& name);
 
-    std::string className() const override { return "LAActivator"; }
-
   private:
     std::map<std::string, Ref<LAListener>> listeners_;
 };

@@ -16,8 +16,6 @@ class LAEvent final : public NSObject {
     // Marks the event consumed by the listener.
     void setHandled(bool handled) { handled_ = handled; }
 
-    std::string className() const override { return "LAEvent"; }
-
   private:
     std::string name_;
     bool handled_ = false;

@@ -5,5 +5,4 @@
 class BBAction final : public NSObject {
   public:
     static Ref<BBAction> action() { return std::make_shared<BBAction>(); }
-    std::string className() const override { return "BBAction"; }
 };

@@ -22,8 +22,6 @@ class BBBulletinRequest final : public NSObject {
     const Ref<BBAction>& defaultAction() const { return defaultAction_; }
     void setDefaultAction(Ref<BBAction> action) { defaultAction_ = std::move(action); }
 
-    std::string className() const override { return "BBBulletinRequest"; }
-
   private:
     Ref<NSString> title_, message_, sectionID_;
     Ref<NSDate> date_, lastInterruptDate_;

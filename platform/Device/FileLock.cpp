@@ -75,35 +75,21 @@ bool isRunning(pid_t pid) {
 using GiveUp = const char*;
 
 // Tries until the holder has changed nothing for the bound and is not running, or has changed
-// nothing for the longer bound whatever it does, or one holder has kept the lock for the longest
-// wait. Within that, writers that keep taking turns are waited for: the lock is not fair, and a
-// stream of short writes, or a holder the machine is slow to schedule, must not push a writer
-// past the bound and lose a write. The longest wait also takes a least number of tries, so that
-// a waiter the machine hardly ran in that time still gets its turns.
+// nothing for the longer bound whatever it does. Holders that keep writing are waited for,
+// however many there are: the lock is not fair, and a stream of short writes, or a holder the
+// machine is slow to schedule, must not push a writer past the bound and lose a write. The
+// holder is looked up in /proc/locks, whose every read holds up every lock call on the
+// machine, so only every kTimeBetweenLooks once the folder has been quiet for the bound.
 GiveUp lockWithin(int folder) {
-    constexpr long kLeastPolls = 100;
-    constexpr long kPollsBetweenHolderLooks = 20;
+    constexpr auto kTimeBetweenLooks = std::chrono::milliseconds(10);
     auto lastChange = changedAt(folder);
-    const auto start = std::chrono::steady_clock::now();
-    auto quietSince = start;
-    auto heldSince = start;
-    long heldPolls = 0;
-    pid_t lastHolder = holderOf(folder);
+    auto quietSince = std::chrono::steady_clock::now();
+    auto nextLook = quietSince;
     pid_t stalledHolder = 0;
-    for (long polls = 0; ::flock(folder, LOCK_EX | LOCK_NB) != 0; ++polls, ++heldPolls) {
+    while (::flock(folder, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK && errno != EINTR)
             return "the lock could not be taken";
         const auto now = std::chrono::steady_clock::now();
-        // The lock has changed hands when another holder is listed, or none.
-        if (polls % kPollsBetweenHolderLooks == 0) {
-            if (const pid_t holder = holderOf(folder); holder != lastHolder || holder == 0) {
-                lastHolder = holder;
-                heldSince = now;
-                heldPolls = 0;
-            }
-        }
-        if (now - heldSince >= FileLock::kLongestWait && heldPolls >= kLeastPolls)
-            return "held by one writer past the longest wait";
         if (const auto change = changedAt(folder); change != lastChange) {
             lastChange = change;
             quietSince = now;
@@ -111,14 +97,17 @@ GiveUp lockWithin(int folder) {
         const auto quiet = now - quietSince;
         if (quiet >= FileLock::kRunningHolderBound)
             return "held by a writer that runs but changes nothing";
-        // A holder is taken for stalled only when it is seen holding and not running twice in a
-        // row: one that let go since the lock was tried is no longer listed, and one look alone
-        // may fall on a waiter the machine did not run for a while.
-        const pid_t holder = quiet >= FileLock::kWaitBound ? holderOf(folder) : 0;
-        const bool stalled = holder != 0 && !isRunning(holder);
-        if (stalled && holder == stalledHolder)
-            return "held by a writer that has stalled";
-        stalledHolder = stalled ? holder : 0;
+        // A holder is taken for stalled only when it is seen holding and not running at two
+        // looks in a row: one that let go since the lock was tried is no longer listed, and one
+        // look alone may fall on a waiter the machine did not run for a while.
+        if (quiet >= FileLock::kWaitBound && now >= nextLook) {
+            const pid_t holder = holderOf(folder);
+            const bool stalled = holder != 0 && !isRunning(holder);
+            if (stalled && holder == stalledHolder)
+                return "held by a writer that has stalled";
+            stalledHolder = stalled ? holder : 0;
+            nextLook = now + kTimeBetweenLooks;
+        }
         std::this_thread::sleep_for(kPollInterval);
     }
     return nullptr;

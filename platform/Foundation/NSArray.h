@@ -13,7 +13,6 @@ class NSArray : public NSObject {
     const id& objectAtIndex(std::size_t index) const { return objects_.at(index); }
     const std::vector<id>& objects() const { return objects_; }
 
-    std::string className() const override { return "NSArray"; }
     bool isEqual(const NSObject& other) const override;
 
   protected:
@@ -25,5 +24,4 @@ class NSMutableArray final : public NSArray {
     using NSArray::NSArray;
     void addObject(id object) { objects_.push_back(std::move(object)); }
     void removeAllObjects() { objects_.clear(); }
-    std::string className() const override { return "NSMutableArray"; }
 };

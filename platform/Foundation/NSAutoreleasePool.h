@@ -6,5 +6,4 @@
 class NSAutoreleasePool final : public NSObject {
   public:
     void drain() {}
-    std::string className() const override { return "NSAutoreleasePool"; }
 };

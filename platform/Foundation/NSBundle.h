@@ -21,8 +21,6 @@ class NSBundle final : public NSObject {
     // A new instance of NSPrincipalClass, or nothing.
     Ref<NSObject> principalInstance() const;
 
-    std::string className() const override { return "NSBundle"; }
-
     NSBundle(std::string path, Ref<NSDictionary> info)
         : path_(std::move(path)), info_(std::move(info)) {}
 

@@ -14,7 +14,6 @@ class NSData final : public NSObject {
     const std::string& bytes() const { return bytes_; }
     std::size_t length() const { return bytes_.size(); }
 
-    std::string className() const override { return "NSData"; }
     bool isEqual(const NSObject& other) const override;
 
   private:

@@ -14,7 +14,6 @@ class NSDate final : public NSObject {
 
     double timeIntervalSinceReferenceDate() const { return seconds_; }
 
-    std::string className() const override { return "NSDate"; }
     bool isEqual(const NSObject& other) const override;
 
   private:

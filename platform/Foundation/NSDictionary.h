@@ -45,7 +45,6 @@ class NSDictionary : public NSObject {
     // same folder when asked. True when the file was written.
     bool writeToFileAtomically(std::string_view path, bool atomically) const;
 
-    std::string className() const override { return "NSDictionary"; }
     bool isEqual(const NSObject& other) const override;
 
   protected:
@@ -60,6 +59,4 @@ class NSMutableDictionary final : public NSDictionary {
 
     void setObjectForKey(id object, std::string key);
     void removeObjectForKey(std::string_view key);
-
-    std::string className() const override { return "NSMutableDictionary"; }
 };

@@ -15,8 +15,6 @@ class NSError final : public NSObject {
     const std::string& domain() const { return domain_; }
     long code() const { return code_; }
 
-    std::string className() const override { return "NSError"; }
-
   private:
     std::string domain_;
     long code_;

@@ -28,6 +28,4 @@ class NSFileCoordinator final : public NSObject {
     void coordinateWritingItemAtURLOptionsErrorByAccessor(
         const Ref<NSURL>& url, NSFileCoordinatorWritingOptions options, Ref<NSError>* outError,
         const std::function<void(const Ref<NSURL>& newURL)>& writer);
-
-    std::string className() const override { return "NSFileCoordinator"; }
 };

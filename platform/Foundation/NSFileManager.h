@@ -11,6 +11,4 @@ class NSFileManager final : public NSObject {
 
     // Whether anything stands at the device path: a file, a folder or a link.
     bool fileExistsAtPath(std::string_view path) const;
-
-    std::string className() const override { return "NSFileManager"; }
 };

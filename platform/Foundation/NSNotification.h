@@ -10,7 +10,6 @@ class NSNotification final : public NSObject {
         : name_(std::move(name)), object_(std::move(object)) {}
     const std::string& name() const { return name_; }
     const id& object() const { return object_; }
-    std::string className() const override { return "NSNotification"; }
 
   private:
     std::string name_;

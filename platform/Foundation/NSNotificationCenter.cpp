@@ -10,23 +10,21 @@ Ref<NSNotificationCenter> NSNotificationCenter::defaultCenter() {
     return center;
 }
 
-void NSNotificationCenter::addObserver(const void* observer, Handler handler, std::string name,
-                                       const void* object) {
-    registrations_.push_back({observer, std::move(handler), std::move(name), object});
+id NSNotificationCenter::addObserverForNameObjectQueueUsingBlock(std::string name, const id& object,
+                                                                 const id&, Handler block) {
+    auto observer = std::make_shared<NSObject>();
+    registrations_.push_back({observer.get(), std::move(block), std::move(name), object.get()});
+    return observer;
 }
 
-void NSNotificationCenter::removeObserver(const void* observer, std::string_view name,
-                                          const void* object) {
-    std::erase_if(registrations_, [&](const Registration& entry) {
-        return entry.observer == observer && (name.empty() || entry.name == name) &&
-               (!object || entry.object == object);
-    });
+void NSNotificationCenter::removeObserver(const id& observer) {
+    std::erase_if(registrations_,
+                  [&](const Registration& entry) { return entry.observer == observer.get(); });
 }
 
-void NSNotificationCenter::postNotificationName(std::string name, id object) {
+void NSNotificationCenter::postNotificationNameObject(std::string name, id object) {
     auto notification = std::make_shared<NSNotification>(std::move(name), std::move(object));
-    std::weak_ptr<NSNotificationCenter> center =
-        std::static_pointer_cast<NSNotificationCenter>(shared_from_this());
+    std::weak_ptr<NSNotificationCenter> center = retained(this);
     platform::RunLoop::main().perform([center, notification] {
         auto self = center.lock();
         if (!self)

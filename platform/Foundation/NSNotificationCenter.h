@@ -14,21 +14,21 @@ class NSNotificationCenter final : public NSObject {
 
     static Ref<NSNotificationCenter> defaultCenter();
 
-    // The observer is a key for removal; it is not retained.
-    void addObserver(const void* observer, Handler handler, std::string name, const void* object);
-    // An empty name removes every registration of the observer.
-    void removeObserver(const void* observer, std::string_view name, const void* object);
-    void postNotificationName(std::string name, id object);
+    // Runs the block for every post of the name (any name when empty) by the object (any when
+    // nil), in a turn of the main run loop whatever the queue. The object is not retained. The
+    // returned observer stands for the registration until it is removed.
+    id addObserverForNameObjectQueueUsingBlock(std::string name, const id& object, const id& queue,
+                                               Handler block);
+    void removeObserver(const id& observer);
+    void postNotificationNameObject(std::string name, id object);
     std::size_t observerCount(std::string_view name) const;
-
-    std::string className() const override { return "NSNotificationCenter"; }
 
   private:
     struct Registration {
-        const void* observer;
+        const NSObject* observer;
         Handler handler;
         std::string name;
-        const void* object;
+        const NSObject* object;
     };
     std::vector<Registration> registrations_;
 };

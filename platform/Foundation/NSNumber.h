@@ -19,7 +19,6 @@ class NSNumber final : public NSObject {
     Kind kind() const { return kind_; }
     uint64_t unsignedLongLongValue() const;
 
-    std::string className() const override { return "NSNumber"; }
     bool boolValue() const override;
     // Keeps the low 32 bits, as Foundation does: 2 + 2^32 reads as 2.
     int32_t intValue() const override;

@@ -22,7 +22,9 @@ class NSObject : public std::enable_shared_from_this<NSObject> {
     NSObject& operator=(const NSObject&) = delete;
     virtual ~NSObject() = default;
 
-    virtual std::string className() const { return "NSObject"; }
+    // The class's name, as the runtime knows every class's: its own name, whichever class of the
+    // platform or of a bundle it is.
+    std::string className() const;
     virtual bool respondsToSelector(std::string_view selector) const;
 
     // Foundation's scalar conversions, answered by NSNumber and NSString.
@@ -34,6 +36,12 @@ class NSObject : public std::enable_shared_from_this<NSObject> {
 
     virtual bool isEqual(const NSObject& other) const { return this == &other; }
 };
+
+// A strong reference to the object as the class the caller sees it as, as `self` is inside
+// one of its methods.
+template <typename T> Ref<T> retained(T* object) {
+    return std::static_pointer_cast<T>(object->shared_from_this());
+}
 
 // Casts a generic reference to a platform class, nothing when it is of another kind.
 template <typename T> Ref<T> objc_cast(const id& object) {

@@ -15,8 +15,6 @@ class NSSet final : public NSObject {
     // One of the members, or nothing for an empty set.
     id anyObject() const { return objects_.empty() ? nullptr : objects_.front(); }
 
-    std::string className() const override { return "NSSet"; }
-
   private:
     std::vector<id> objects_;
 };

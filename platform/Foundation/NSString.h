@@ -15,7 +15,6 @@ class NSString final : public NSObject {
     std::size_t length() const { return value_.size(); }
     bool isEqualToString(std::string_view other) const { return value_ == other; }
 
-    std::string className() const override { return "NSString"; }
     // As Foundation: skips leading white space, an optional sign and zeros, then Y, y, T, t or
     // a digit 1 to 9 make the string true.
     bool boolValue() const override;

@@ -23,8 +23,6 @@ class NSTimer final : public NSObject {
     bool isValid() const { return valid_; }
     void invalidate();
 
-    std::string className() const override { return "NSTimer"; }
-
     NSTimer(double interval, id userInfo, bool repeats)
         : interval_(interval), userInfo_(std::move(userInfo)), repeats_(repeats) {}
 

@@ -20,7 +20,6 @@ class NSURL final : public NSObject {
     // A file URL's path, unescaped; empty for any other URL.
     std::string path() const;
 
-    std::string className() const override { return "NSURL"; }
     bool isEqual(const NSObject& other) const override;
 
     explicit NSURL(std::string text) : text_(std::move(text)) {}

@@ -21,7 +21,6 @@ class NSUserDefaults final : public NSObject {
     bool synchronize();
 
     const std::string& suiteName() const { return suite_; }
-    std::string className() const override { return "NSUserDefaults"; }
 
   private:
     std::string suite_;

@@ -6,6 +6,7 @@
 #include <Device/Recorder.h>
 #include <Foundation/NSNumber.h>
 #include <Foundation/NSString.h>
+#include <runtime/objc.h>
 
 #include <iostream>
 #include <map>
@@ -143,6 +144,12 @@ void PSListController::setPreferenceValueSpecifier(id value, const PSSpecifier& 
                                              notification, nullptr, nullptr, true);
 }
 
-bool PSListController::performActionForSpecifier(const std::string&, PSSpecifier*) {
-    return false;
+bool PSListController::performActionForSpecifier(const std::string& action,
+                                                 PSSpecifier* specifier) {
+    using Action = void (*)(NSObject*, SEL, PSSpecifier*);
+    IMP method = class_getMethodImplementation(objc_getClass(className().c_str()), action.c_str());
+    if (!method)
+        return false;
+    reinterpret_cast<Action>(method)(this, action.c_str(), specifier);
+    return true;
 }

@@ -31,14 +31,12 @@ class PSListController : public UIViewController {
 
     id readPreferenceValue(const PSSpecifier& specifier) const;
     void setPreferenceValueSpecifier(id value, const PSSpecifier& specifier);
-    // A button row's action, by the name its specifier gives; false when the controller has
-    // no such action.
-    virtual bool performActionForSpecifier(const std::string& action, PSSpecifier* specifier);
+    // A button row's action: the controller's method of the selector its specifier gives, looked
+    // up in the runtime's method table of the controller's class; false when it has none.
+    bool performActionForSpecifier(const std::string& action, PSSpecifier* specifier);
 
     const std::string& bundlePath() const { return bundlePath_; }
     void setBundlePath(std::string path) { bundlePath_ = std::move(path); }
-
-    std::string className() const override { return "PSListController"; }
 
   protected:
     Ref<NSArray> _specifiers;

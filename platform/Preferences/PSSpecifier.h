@@ -44,8 +44,6 @@ class PSSpecifier final : public NSObject {
     Ref<NSObject> target() const { return target_.lock(); }
     void setTarget(const Ref<NSObject>& target) { target_ = target; }
 
-    std::string className() const override { return "PSSpecifier"; }
-
   private:
     std::weak_ptr<NSObject> target_;
     std::string name_;

@@ -13,8 +13,6 @@ class PSTableCell final : public NSObject {
     const id& value() const { return value_; }
     void setValue(id value) { value_ = std::move(value); }
 
-    std::string className() const override { return "PSTableCell"; }
-
   private:
     Ref<PSSpecifier> specifier_;
     id value_;

@@ -37,8 +37,6 @@ class SLComposeViewController final : public UIViewController {
     const std::string& initialText() const { return text_; }
     const std::vector<Ref<NSURL>>& urls() const { return urls_; }
 
-    std::string className() const override { return "SLComposeViewController"; }
-
     explicit SLComposeViewController(std::string service) : service_(std::move(service)) {}
 
   private:

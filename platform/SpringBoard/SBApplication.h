@@ -8,7 +8,6 @@ class SBApplication final : public NSObject {
     explicit SBApplication(Ref<NSString> bundleIdentifier)
         : bundleIdentifier_(std::move(bundleIdentifier)) {}
     const Ref<NSString>& bundleIdentifier() const { return bundleIdentifier_; }
-    std::string className() const override { return "SBApplication"; }
 
   private:
     Ref<NSString> bundleIdentifier_;

@@ -7,5 +7,4 @@ class SBAwayController final : public NSObject {
   public:
     static Ref<SBAwayController> sharedAwayController();
     bool isLocked() const;
-    std::string className() const override { return "SBAwayController"; }
 };

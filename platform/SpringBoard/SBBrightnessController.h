@@ -7,5 +7,4 @@ class SBBrightnessController final : public NSObject {
   public:
     static Ref<SBBrightnessController> sharedBrightnessController();
     void setBrightnessLevel(float level);
-    std::string className() const override { return "SBBrightnessController"; }
 };

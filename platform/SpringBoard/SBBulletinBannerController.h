@@ -18,6 +18,4 @@ class SBBulletinBannerController final : public NSObject {
                                                                 long feed, bool playLightsAndSirens,
                                                                 std::function<void()> reply);
     bool respondsToSelector(std::string_view selector) const override;
-
-    std::string className() const override { return "SBBulletinBannerController"; }
 };

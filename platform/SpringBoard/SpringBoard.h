@@ -10,6 +10,4 @@ class SpringBoard final : public UIApplication {
 
     void frontDisplayDidChange();
     void frontDisplayDidChange(id display);
-
-    std::string className() const override { return "SpringBoard"; }
 };

@@ -33,14 +33,14 @@ std::string UIActionSheet::buttonTitleAtIndex(long index) const {
 void UIActionSheet::showInView(const Ref<UIView>& view) {
     visible_ = true;
     superview_ = view;
-    onScreen() = std::static_pointer_cast<UIActionSheet>(shared_from_this());
+    onScreen() = retained(this);
 }
 
 void UIActionSheet::dismissWithClickedButtonIndexAnimated(long index, bool) {
     if (!visible_)
         return;
     visible_ = false;
-    auto self = std::static_pointer_cast<UIActionSheet>(shared_from_this());
+    auto self = retained(this);
     if (onScreen() == self)
         onScreen().reset();
     if (auto delegate = std::dynamic_pointer_cast<UIActionSheetDelegate>(delegate_.lock()))

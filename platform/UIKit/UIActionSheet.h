@@ -34,8 +34,6 @@ class UIActionSheet final : public NSObject {
     // The sheet on screen in this process, if any.
     static Ref<UIActionSheet> visibleSheet();
 
-    std::string className() const override { return "UIActionSheet"; }
-
     UIActionSheet(std::string title, std::weak_ptr<NSObject> delegate)
         : title_(std::move(title)), delegate_(std::move(delegate)) {}
 

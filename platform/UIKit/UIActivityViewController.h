@@ -15,7 +15,6 @@ class UIActivityViewController final : public UIViewController {
     }
     const std::vector<id>& activityItems() const { return items_; }
     std::size_t applicationActivities() const { return activities_.size(); }
-    std::string className() const override { return "UIActivityViewController"; }
 
   private:
     std::vector<id> items_;

@@ -28,8 +28,6 @@ class UIAlertView final : public NSObject {
     std::size_t numberOfButtons() const;
     bool isVisible() const { return visible_; }
 
-    std::string className() const override { return "UIAlertView"; }
-
   private:
     std::optional<std::string> title_, message_, cancelButtonTitle_;
     std::vector<std::string> otherButtonTitles_;

@@ -15,8 +15,8 @@ Ref<UIApplication> UIApplication::sharedApplication() {
     return application;
 }
 
-long UIApplication::statusBarOrientation() const {
-    return platform::Device::profile().interfaceOrientation;
+UIInterfaceOrientation UIApplication::statusBarOrientation() const {
+    return static_cast<UIInterfaceOrientation>(platform::Device::profile().interfaceOrientation);
 }
 
 Ref<SBApplication> UIApplication::_accessibilityFrontMostApplication() const {

@@ -6,6 +6,16 @@
 #include <string>
 #include <vector>
 
+// The interface turned with the device: an interface in landscape right is what a device in
+// landscape left shows, so the two share their values.
+enum UIInterfaceOrientation : long {
+    UIInterfaceOrientationUnknown = 0,
+    UIInterfaceOrientationPortrait = 1,
+    UIInterfaceOrientationPortraitUpsideDown = 2,
+    UIInterfaceOrientationLandscapeLeft = 4,
+    UIInterfaceOrientationLandscapeRight = 3,
+};
+
 class NSURL;
 class SBApplication;
 class UIWindow;
@@ -16,7 +26,7 @@ class UIApplication : public NSObject {
 
     // The interface orientation, 1 to 4: it follows the device while the device stands upright
     // or on its side, and stays when the device lies flat.
-    long statusBarOrientation() const;
+    UIInterfaceOrientation statusBarOrientation() const;
     Ref<UIWindow> keyWindow() const { return keyWindow_.lock(); }
     // The process's windows that have been shown and are still alive, hidden ones included,
     // back to front: by level, and within a level the last shown last.
@@ -32,8 +42,6 @@ class UIApplication : public NSObject {
     // Hands the URL to the application that handles it, through the device; false, and
     // nothing opened, for no URL or a scheme no application handles.
     bool openURL(const Ref<NSURL>& url);
-
-    std::string className() const override { return "UIApplication"; }
 
   private:
     std::weak_ptr<UIWindow> keyWindow_;

@@ -9,7 +9,6 @@ class UIBarButtonItem final : public NSObject {
         return std::make_shared<UIBarButtonItem>(std::move(view));
     }
     const Ref<UIView>& customView() const { return customView_; }
-    std::string className() const override { return "UIBarButtonItem"; }
 
   private:
     Ref<UIView> customView_;

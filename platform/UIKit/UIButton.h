@@ -31,8 +31,6 @@ class UIButton final : public UIView {
     const Ref<UIImage>& backgroundImage() const { return backgroundImage_; }
     UIButtonType buttonType() const { return type_; }
 
-    std::string className() const override { return "UIButton"; }
-
     explicit UIButton(UIButtonType type) : type_(type) {}
 
   private:

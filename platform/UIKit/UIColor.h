@@ -12,7 +12,6 @@ class UIColor final : public NSObject {
     static Ref<UIColor> clearColor() { return std::make_shared<UIColor>("clear"); }
 
     const std::string& name() const { return name_; }
-    std::string className() const override { return "UIColor"; }
 
   private:
     std::string name_;

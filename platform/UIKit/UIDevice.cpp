@@ -17,8 +17,8 @@ float UIDevice::_backlightLevel() const {
     return platform::Backlight::shared().level();
 }
 
-long UIDevice::orientation() const {
-    return platform::Device::profile().orientation;
+UIDeviceOrientation UIDevice::orientation() const {
+    return static_cast<UIDeviceOrientation>(platform::Device::profile().orientation);
 }
 
 UIUserInterfaceIdiom UIDevice::userInterfaceIdiom() const {

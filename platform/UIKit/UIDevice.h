@@ -4,15 +4,22 @@
 
 enum UIUserInterfaceIdiom : long { UIUserInterfaceIdiomPhone = 0, UIUserInterfaceIdiomPad = 1 };
 
+enum UIDeviceOrientation : long {
+    UIDeviceOrientationUnknown = 0,
+    UIDeviceOrientationPortrait = 1,
+    UIDeviceOrientationPortraitUpsideDown = 2,
+    UIDeviceOrientationLandscapeLeft = 3, // the home button on the right
+    UIDeviceOrientationLandscapeRight = 4,
+    UIDeviceOrientationFaceUp = 5,
+    UIDeviceOrientationFaceDown = 6,
+};
+
 class UIDevice final : public NSObject {
   public:
     static Ref<UIDevice> currentDevice();
 
     // The private reading of the backlight level in force.
     float _backlightLevel() const;
-    // 1 portrait, 2 upside down, 3 and 4 landscape, 5 face up, 6 face down.
-    long orientation() const;
+    UIDeviceOrientation orientation() const;
     UIUserInterfaceIdiom userInterfaceIdiom() const;
-
-    std::string className() const override { return "UIDevice"; }
 };

@@ -2,7 +2,5 @@
 
 #include <Foundation/NSObject.h>
 
-class UIEvent final : public NSObject {
-  public:
-    std::string className() const override { return "UIEvent"; }
-};
+// The event a touch belongs to; it carries nothing the system reads.
+class UIEvent final : public NSObject {};

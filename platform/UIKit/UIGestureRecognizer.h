@@ -35,7 +35,6 @@ class UIGestureRecognizer : public NSObject {
     std::function<void()> onRecognized;
 
     void attachTo(UIView* view) { view_ = view; }
-    std::string className() const override { return "UIGestureRecognizer"; }
 
   protected:
     template <typename Target>

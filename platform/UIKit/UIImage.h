@@ -12,7 +12,6 @@ class UIImage final : public NSObject {
 
     CGSize size() const { return size_; }
     const std::string& path() const { return path_; }
-    std::string className() const override { return "UIImage"; }
 
     UIImage(std::string path, CGSize size) : path_(std::move(path)), size_(size) {}
 

@@ -21,8 +21,7 @@ void UILongPressGestureRecognizer::touchBegan(const UITouch& touch) {
     tracking_ = true;
     setState(UIGestureRecognizerStatePossible);
     start_ = touch.windowLocation();
-    std::weak_ptr<UILongPressGestureRecognizer> weak =
-        std::static_pointer_cast<UILongPressGestureRecognizer>(shared_from_this());
+    std::weak_ptr<UILongPressGestureRecognizer> weak = retained(this);
     timer_ = platform::RunLoop::main().addTimer(minimumPressDuration_, false, [weak] {
         if (auto self = weak.lock())
             self->recognize();

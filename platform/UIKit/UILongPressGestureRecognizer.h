@@ -30,8 +30,6 @@ class UILongPressGestureRecognizer final : public UIGestureRecognizer {
     // for a view that lies outside its windows, such as a navigation bar's button.
     void holdAndLift();
 
-    std::string className() const override { return "UILongPressGestureRecognizer"; }
-
   private:
     void recognize();
     void finish(UIGestureRecognizerState state);

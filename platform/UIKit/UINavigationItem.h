@@ -10,7 +10,6 @@ class UINavigationItem final : public NSObject {
     void setTitle(std::string title) { title_ = std::move(title); }
     const Ref<UIBarButtonItem>& rightBarButtonItem() const { return right_; }
     void setRightBarButtonItem(Ref<UIBarButtonItem> item) { right_ = std::move(item); }
-    std::string className() const override { return "UINavigationItem"; }
 
   private:
     std::string title_;

@@ -15,8 +15,9 @@ Ref<UIScreen> UIScreen::mainScreen() {
 
 CGRect UIScreen::bounds() const {
     const auto& profile = platform::Device::profile();
-    long orientation = UIApplication::sharedApplication()->statusBarOrientation();
-    bool landscape = orientation == 3 || orientation == 4;
+    auto orientation = UIApplication::sharedApplication()->statusBarOrientation();
+    bool landscape = orientation == UIInterfaceOrientationLandscapeLeft ||
+                     orientation == UIInterfaceOrientationLandscapeRight;
     if (landscape && kCFCoreFoundationVersionNumber >= kIOS8)
         return CGRectMake(0, 0, profile.screenHeight, profile.screenWidth);
     return CGRectMake(0, 0, profile.screenWidth, profile.screenHeight);

@@ -9,5 +9,4 @@ class UIScreen final : public NSObject {
     // From iOS 8 on the bounds follow the interface orientation; before, they stay portrait.
     CGRect bounds() const;
     double scale() const;
-    std::string className() const override { return "UIScreen"; }
 };

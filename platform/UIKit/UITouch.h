@@ -23,8 +23,6 @@ class UITouch final : public NSObject {
     }
     CGPoint windowLocation() const { return location_; }
 
-    std::string className() const override { return "UITouch"; }
-
   private:
     UIWindow* window_;
     CGPoint location_;

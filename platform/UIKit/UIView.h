@@ -47,8 +47,6 @@ class UIView : public NSObject {
     };
     const HandedOn& handedOn() const { return handedOn_; }
 
-    std::string className() const override { return "UIView"; }
-
   private:
     CGRect frame_;
     Ref<UIColor> backgroundColor_;

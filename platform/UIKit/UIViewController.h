@@ -21,8 +21,6 @@ class UIViewController : public NSObject {
     Ref<UIViewController> parentController() const { return parent_.lock(); }
     void setParentController(const Ref<UIViewController>& parent) { parent_ = parent; }
 
-    std::string className() const override { return "UIViewController"; }
-
   private:
     Ref<UINavigationItem> navigationItem_ = std::make_shared<UINavigationItem>();
     Ref<UIViewController> presented_;

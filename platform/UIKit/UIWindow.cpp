@@ -17,7 +17,7 @@ uint64_t& showCounter() {
 
 void UIWindow::putOnScreen() {
     order_ = ++showCounter();
-    auto self = std::static_pointer_cast<UIWindow>(shared_from_this());
+    auto self = retained(this);
     auto& windows = screenWindows();
     std::erase_if(windows, [](const auto& window) { return window.expired(); });
     if (std::none_of(windows.begin(), windows.end(),
@@ -27,8 +27,7 @@ void UIWindow::putOnScreen() {
 
 void UIWindow::makeKeyAndVisible() {
     setHidden(false);
-    UIApplication::sharedApplication()->setKeyWindow(
-        std::static_pointer_cast<UIWindow>(shared_from_this()));
+    UIApplication::sharedApplication()->setKeyWindow(retained(this));
 }
 
 bool UIWindow::isKeyWindow() const {

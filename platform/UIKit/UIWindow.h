@@ -24,8 +24,6 @@ class UIWindow : public UIView {
     bool isKeyWindow() const;
     void setHidden(bool hidden) override;
 
-    std::string className() const override { return "UIWindow"; }
-
   private:
     friend class UIApplication;
     void putOnScreen();

@@ -68,4 +68,8 @@ Class registerClass(const std::string& name, std::map<std::string, IMP, std::les
     return slot.get();
 }
 
+void registerBundleClass(const std::string& name, Methods methods) {
+    registerClass(name, std::move(methods));
+}
+
 } // namespace platform::runtime

@@ -133,6 +133,33 @@ class RefusalTest(ServerCase):
         self.assertNotIn("file", self.server.get("/script"))
         self.assertEqual(self.server.post("/command", {"line": "plist set ../../etc/x k -bool yes"})["exit"], 2)
 
+    def test_update_streams_are_bounded_and_a_closed_one_frees_its_place(self):
+        def open_stream():
+            connection = socket.create_connection(("127.0.0.1", self.server.port), timeout=LIMIT)
+            connection.sendall(f"GET /events HTTP/1.1\r\nHost: {self.server.host}\r\n\r\n".encode())
+            head = b""
+            while b"\r\n" not in head:
+                head += connection.recv(1)
+            return connection, int(head.split(b" ")[1])
+
+        streams = [open_stream() for _ in range(6)]
+        self.assertEqual([status for _, status in streams], [200] * 6)
+        extra, status = open_stream()
+        extra.close()
+        self.assertEqual(status, 503)
+        self.assertEqual(self.server.raw("GET", "/state", {"Host": self.server.host})[0], 200)
+        streams.pop()[0].close()
+        deadline = time.monotonic() + LIMIT
+        while True:
+            again, status = open_stream()
+            again.close()
+            if status == 200 or time.monotonic() > deadline:
+                break
+            time.sleep(0.1)
+        self.assertEqual(status, 200)
+        for connection, _ in streams:
+            connection.close()
+
     def test_only_the_loopback_address_listens(self):
         with self.assertRaises(OSError):
             self.server.raw("GET", "/state", {"Host": self.server.host}, address="127.0.0.2")

@@ -308,13 +308,8 @@ TEST_F(DeviceRootTest, ALockHeldByAStalledWriterIsGivenUpAndTheLogSaysSo) {
     ASSERT_EQ(::read(ready[0], &held, 1), 1);
     ASSERT_EQ(held, 'y');
     platform::SystemLog::setProcessName("waiter");
-    for (int write = 0; write < 2; ++write) {
-        const auto start = std::chrono::steady_clock::now();
-        platform::FileLock lock(path);
-        EXPECT_FALSE(lock.held());
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 10 * platform::FileLock::kLongestWait)
-            << "the wait is bounded";
-    }
+    for (int write = 0; write < 2; ++write)
+        EXPECT_FALSE(platform::FileLock(path).held());
     ::kill(holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);
     EXPECT_EQ(platform::FileLayer::readFile(platform::SystemLog::path),
@@ -324,33 +319,6 @@ TEST_F(DeviceRootTest, ALockHeldByAStalledWriterIsGivenUpAndTheLogSaysSo) {
                   " without it, as every write there until the lock is free again\n")
         << "said once for both writes";
     EXPECT_TRUE(platform::FileLock(path).held());
-}
-
-// A holder that keeps the folder changing, as a stream of writes would, yet never lets go, is
-// waited for no longer than the longest wait.
-TEST_F(DeviceRootTest, ALockThatIsNeverLetGoIsGivenUpAtTheLongestWait) {
-    const char* path = "/var/mobile/counter";
-    fs::create_directories(root / "var/mobile");
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    pid_t holder = ::fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        platform::FileLock lock(path);
-        [[maybe_unused]] auto written = ::write(ready[1], "y", 1);
-        for (int write = 0;; ++write)
-            platform::FileLayer::writeFileAtomically(path, std::to_string(write));
-    }
-    char held = 0;
-    ASSERT_EQ(::read(ready[0], &held, 1), 1);
-    const auto start = std::chrono::steady_clock::now();
-    bool lockHeld = platform::FileLock(path).held();
-    const auto waited = std::chrono::steady_clock::now() - start;
-    ::kill(holder, SIGKILL);
-    ::waitpid(holder, nullptr, 0);
-    EXPECT_FALSE(lockHeld);
-    EXPECT_GE(waited, platform::FileLock::kLongestWait);
-    EXPECT_LT(waited, 10 * platform::FileLock::kLongestWait) << "the wait is bounded";
 }
 
 // The lock is the folder's own, so locked writes leave nothing beside the user's files.

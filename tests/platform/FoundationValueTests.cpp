@@ -269,3 +269,20 @@ TEST(NSObjectTest, PlainObjectsAnswerNothing) {
 }
 
 } // namespace
+
+namespace halvio_test {
+class NamespacedClass final : public NSObject {};
+} // namespace halvio_test
+
+namespace {
+class HiddenClass final : public NSObject {};
+} // namespace
+
+// The runtime knows a class by its own name, wherever the class is declared.
+TEST(NSObjectTest, ClassNameIsTheClassesOwnName) {
+    EXPECT_EQ(std::make_shared<NSObject>()->className(), "NSObject");
+    EXPECT_EQ(NSString::stringWithString("a")->className(), "NSString");
+    EXPECT_EQ(NSMutableDictionary::dictionary()->className(), "NSMutableDictionary");
+    EXPECT_EQ(std::make_shared<halvio_test::NamespacedClass>()->className(), "NamespacedClass");
+    EXPECT_EQ(std::make_shared<HiddenClass>()->className(), "HiddenClass");
+}

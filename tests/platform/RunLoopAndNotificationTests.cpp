@@ -253,18 +253,23 @@ class NotificationCenterTest : public PlatformTest {
         };
     }
 
+    // A block registered for the name, by the object when one is given.
+    id observe(const char* name, NSNotificationCenter::Handler block, const id& object = nullptr) {
+        return center->addObserverForNameObjectQueueUsingBlock(name, object, nullptr,
+                                                               std::move(block));
+    }
+
     Ref<NSNotificationCenter> center = std::make_shared<NSNotificationCenter>();
     std::vector<std::string> calls;
-    int first = 0, second = 0, third = 0;
+    int first = 0; // a Darwin observer's key
 };
 
 TEST_F(NotificationCenterTest, APostIsDeliveredThroughTheRunLoopWithItsObject) {
     id object = NSString::stringWithString("sender");
     Ref<NSNotification> received;
-    center->addObserver(
-        &first, [&](const Ref<NSNotification>& notification) { received = notification; },
-        "reloadPrefs", nullptr);
-    center->postNotificationName("reloadPrefs", object);
+    observe("reloadPrefs",
+            [&](const Ref<NSNotification>& notification) { received = notification; });
+    center->postNotificationNameObject("reloadPrefs", object);
     EXPECT_EQ(received, nullptr);
     RunLoop::main().runUntilIdle();
     ASSERT_NE(received, nullptr);
@@ -275,42 +280,40 @@ TEST_F(NotificationCenterTest, APostIsDeliveredThroughTheRunLoopWithItsObject) {
 TEST_F(NotificationCenterTest, ObserversAreChosenByNameAndObject) {
     id mine = NSString::stringWithString("mine");
     id other = NSString::stringWithString("other");
-    center->addObserver(&first, record("by name"), "a", nullptr);
-    center->addObserver(&second, record("any name"), "", nullptr);
-    center->addObserver(&third, record("by object"), "a", mine.get());
-    center->postNotificationName("a", other);
-    center->postNotificationName("b", mine);
+    observe("a", record("by name"));
+    observe("", record("any name"));
+    observe("a", record("by object"), mine);
+    center->postNotificationNameObject("a", other);
+    center->postNotificationNameObject("b", mine);
     RunLoop::main().runUntilIdle();
     EXPECT_EQ(calls, (std::vector<std::string>{"by name:a", "any name:a", "any name:b"}));
 }
 
 TEST_F(NotificationCenterTest, ARemovedObserverIsNoLongerCalled) {
-    center->addObserver(&first, record("first"), "a", nullptr);
-    center->addObserver(&first, record("first"), "b", nullptr);
-    center->addObserver(&second, record("second"), "a", nullptr);
-    center->removeObserver(&first, "a", nullptr);
-    center->postNotificationName("a", nullptr);
-    center->postNotificationName("b", nullptr);
+    id firstA = observe("a", record("first"));
+    id firstB = observe("b", record("first"));
+    observe("a", record("second"));
+    center->removeObserver(firstA);
+    center->postNotificationNameObject("a", nullptr);
+    center->postNotificationNameObject("b", nullptr);
     RunLoop::main().runUntilIdle();
     EXPECT_EQ(calls, (std::vector<std::string>{"second:a", "first:b"}));
     calls.clear();
-    center->removeObserver(&first, "", nullptr);
-    center->postNotificationName("b", nullptr);
+    center->removeObserver(firstB);
+    center->postNotificationNameObject("b", nullptr);
     RunLoop::main().runUntilIdle();
     EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(NotificationCenterTest, AnObserverRemovedByAnEarlierHandlerOfTheSamePostIsNotCalled) {
-    center->addObserver(
-        &first,
-        [&](const Ref<NSNotification>&) {
-            calls.push_back("first");
-            center->removeObserver(&second, "", nullptr);
-        },
-        "a", nullptr);
-    center->addObserver(&second, record("second"), "a", nullptr);
-    center->addObserver(&third, record("third"), "a", nullptr);
-    center->postNotificationName("a", nullptr);
+    id secondObserver;
+    observe("a", [&](const Ref<NSNotification>&) {
+        calls.push_back("first");
+        center->removeObserver(secondObserver);
+    });
+    secondObserver = observe("a", record("second"));
+    observe("a", record("third"));
+    center->postNotificationNameObject("a", nullptr);
     RunLoop::main().runUntilIdle();
     EXPECT_EQ(calls, (std::vector<std::string>{"first", "third:a"}));
 }
@@ -320,8 +323,8 @@ TEST_F(NotificationCenterTest, LocalPostsStayOutOfTheDarwinCentre) {
     CFNotificationCenterAddObserver(CFNotificationCenterGetDarwinNotifyCenter(), &first,
                                     recordDarwin, "reloadPrefs", nullptr,
                                     CFNotificationSuspensionBehaviorDeliverImmediately);
-    center->addObserver(&first, record("local"), "reloadPrefs", nullptr);
-    center->postNotificationName("reloadPrefs", nullptr);
+    observe("reloadPrefs", record("local"));
+    center->postNotificationNameObject("reloadPrefs", nullptr);
     RunLoop::main().runUntilIdle();
     EXPECT_EQ(calls, std::vector<std::string>{"local:reloadPrefs"});
     EXPECT_TRUE(darwinDeliveries.empty());
@@ -330,8 +333,8 @@ TEST_F(NotificationCenterTest, LocalPostsStayOutOfTheDarwinCentre) {
 }
 
 TEST_F(NotificationCenterTest, APostPendingWhenItsCentreGoesAwayIsDropped) {
-    center->addObserver(&first, record("first"), "a", nullptr);
-    center->postNotificationName("a", nullptr);
+    observe("a", record("first"));
+    center->postNotificationNameObject("a", nullptr);
     center.reset();
     RunLoop::main().runUntilIdle();
     EXPECT_TRUE(calls.empty());

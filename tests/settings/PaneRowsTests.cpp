@@ -322,12 +322,12 @@ TEST_F(SettingsTest, ADestroyedPaneStopsObservingAndALaterSwitchPostIsHarmless) 
     // The Darwin observer outlives the pane and still posts "reloadPrefs", which must reach no
     // pane that is gone.
     int heard = 0;
-    NSNotificationCenter::defaultCenter()->addObserver(
-        &heard, [&heard](const Ref<NSNotification>&) { ++heard; }, "reloadPrefs", nullptr);
+    id observer = NSNotificationCenter::defaultCenter()->addObserverForNameObjectQueueUsingBlock(
+        "reloadPrefs", nullptr, nullptr, [&heard](const Ref<NSNotification>&) { ++heard; });
     platform::DarwinNotifications::post(kSwitchOff);
     settle();
     EXPECT_EQ(heard, 1);
-    NSNotificationCenter::defaultCenter()->removeObserver(&heard, "", nullptr);
+    NSNotificationCenter::defaultCenter()->removeObserver(observer);
 }
 
 TEST_F(SettingsTest, APaneOpenedAgainIsRedrawnByTheSwitch) {

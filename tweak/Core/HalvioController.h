@@ -19,8 +19,6 @@ class HalvioController final : public NSObject {
     bool enable() const { return enable_; }
     void setEnable(bool value) { enable_ = value; }
 
-    std::string className() const override { return "HalvioController"; }
-
   private:
     Ref<NSUserDefaults> prefs_;
     bool prefsChangedFromSettings_ = false;

@@ -28,8 +28,6 @@ class BrightnessListener final : public NSObject, public LAListener {
                                                                    const std::string& name,
                                                                    const double* scale) override;
 
-    std::string className() const override { return "BrightnessListener"; }
-
   private:
     void step(float level) const;
 

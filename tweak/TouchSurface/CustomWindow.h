@@ -12,7 +12,6 @@ class CustomWindow final : public UIWindow {
     static Ref<CustomWindow> initWithFrame(CGRect frame) {
         return std::make_shared<CustomWindow>(frame);
     }
-    std::string className() const override { return "CustomWindow"; }
 };
 
 } // namespace halvio

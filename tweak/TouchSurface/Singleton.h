@@ -19,8 +19,6 @@ class Singleton final : public NSObject {
     const Ref<TouchView>& uv() const { return uv_; }
     void setUv(Ref<TouchView> view) { uv_ = std::move(view); }
 
-    std::string className() const override { return "Singleton"; }
-
   private:
     Ref<CustomWindow> cw_;
     Ref<TouchView> uv_;

@@ -29,25 +29,28 @@ bool horizontalMode() {
     return value && value->boolValue();
 }
 
-// Where the orientation comes from on this release; nothing below iOS 8.
-std::optional<long> currentOrientation() {
+// Where the orientation comes from on this release; nothing below iOS 8. The interface's is
+// taken as the device orientation that shows it, which has its value.
+std::optional<UIDeviceOrientation> currentOrientation() {
     if (isIOS8Release())
-        return UIApplication::sharedApplication()->statusBarOrientation();
+        return static_cast<UIDeviceOrientation>(
+            UIApplication::sharedApplication()->statusBarOrientation());
     if (kCFCoreFoundationVersionNumber >= kCFVersionIOS9)
         return UIDevice::currentDevice()->orientation();
     return std::nullopt;
 }
 
 // The change for a movement from P to C in the view's coordinates, by orientation and mode.
-std::optional<double> levelChange(long orientation, bool horizontal, CGPoint p, CGPoint c) {
+std::optional<double> levelChange(UIDeviceOrientation orientation, bool horizontal, CGPoint p,
+                                  CGPoint c) {
     switch (orientation) {
-    case 1:
+    case UIDeviceOrientationPortrait:
         return horizontal ? (c.x - p.x) / kHorizontalDivisor : (c.y - p.y) / kVerticalDivisor;
-    case 2:
+    case UIDeviceOrientationPortraitUpsideDown:
         return horizontal ? (p.x - c.x) / kHorizontalDivisor : (p.y - c.y) / kVerticalDivisor;
-    case 3:
+    case UIDeviceOrientationLandscapeLeft:
         return horizontal ? (c.y - p.y) / kHorizontalDivisor : (p.x - c.x) / kVerticalDivisor;
-    case 4:
+    case UIDeviceOrientationLandscapeRight:
         return horizontal ? (p.y - c.y) / kHorizontalDivisor : (c.x - p.x) / kVerticalDivisor;
     default:
         return std::nullopt;

@@ -20,8 +20,6 @@ class TouchView final : public UIView {
     void touchesEndedWithEvent(NSSet* touches, UIEvent* event) override;
     void touchesCancelledWithEvent(NSSet* touches, UIEvent* event) override;
 
-    std::string className() const override { return "TouchView"; }
-
   private:
     bool isTouched_ = false;
 };

@@ -29,10 +29,8 @@ class Halvio final : public NSObject, public LAListener {
     // Registers the one listener with Activator when the class is loaded.
     static void load();
 
-    std::string className() const override { return "Halvio"; }
-
   private:
-    Ref<Halvio> self() { return std::static_pointer_cast<Halvio>(shared_from_this()); }
+    Ref<Halvio> self() { return retained(this); }
     void armDismissTimer();
     void giveNotice();
 };
