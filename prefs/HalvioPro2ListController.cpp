@@ -42,8 +42,8 @@ Ref<HalvioPro2ListController> HalvioPro2ListController::self() {
     return retained(this);
 }
 
-void HalvioPro2ListController::init() {
-    PSListController::init();
+void HalvioPro2ListController::initInstance() {
+    PSListController::initInstance();
     auto center = NSNotificationCenter::defaultCenter();
     if (reloadObserver_)
         center->removeObserver(reloadObserver_);

@@ -13,7 +13,7 @@ class HalvioPro2ListController final : public PSListController, public UIActionS
   public:
     ~HalvioPro2ListController() override;
 
-    void init() override;
+    void initInstance() override;
     Ref<NSArray> specifiers() override;
     void reloadPrefs(const Ref<NSNotification>& notification);
 

@@ -76,14 +76,16 @@ using GiveUp = const char*;
 
 // Tries until the holder has changed nothing for the bound and is not running, or has changed
 // nothing for the longer bound whatever it does. Holders that keep writing are waited for,
-// however many there are: the lock is not fair, and a stream of short writes, or a holder the
-// machine is slow to schedule, must not push a writer past the bound and lose a write. The
+// however many there are, up to the longest wait: the lock is not fair, and a stream of short
+// writes, or a holder the machine is slow to schedule, must not push a writer past the bound
+// and lose a write. The
 // holder is looked up in /proc/locks, whose every read holds up every lock call on the
 // machine, so only every kTimeBetweenLooks once the folder has been quiet for the bound.
 GiveUp lockWithin(int folder) {
     constexpr auto kTimeBetweenLooks = std::chrono::milliseconds(10);
     auto lastChange = changedAt(folder);
-    auto quietSince = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
+    auto quietSince = start;
     auto nextLook = quietSince;
     pid_t stalledHolder = 0;
     while (::flock(folder, LOCK_EX | LOCK_NB) != 0) {
@@ -94,6 +96,8 @@ GiveUp lockWithin(int folder) {
             lastChange = change;
             quietSince = now;
         }
+        if (now - start >= FileLock::kLongestWait)
+            return "held past the longest wait";
         const auto quiet = now - quietSince;
         if (quiet >= FileLock::kRunningHolderBound)
             return "held by a writer that runs but changes nothing";

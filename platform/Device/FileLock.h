@@ -11,13 +11,16 @@ namespace platform {
 // stalled while holding the lock must not freeze the main thread of another process. Once the
 // folder has gone unchanged for kWaitBound while its holder sleeps or is stopped, or for
 // kRunningHolderBound while it runs, the caller goes on without the lock. Writers that keep
-// changing the folder are waited for, so that a stream of short writes loses none. The
+// changing the folder are waited for, so that a stream of short writes loses none, up to
+// kLongestWait in all: far beyond any queue of real writers, it still ends the wait on one that
+// keeps the lock and writes without end. The
 // device's log says so once: a process that has given up on a folder says nothing more of it until
 // it next holds that folder's lock.
 class FileLock final {
   public:
     static constexpr std::chrono::milliseconds kWaitBound{50};
     static constexpr std::chrono::milliseconds kRunningHolderBound{1000};
+    static constexpr std::chrono::milliseconds kLongestWait{10000};
 
     explicit FileLock(std::string_view devicePath);
     ~FileLock();

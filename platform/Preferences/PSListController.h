@@ -14,8 +14,10 @@
 // reload.
 class PSListController : public UIViewController {
   public:
-    // Runs once the controller is made, before it is shown.
-    virtual void init() {}
+    // The body of the controller's -init: runs once the controller is made (its bundle path and
+    // parent set), before it is shown. The static init… factories keep that name for
+    // themselves.
+    virtual void initInstance() {}
     // The rows; the base class asks for them whenever it needs them.
     virtual Ref<NSArray> specifiers();
     // Drops the rows, builds them afresh through specifiers and draws the table again, reading

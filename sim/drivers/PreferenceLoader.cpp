@@ -132,7 +132,7 @@ Ref<PSListController> PreferenceLoader::makeController(const Entry& entry,
     }
     controller->setBundlePath(path);
     controller->setParentController(parent);
-    controller->init();
+    controller->initInstance();
     return controller;
 }
 

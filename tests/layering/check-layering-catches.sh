@@ -13,6 +13,7 @@ failures=0
 # file to plant in | the line planted | what the check must say
 plants=(
     "switch/PaneURL.cpp|static bool planted = platform::FileLayer::fileExists(\"/x\");|names the platform's own namespace"
+    "tweak/Core/SettingsFile.cpp|using namespace platform;|names the platform's own namespace"
     "tweak/Core/BacklightAccess.cpp|#include <Device/FileLock.h>|includes a header of the device tree"
     "prefs/AuthorLinks.cpp|#include \"../sim/halvio/PropertyListJSON.h\"|includes a header outside its folder"
     "platform/UIKit/UIWindow.h|#include <Device/Backlight.h>|a framework's header includes a header of the device tree"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "springboard/OneCasePerProcess.h"
+#include "support/DeviceRoot.h"
 
 #include <Device/Device.h>
 #include <Device/PackageInstaller.h>
@@ -28,26 +29,8 @@ class StressTest : public ::testing::Test {
     static constexpr const char* kDomain = "com.tovalde.halviopro";
 
   protected:
-    // In memory where the host has it: every write flushes its file, and thousands of flushes
-    // to a disk would make the run wait on the disk rather than on the writers' contention.
-    static std::filesystem::path scratchFolder() {
-        std::error_code error;
-        if (std::filesystem::is_directory("/dev/shm", error) && ::access("/dev/shm", W_OK) == 0)
-            return "/dev/shm";
-        return std::filesystem::temp_directory_path();
-    }
-
     void SetUp() override {
-        std::string pattern = (scratchFolder() / "halvio-stress-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        ASSERT_EQ(platform::installPackage(HALVIO_PACKAGE_DIR, root), "");
-        platform::Device::configure(root, platform::DeviceProfile{});
-        std::filesystem::create_directories(root / "var/mobile/Library/Preferences");
-    }
-    void TearDown() override {
-        std::error_code error;
-        std::filesystem::remove_all(root, error);
+        device.installPackage().configure().makeFolder("/var/mobile/Library/Preferences");
     }
 
     // The device's log as the processes left it.
@@ -56,7 +39,10 @@ class StressTest : public ::testing::Test {
         return std::string(std::istreambuf_iterator<char>(log), {});
     }
 
-    std::filesystem::path root;
+    // In memory where the host has it: every write flushes its file, and thousands of flushes
+    // to a disk would make the run wait on the disk rather than on the writers' contention.
+    support::DeviceRoot device{"halvio-stress", support::DeviceRoot::scratchFolder()};
+    const std::filesystem::path root = device.path();
 };
 
 // Runs the body in a child process, whose exit status is the body's result; the child never

@@ -310,3 +310,32 @@ TEST_F(SpringBoardTest, StartUpRegistersBothStepListeners) {
     EXPECT_NE(std::find(names.begin(), names.end(), kUp), names.end());
     EXPECT_NE(std::find(names.begin(), names.end(), kDown), names.end());
 }
+
+struct MissingClassCase {
+    const char* name;
+    const char* missing;
+    std::vector<float> levels;
+    friend void PrintTo(const MissingClassCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class MissingBacklightClassTest : public SpringBoardTest,
+                                  public ::testing::WithParamInterface<MissingClassCase> {};
+
+// A release without one of the private classes gets what a message to nothing gives: no
+// reading is a level of 0, and no brightness controller sets nothing. The step is taken all
+// the same.
+TEST_P(MissingBacklightClassTest, TheStepGoesOnAsAMessageToNothingWould) {
+    profile.missing.insert(GetParam().missing);
+    profile.brightness = 0.5f;
+    setSetting("lumaStep", boolean(true));
+    boot();
+    EXPECT_EQ(send(kUp), true);
+    EXPECT_EQ(levels(), GetParam().levels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Classes, MissingBacklightClassTest,
+    ::testing::Values(MissingClassCase{"WithoutTheReading", "UIDevice", {0.0f + 0.05f}},
+                      MissingClassCase{
+                          "WithoutTheBrightnessController", "SBBrightnessController", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
