@@ -40,8 +40,8 @@ std::filesystem::path makeDevice() {
     }
     rootSlot() = pattern;
     std::atexit(removeRoot);
-    if (auto error = platform::installPackage(HALVIO_PACKAGE_DIR, rootSlot()); !error.empty())
-        fail(error.c_str());
+    if (auto installed = platform::installPackage(HALVIO_PACKAGE_DIR, rootSlot()); !installed)
+        fail(installed.error().c_str());
     platform::Device::configure(rootSlot(), platform::DeviceProfile{});
     std::filesystem::create_directories(rootSlot() / "var/mobile/Library/Preferences");
     return rootSlot();

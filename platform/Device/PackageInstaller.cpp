@@ -13,8 +13,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* kPreferencesFolder = "/var/mobile/Library/Preferences";
 
-std::string refused(const std::string& devicePath) {
-    return "cannot install '" + devicePath + "': it is no path under the device root";
+Error refused(const std::string& devicePath) {
+    return {"cannot install '" + devicePath + "': it is no path under the device root"};
 }
 
 std::optional<std::string> hostFileBytes(const fs::path& path) {
@@ -26,32 +26,35 @@ std::optional<std::string> hostFileBytes(const fs::path& path) {
     return bytes.str();
 }
 
-// One entry of the package at its device path; an error text on failure.
-std::string installEntry(const fs::directory_entry& entry, const std::string& devicePath) {
+// One entry of the package at its device path.
+ErrorOr<void> installEntry(const fs::directory_entry& entry, const std::string& devicePath) {
     std::error_code error;
-    if (entry.is_directory(error))
-        return FileLayer::makeFolders(devicePath) ? "" : refused(devicePath);
+    if (entry.is_directory(error)) {
+        if (!FileLayer::makeFolders(devicePath))
+            return refused(devicePath);
+        return {};
+    }
     auto bytes = entry.is_regular_file(error) ? hostFileBytes(entry.path()) : std::nullopt;
     if (!bytes)
-        return "cannot install " + entry.path().string() + ": not a readable file or folder";
+        return Error{"cannot install " + entry.path().string() + ": not a readable file or folder"};
     if (FileLayer::readFile(devicePath, bytes->size()) == bytes)
         return {};
     if (!FileLayer::hostPath(devicePath))
         return refused(devicePath);
     if (!FileLayer::writeFileAtomically(devicePath, *bytes))
-        return "cannot write '" + devicePath + "' under the device root";
+        return Error{"cannot write '" + devicePath + "' under the device root"};
     return {};
 }
 
 } // namespace
 
-std::string installPackage(const fs::path& packageDir, const fs::path& root) {
+ErrorOr<void> installPackage(const fs::path& packageDir, const fs::path& root) {
     std::error_code error;
     fs::create_directories(root, error);
     if (error)
-        return "cannot make the device root " + root.string() + ": " + error.message();
+        return Error{"cannot make the device root " + root.string() + ": " + error.message()};
     if (!fs::is_directory(packageDir / "Library", error))
-        return "no package at " + packageDir.string();
+        return Error{"no package at " + packageDir.string()};
     FileLayer::setRoot(root);
     if (!FileLayer::makeFolders(kPreferencesFolder))
         return refused(kPreferencesFolder);
@@ -63,11 +66,12 @@ std::string installPackage(const fs::path& packageDir, const fs::path& root) {
             it.disable_recursion_pending();
             continue;
         }
-        if (auto failure = installEntry(*it, "/" + relative.generic_string()); !failure.empty())
-            return failure;
+        if (auto installed = installEntry(*it, "/" + relative.generic_string()); !installed)
+            return installed;
     }
-    return error ? "cannot read the package at " + packageDir.string() + ": " + error.message()
-                 : "";
+    if (error)
+        return Error{"cannot read the package at " + packageDir.string() + ": " + error.message()};
+    return {};
 }
 
 } // namespace platform

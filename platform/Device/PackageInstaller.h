@@ -1,7 +1,8 @@
 #pragma once
 
+#include <Device/ErrorOr.h>
+
 #include <filesystem>
-#include <string>
 
 namespace platform {
 
@@ -10,8 +11,8 @@ namespace platform {
 // layer's and writes through it, so a path that a link leads out of the root is refused as any
 // write there is. Each file goes in through a temporary file and a rename, so a process that
 // has a library mapped keeps its copy, and a file that already holds the same bytes is left
-// alone, so an unchanged root is not written at all. An error text on failure.
-std::string installPackage(const std::filesystem::path& packageDir,
-                           const std::filesystem::path& root);
+// alone, so an unchanged root is not written at all.
+ErrorOr<void> installPackage(const std::filesystem::path& packageDir,
+                             const std::filesystem::path& root);
 
 } // namespace platform

@@ -9,6 +9,9 @@
 namespace sim {
 namespace {
 
+using platform::Error;
+using platform::ErrorOr;
+
 constexpr const char* kContainerFlags[] = {"-array", "-array-add", "-dict", "-dict-add"};
 
 bool isContainerFlag(const std::string& word) {
@@ -20,51 +23,51 @@ bool isContainerFlag(const std::string& word) {
 
 // One element of an array or dictionary, from words[at]: a typed value or a string. Moves `at`
 // past it.
-TypedValue parseElement(const std::vector<std::string>& words, std::size_t& at) {
+ErrorOr<id> parseElement(const std::vector<std::string>& words, std::size_t& at) {
     const std::string& word = words[at++];
     if (isContainerFlag(word))
-        return {nullptr, "arrays and dictionaries do not nest; " + word + " is no element"};
+        return Error{"arrays and dictionaries do not nest; " + word + " is no element"};
     if (!isTypeFlag(word))
-        return {NSString::stringWithString(word), {}};
+        return id(NSString::stringWithString(word));
     if (at == words.size())
-        return {nullptr, word + " takes a value after it"};
+        return Error{word + " takes a value after it"};
     return parseTypedValue(word, words[at++]);
 }
 
-DefaultsValue parseArray(const std::vector<std::string>& words) {
+ErrorOr<DefaultsValue> parseArray(const std::vector<std::string>& words) {
     std::vector<id> elements;
     for (std::size_t at = 1; at < words.size();) {
         auto element = parseElement(words, at);
-        if (!element.value)
-            return {nullptr, {}, element.error};
-        elements.push_back(element.value);
+        if (!element)
+            return Error{element.error()};
+        elements.push_back(*element);
     }
     auto merge =
         words[0] == "-array" ? DefaultsValue::Merge::Replace : DefaultsValue::Merge::AddToArray;
-    return {std::make_shared<NSMutableArray>(std::move(elements)), merge, {}};
+    return DefaultsValue{std::make_shared<NSMutableArray>(std::move(elements)), merge};
 }
 
-DefaultsValue parseDictionary(const std::vector<std::string>& words) {
+ErrorOr<DefaultsValue> parseDictionary(const std::vector<std::string>& words) {
     auto entries = NSMutableDictionary::dictionary();
     for (std::size_t at = 1; at < words.size();) {
         const std::string& key = words[at++];
         if (at == words.size())
-            return {nullptr, {}, words[0] + " takes KEY VALUE pairs; '" + key + "' has no value"};
+            return Error{words[0] + " takes KEY VALUE pairs; '" + key + "' has no value"};
         auto element = parseElement(words, at);
-        if (!element.value)
-            return {nullptr, {}, element.error};
-        entries->setObjectForKey(element.value, key);
+        if (!element)
+            return Error{element.error()};
+        entries->setObjectForKey(*element, key);
     }
     auto merge =
         words[0] == "-dict" ? DefaultsValue::Merge::Replace : DefaultsValue::Merge::AddToDictionary;
-    return {entries, merge, {}};
+    return DefaultsValue{entries, merge};
 }
 
 } // namespace
 
-DefaultsValue parseDefaultsValue(const std::vector<std::string>& words) {
+ErrorOr<DefaultsValue> parseDefaultsValue(const std::vector<std::string>& words) {
     if (words.empty())
-        return {nullptr, {}, "a value is needed after the key"};
+        return Error{"a value is needed after the key"};
     const std::string& first = words[0];
     if (first == "-array" || first == "-array-add")
         return parseArray(words);
@@ -72,41 +75,41 @@ DefaultsValue parseDefaultsValue(const std::vector<std::string>& words) {
         return parseDictionary(words);
     if (isTypeFlag(first)) {
         if (words.size() != 2)
-            return {nullptr, {}, first + " takes one value after it"};
+            return Error{first + " takes one value after it"};
         auto typed = parseTypedValue(first, words[1]);
-        return {typed.value, {}, typed.error};
+        if (!typed)
+            return Error{typed.error()};
+        return DefaultsValue{*typed};
     }
     if (words.size() == 1)
-        return {NSString::stringWithString(first), {}, {}};
+        return DefaultsValue{NSString::stringWithString(first)};
     if (first.starts_with("-"))
-        return {nullptr,
-                {},
-                "the type is -string, -int, -float, -bool, -date, -data, -array, -array-add, "
-                "-dict or -dict-add, not '" +
-                    first + "'"};
-    return {nullptr, {}, "'" + words[1] + "' is one word too many; quote a value of several words"};
+        return Error{"the type is -string, -int, -float, -bool, -date, -data, -array, -array-add, "
+                     "-dict or -dict-add, not '" +
+                     first + "'"};
+    return Error{"'" + words[1] + "' is one word too many; quote a value of several words"};
 }
 
-MergedValue mergeDefaultsValue(const id& current, const DefaultsValue& value,
+ErrorOr<id> mergeDefaultsValue(const id& current, const DefaultsValue& value,
                                const std::string& key) {
     if (value.merge == DefaultsValue::Merge::Replace || !current)
-        return {value.value, {}};
+        return value.value;
     if (value.merge == DefaultsValue::Merge::AddToArray) {
         auto array = objc_cast<NSArray>(current);
         if (!array)
-            return {nullptr, "the value of " + key + " is no array; nothing was added"};
+            return Error{"the value of " + key + " is no array; nothing was added"};
         auto merged = std::make_shared<NSMutableArray>(array->objects());
         for (const auto& element : objc_cast<NSArray>(value.value)->objects())
             merged->addObject(element);
-        return {merged, {}};
+        return id(merged);
     }
     auto dictionary = objc_cast<NSDictionary>(current);
     if (!dictionary)
-        return {nullptr, "the value of " + key + " is no dictionary; nothing was added"};
+        return Error{"the value of " + key + " is no dictionary; nothing was added"};
     auto merged = dictionary->mutableCopy();
     for (const auto& [name, element] : objc_cast<NSDictionary>(value.value)->entries())
         merged->setObjectForKey(element, name);
-    return {merged, {}};
+    return id(merged);
 }
 
 } // namespace sim

@@ -2,6 +2,8 @@
 
 #include <Foundation/NSObject.h>
 
+#include <Device/ErrorOr.h>
+
 #include <string>
 #include <vector>
 
@@ -19,19 +21,15 @@ struct DefaultsValue {
     enum class Merge { Replace, AddToArray, AddToDictionary };
     id value;
     Merge merge = Merge::Replace;
-    std::string error; // why the words are no value; the value is then nothing
 };
 
-DefaultsValue parseDefaultsValue(const std::vector<std::string>& words);
+// The value, or why the words are none.
+platform::ErrorOr<DefaultsValue> parseDefaultsValue(const std::vector<std::string>& words);
 
 // What to store under the key whose value is `current` (nothing when it has none): the value
-// itself, or the value there with the elements added. An error text instead when the value
-// there is of another kind than the one to add to.
-struct MergedValue {
-    id value;
-    std::string error;
-};
-MergedValue mergeDefaultsValue(const id& current, const DefaultsValue& value,
-                               const std::string& key);
+// itself, or the value there with the elements added. An error instead when the value there is
+// of another kind than the one to add to.
+platform::ErrorOr<id> mergeDefaultsValue(const id& current, const DefaultsValue& value,
+                                         const std::string& key);
 
 } // namespace sim

@@ -9,7 +9,8 @@ namespace sim {
 namespace {
 
 using platform::DeviceProfile;
-using Result = std::optional<std::string>;
+using Result = platform::ErrorOr<void>;
+using platform::Error;
 
 std::vector<std::string> splitList(const std::string& text) {
     std::vector<std::string> items;
@@ -23,30 +24,29 @@ std::vector<std::string> splitList(const std::string& text) {
 Result readNumber(double& into, const std::string& key, const std::string& value,
                   const NumberRule& rule) {
     auto number = parseNumberWord(value, rule);
-    if (!number.value)
-        return key + "= takes a " + describeNumberRule(rule) + ", not '" + value + "'";
-    into = *number.value;
-    return std::nullopt;
+    if (!number)
+        return Error{key + "= takes a " + describeNumberRule(rule) + ", not '" + value + "'"};
+    into = *number;
+    return {};
 }
 
 Result setScreen(DeviceProfile& profile, const std::string& value) {
     const NumberRule side{.low = 0, .high = 10000};
     auto x = value.find('x');
-    auto width = parseNumberWord(value.substr(0, x), side).value;
-    auto height =
-        x == std::string::npos ? std::nullopt : parseNumberWord(value.substr(x + 1), side).value;
+    auto width = parseNumberWord(value.substr(0, x), side);
+    auto height = parseNumberWord(x == std::string::npos ? "" : value.substr(x + 1), side);
     if (!width || !height || *width == 0 || *height == 0)
-        return "screen= takes WIDTHxHEIGHT in points, e.g. 375x667, not '" + value + "'";
+        return Error{"screen= takes WIDTHxHEIGHT in points, e.g. 375x667, not '" + value + "'"};
     profile.screenWidth = std::min(*width, *height);
     profile.screenHeight = std::max(*width, *height);
-    return std::nullopt;
+    return {};
 }
 
 Result readYesNo(bool& into, const std::string& key, const std::string& value) {
     if (value != "yes" && value != "no")
-        return key + "= takes yes or no, not '" + value + "'";
+        return Error{key + "= takes yes or no, not '" + value + "'"};
     into = value == "yes";
-    return std::nullopt;
+    return {};
 }
 
 Result readChoice(std::string& into, const std::string& key, const std::string& value,
@@ -54,9 +54,9 @@ Result readChoice(std::string& into, const std::string& key, const std::string& 
     for (const char* choice : choices)
         if (value == choice) {
             into = value;
-            return std::nullopt;
+            return {};
         }
-    return key + "= takes " + named + ", not '" + value + "'";
+    return Error{key + "= takes " + named + ", not '" + value + "'"};
 }
 
 // The named classes exist (or not) whatever the release says; a later setting wins over an
@@ -73,39 +73,39 @@ void setClasses(DeviceProfile& profile, bool present, const std::string& value) 
 Result setNumbered(DeviceProfile& profile, const std::string& key, const std::string& value) {
     double number = 0;
     if (key == "cf") {
-        auto error = readNumber(number, key, value, {1, 100000});
-        if (!error) {
+        auto set = readNumber(number, key, value, {1, 100000});
+        if (set) {
             profile.cfVersion = number;
             profile.release = "cf " + value;
         }
-        return error;
+        return set;
     }
     if (key == "scale") {
-        auto error = readNumber(number, key, value, {0, 10});
-        if (!error)
+        auto set = readNumber(number, key, value, {0, 10});
+        if (set)
             profile.scale = number;
-        return error;
+        return set;
     }
     if (key == "orientation") {
-        auto error = readNumber(number, key, value, {1, 6, true});
-        if (!error)
+        auto set = readNumber(number, key, value, {1, 6, true});
+        if (set)
             profile.orient(static_cast<int>(number));
-        return error;
+        return set;
     }
-    auto error = readNumber(number, key, value, {-1000, 1000});
-    if (!error)
+    auto set = readNumber(number, key, value, {-1000, 1000});
+    if (set)
         profile.brightness = static_cast<float>(number);
-    return error;
+    return set;
 }
 
 } // namespace
 
-std::optional<std::string> setDeviceSetting(DeviceProfile& profile, const std::string& key,
-                                            const std::string& value) {
+platform::ErrorOr<void> setDeviceSetting(DeviceProfile& profile, const std::string& key,
+                                         const std::string& value) {
     if (key == "ios") {
         if (!profile.setRelease(value))
-            return "ios= takes a release such as 7.0, 8.2 or 9.3, not '" + value + "'";
-        return std::nullopt;
+            return Error{"ios= takes a release such as 7.0, 8.2 or 9.3, not '" + value + "'"};
+        return {};
     }
     if (key == "cf" || key == "scale" || key == "orientation" || key == "brightness")
         return setNumbered(profile, key, value);
@@ -113,25 +113,25 @@ std::optional<std::string> setDeviceSetting(DeviceProfile& profile, const std::s
         return setScreen(profile, value);
     if (key == "idiom") {
         std::string idiom;
-        auto error = readChoice(idiom, key, value, {"phone", "pad"}, "phone or pad");
-        if (!error)
+        auto set = readChoice(idiom, key, value, {"phone", "pad"}, "phone or pad");
+        if (set)
             profile.idiom = idiom == "pad" ? 1 : 0;
-        return error;
+        return set;
     }
     if (key == "apps" || key == "schemes") {
         (key == "apps" ? profile.apps : profile.schemes) = splitList(value);
-        return std::nullopt;
+        return {};
     }
     if (key == "missing" || key == "present") {
         setClasses(profile, key == "present", value);
-        return std::nullopt;
+        return {};
     }
     if (key == "banner5") {
         bool five = false;
-        auto error = readYesNo(five, key, value);
-        if (!error)
+        auto set = readYesNo(five, key, value);
+        if (set)
             profile.banner5 = five;
-        return error;
+        return set;
     }
     if (key == "twitter")
         return readYesNo(profile.twitter, key, value);
@@ -140,7 +140,7 @@ std::optional<std::string> setDeviceSetting(DeviceProfile& profile, const std::s
     if (key == "frontcalls")
         return readChoice(profile.frontCalls, key, value, {"plain", "arg", "both"},
                           "plain, arg or both");
-    return "unknown device key '" + key + "'; keys: " + deviceSettingsHelp();
+    return Error{"unknown device key '" + key + "'; keys: " + deviceSettingsHelp()};
 }
 
 const char* deviceSettingsHelp() {

@@ -75,8 +75,9 @@ std::string where(const std::string& walked) {
     return walked.empty() ? "the state" : walked;
 }
 
-// One step of a path from the value at `walked`; an error text when it leads nowhere.
-std::string step(nlohmann::json& value, const std::string& name, const std::string& walked) {
+// One step of a path from the value at `walked`, or why it leads nowhere.
+platform::ErrorOr<void> step(nlohmann::json& value, const std::string& name,
+                             const std::string& walked) {
     if (value.is_object() && value.contains(name)) {
         value = nlohmann::json(value.at(name));
         return {};
@@ -86,18 +87,19 @@ std::string step(nlohmann::json& value, const std::string& name, const std::stri
         return {};
     }
     if (value.is_object())
-        return where(walked) + " has no key '" + name + "'; " + nearestKeys(value, name);
+        return platform::Error{where(walked) + " has no key '" + name + "'; " +
+                               nearestKeys(value, name)};
     if (!value.is_array())
-        return where(walked) + " is " + (value.is_null() ? "null" : value.dump()) +
-               ", which has no '" + name + "'";
+        return platform::Error{where(walked) + " is " + (value.is_null() ? "null" : value.dump()) +
+                               ", which has no '" + name + "'"};
     auto index = parseIndex(name);
     if (!index)
-        return where(walked) + " is an array; '" + name + "' is no index of it";
+        return platform::Error{where(walked) + " is an array; '" + name + "' is no index of it"};
     long long size = static_cast<long long>(value.size());
     long long at = *index < 0 ? size + *index : *index;
     if (at < 0 || at >= size)
-        return where(walked) + " has " + std::to_string(size) + " entries; " + name +
-               " is past its end";
+        return platform::Error{where(walked) + " has " + std::to_string(size) + " entries; " +
+                               name + " is past its end"};
     value = nlohmann::json(value.at(static_cast<std::size_t>(at)));
     return {};
 }
@@ -143,25 +145,27 @@ bool contains(const nlohmann::json& actual, const nlohmann::json& expected) {
 
 } // namespace
 
-StateLookup lookUpStatePath(const nlohmann::json& state, const std::string& path) {
-    StateLookup lookup{state, {}};
+platform::ErrorOr<nlohmann::json> lookUpStatePath(const nlohmann::json& state,
+                                                  const std::string& path) {
+    nlohmann::json value = state;
     std::string walked;
     for (const auto& name : splitPath(path)) {
-        lookup.error = step(lookup.value, name, walked);
-        if (!lookup.error.empty())
-            return {nullptr, lookup.error};
+        if (auto stepped = step(value, name, walked); !stepped)
+            return platform::Error{stepped.error()};
         walked += (path.starts_with("/") ? "/" : walked.empty() ? "" : ".") + name;
     }
-    return lookup;
+    return value;
 }
 
-ExpectationResult checkExpectation(const nlohmann::json& state, const std::string& path,
-                                   const std::string& op, const std::string& text) {
+platform::ErrorOr<ExpectationResult> checkExpectation(const nlohmann::json& state,
+                                                      const std::string& path,
+                                                      const std::string& op,
+                                                      const std::string& text) {
     ExpectationResult result;
     auto lookup = lookUpStatePath(state, path);
-    if (!lookup.error.empty())
-        return {false, nullptr, lookup.error};
-    result.actual = lookup.value;
+    if (!lookup)
+        return platform::Error{lookup.error()};
+    result.actual = *lookup;
     auto expected = nlohmann::json::parse(text, nullptr, false);
     if (expected.is_discarded())
         expected = text;
@@ -176,11 +180,11 @@ ExpectationResult checkExpectation(const nlohmann::json& state, const std::strin
         auto wanted = numeric(expected);
         auto actual = numeric(result.actual);
         if (!wanted)
-            result.error = op + " compares numbers; '" + text + "' is no number";
-        else
-            result.holds = actual && *compareNumbers(*actual, op, *wanted);
+            return platform::Error{op + " compares numbers; '" + text + "' is no number"};
+        result.holds = actual && *compareNumbers(*actual, op, *wanted);
     } else {
-        result.error = "the operator is one of == != < <= > >= ~= contains, not '" + op + "'";
+        return platform::Error{"the operator is one of == != < <= > >= ~= contains, not '" + op +
+                               "'"};
     }
     return result;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <Device/ErrorOr.h>
+
 #include <nlohmann/json.hpp>
 
-#include <optional>
 #include <string>
 
 namespace sim {
@@ -12,24 +13,21 @@ namespace sim {
 // holds one (overlay.visible). An array's index counts from the end when negative (/levels/-1
 // is the last level), and `length` is the size of an array, object or string that has no key
 // of that name. A path that leads nowhere is an error naming the nearest keys there are.
-struct StateLookup {
-    nlohmann::json value;
-    std::string error;
-};
-
-StateLookup lookUpStatePath(const nlohmann::json& state, const std::string& path);
+platform::ErrorOr<nlohmann::json> lookUpStatePath(const nlohmann::json& state,
+                                                  const std::string& path);
 
 // `expect PATH OP VALUE` against the device's state. OP is one of == != < <= > >= ~= (within
 // 1e-6) and contains. VALUE is JSON, or a bare word taken as a string. The strings "nan", "inf"
 // and "-inf", which the state shows for numbers that are not finite, order and compare as those
-// numbers.
+// numbers. An error when the expectation itself is malformed, or its path leads nowhere.
 struct ExpectationResult {
     bool holds = false;
     nlohmann::json actual;
-    std::string error; // the expectation itself was malformed, or its path leads nowhere
 };
 
-ExpectationResult checkExpectation(const nlohmann::json& state, const std::string& path,
-                                   const std::string& op, const std::string& value);
+platform::ErrorOr<ExpectationResult> checkExpectation(const nlohmann::json& state,
+                                                      const std::string& path,
+                                                      const std::string& op,
+                                                      const std::string& value);
 
 } // namespace sim

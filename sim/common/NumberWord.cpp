@@ -26,19 +26,19 @@ std::string describeNumberRule(const NumberRule& rule) {
     return kind;
 }
 
-NumberWord parseNumberWord(const std::string& text, const NumberRule& rule) {
+platform::ErrorOr<double> parseNumberWord(const std::string& text, const NumberRule& rule) {
     const std::string quoted = "'" + text + "'";
     if (text.starts_with("+"))
-        return {std::nullopt, quoted + " is no number; write it without the + sign"};
+        return platform::Error{quoted + " is no number; write it without the + sign"};
     double value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size())
-        return {std::nullopt, quoted + " is no number"};
+        return platform::Error{quoted + " is no number"};
     if (!std::isfinite(value))
-        return {std::nullopt, quoted + " is no finite number"};
+        return platform::Error{quoted + " is no finite number"};
     if (value < rule.low || value > rule.high || (rule.whole && value != std::floor(value)))
-        return {std::nullopt, quoted + " is no " + describeNumberRule(rule)};
-    return {value, {}};
+        return platform::Error{quoted + " is no " + describeNumberRule(rule)};
+    return value;
 }
 
 } // namespace sim

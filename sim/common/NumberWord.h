@@ -1,7 +1,8 @@
 #pragma once
 
+#include <Device/ErrorOr.h>
+
 #include <limits>
-#include <optional>
 #include <string>
 
 namespace sim {
@@ -14,13 +15,9 @@ struct NumberRule {
 };
 
 // A finite number written as a word of a script: decimal, with an optional minus sign and
-// exponent. The one reader of numbers for every command and device setting.
-struct NumberWord {
-    std::optional<double> value;
-    std::string error; // what is wrong with the word, naming it
-};
-
-NumberWord parseNumberWord(const std::string& text, const NumberRule& rule = {});
+// exponent. The one reader of numbers for every command and device setting; what is wrong with
+// the word, naming it, when it is no such number.
+platform::ErrorOr<double> parseNumberWord(const std::string& text, const NumberRule& rule = {});
 
 // What the rule takes, as an error names it: "number from 1 to 6", "whole number of 0 or more".
 std::string describeNumberRule(const NumberRule& rule);

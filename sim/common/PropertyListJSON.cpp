@@ -117,37 +117,37 @@ nlohmann::json propertyListToJSON(const NSObject& value) {
     return nullptr;
 }
 
-TypedValue parseTypedValue(const std::string& type, const std::string& text) {
+platform::ErrorOr<id> parseTypedValue(const std::string& type, const std::string& text) {
     if (type == "-bool" || type == "-boolean") {
         if (auto flag = parseBoolean(text))
-            return {NSNumber::numberWithBool(*flag), {}};
-        return {nullptr, type + " takes true or false, not '" + text + "'"};
+            return id(NSNumber::numberWithBool(*flag));
+        return platform::Error{type + " takes true or false, not '" + text + "'"};
     }
     if (type == "-int" || type == "-integer") {
         if (auto whole = parseWhole<int64_t>(text))
-            return {NSNumber::numberWithLongLong(*whole), {}};
-        return {nullptr, type + " takes a whole number within 64 bits, not '" + text + "'"};
+            return id(NSNumber::numberWithLongLong(*whole));
+        return platform::Error{type + " takes a whole number within 64 bits, not '" + text + "'"};
     }
     if (type == "-float" || type == "-real") {
         if (auto real = parseWhole<double>(text))
-            return {NSNumber::numberWithDouble(*real), {}};
-        return {nullptr, type + " takes a number, not '" + text + "'"};
+            return id(NSNumber::numberWithDouble(*real));
+        return platform::Error{type + " takes a number, not '" + text + "'"};
     }
     if (type == "-string")
-        return {NSString::stringWithString(text), {}};
+        return id(NSString::stringWithString(text));
     if (type == "-date") {
         if (auto seconds = parseDate(text))
-            return {NSDate::dateWithTimeIntervalSinceReferenceDate(*seconds), {}};
-        return {nullptr, "-date takes a UTC moment such as 2024-05-01T12:00:00Z or "
-                         "\"2024-05-01 12:00:00 +0000\", not '" +
-                             text + "'"};
+            return id(NSDate::dateWithTimeIntervalSinceReferenceDate(*seconds));
+        return platform::Error{"-date takes a UTC moment such as 2024-05-01T12:00:00Z or "
+                               "\"2024-05-01 12:00:00 +0000\", not '" +
+                               text + "'"};
     }
     if (type == "-data") {
         if (auto bytes = parseHex(text))
-            return {std::make_shared<NSData>(std::move(*bytes)), {}};
-        return {nullptr, "-data takes bytes in hexadecimal such as 0a1b, not '" + text + "'"};
+            return id(std::make_shared<NSData>(std::move(*bytes)));
+        return platform::Error{"-data takes bytes in hexadecimal such as 0a1b, not '" + text + "'"};
     }
-    return {nullptr, "the type is " + std::string(kTypeFlags) + ", not '" + type + "'"};
+    return platform::Error{"the type is " + std::string(kTypeFlags) + ", not '" + type + "'"};
 }
 
 bool isTypeFlag(const std::string& word) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Device/ErrorOr.h>
+
 #include <Foundation/NSObject.h>
 
 #include <nlohmann/json.hpp>
@@ -21,11 +23,7 @@ nlohmann::json propertyListToJSON(const NSObject& value);
 // -integer; -float or -real; -bool or -boolean (true, false, yes, no, 1 or 0 in any case); -date
 // (2024-05-01T12:00:00Z, or as plist print shows one); -data (hexadecimal). An error text for a
 // type or text it does not take.
-struct TypedValue {
-    id value;
-    std::string error;
-};
-TypedValue parseTypedValue(const std::string& type, const std::string& text);
+platform::ErrorOr<id> parseTypedValue(const std::string& type, const std::string& text);
 // Whether the word is one of the type flags parseTypedValue takes.
 bool isTypeFlag(const std::string& word);
 

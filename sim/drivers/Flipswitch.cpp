@@ -32,35 +32,33 @@ std::vector<std::string> Flipswitch::loadSwitches() {
     for (const auto& bundlePath : FileLayer::listFolder(kSwitchFolder, ".bundle")) {
         if (!bundlesSeen_.insert(bundlePath).second)
             continue;
-        std::string identifier;
-        if (auto error = loadBundle(bundlePath, identifier); error)
-            std::cerr << "flipswitch: skipping " << bundlePath << ": " << *error << "\n";
+        if (auto identifier = loadBundle(bundlePath); !identifier)
+            std::cerr << "flipswitch: skipping " << bundlePath << ": " << identifier.error()
+                      << "\n";
         else
-            loaded.push_back(identifier);
+            loaded.push_back(*identifier);
     }
     return loaded;
 }
 
-std::optional<std::string> Flipswitch::loadBundle(const std::string& bundlePath,
-                                                  std::string& identifier) {
+ErrorOr<std::string> Flipswitch::loadBundle(const std::string& bundlePath) {
     auto bundle = NSBundle::bundleWithPath(bundlePath);
     if (!bundle)
-        return "no readable Info.plist";
+        return Error{"no readable Info.plist"};
     auto described = describe(*bundle);
     if (!described)
-        return "CFBundleIdentifier, CFBundleDisplayName or NSPrincipalClass is missing or not a "
-               "string";
+        return Error{"CFBundleIdentifier, CFBundleDisplayName or NSPrincipalClass is missing or "
+                     "not a string"};
     if (switches_.count(described->first))
-        return "another bundle has the switch " + described->first + " already";
+        return Error{"another bundle has the switch " + described->first + " already"};
     if (auto error = bundle->load())
-        return error;
+        return Error{*error};
     auto object = bundle->principalInstance();
     auto* dataSource = dynamic_cast<FSSwitchDataSource*>(object.get());
     if (!dataSource)
-        return "no data source class " + *bundle->stringForInfoKey("NSPrincipalClass");
+        return Error{"no data source class " + *bundle->stringForInfoKey("NSPrincipalClass")};
     switches_[described->first] = LoadedSwitch{described->second, object, dataSource};
-    identifier = described->first;
-    return std::nullopt;
+    return described->first;
 }
 
 std::vector<std::string> Flipswitch::switchIdentifiers() const {

@@ -3,6 +3,8 @@
 #include <Flipswitch/FSSwitchDataSource.h>
 #include <Foundation/NSObject.h>
 
+#include <Device/ErrorOr.h>
+
 #include <map>
 #include <optional>
 #include <set>
@@ -39,8 +41,8 @@ class Flipswitch final {
         FSSwitchDataSource* dataSource;
     };
 
-    // The reason the bundle was skipped, or nothing when it loaded under the identifier.
-    std::optional<std::string> loadBundle(const std::string& bundlePath, std::string& identifier);
+    // The identifier the bundle loaded under, or the reason it was skipped.
+    ErrorOr<std::string> loadBundle(const std::string& bundlePath);
     const LoadedSwitch* find(const std::string& identifier) const;
 
     std::map<std::string, LoadedSwitch> switches_;

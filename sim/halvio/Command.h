@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NumberWord.h"
+#include "ScriptFailure.h"
 #include "ScriptLine.h"
 #include "SimulatedDevice.h"
 
@@ -40,36 +41,20 @@ struct Command {
     Answer (*run)(CommandContext& context);
 };
 
-// The words do not fit the command; the runner answers with the command's usage, and the detail
-// in parentheses when there is one (exit 2).
-struct UsageError {
-    std::string detail;
-};
-// The line cannot be carried out (exit 2).
-struct ScriptError {
-    std::string message;
-};
-// The command ran and its answer is a failure: a failed expectation, a default that does not
-// exist (exit 1).
-struct CommandFailed {
-    std::string message;
-    std::optional<nlohmann::json> held = std::nullopt; // what the state held, for an expectation
-};
-
 // A command takes from `least` to `most` words, its name included; other counts are a usage
 // error.
 inline void needWords(const Words& words, std::size_t least, std::size_t most) {
     if (words.size() < least || words.size() > most)
-        throw UsageError{};
+        throw ScriptFailure::usage();
 }
 
 // A command's argument that must be a number of the rule: a word that is no such number is a
 // usage error.
 inline double numberArgument(const std::string& text, const NumberRule& rule = {}) {
     auto number = parseNumberWord(text, rule);
-    if (!number.value)
-        throw UsageError{number.error};
-    return *number.value;
+    if (!number)
+        throw ScriptFailure::usage(number.error());
+    return *number;
 }
 inline void needWords(const CommandContext& context, std::size_t least, std::size_t most) {
     needWords(context.words(), least, most);

@@ -7,15 +7,17 @@ namespace sim {
 Answer deviceCommand(CommandContext& context) {
     needWords(context, 2, 64);
     if (context.device.booted())
-        throw ScriptError{"the profile is fixed at boot; give device settings before boot"};
+        throw ScriptFailure::script(
+            "the profile is fixed at boot; give device settings before boot");
     const auto& words = context.words();
     for (std::size_t i = 1; i < words.size(); ++i) {
         auto equals = words[i].find('=');
         if (equals == std::string::npos)
-            throw ScriptError{"expected KEY=VALUE, not '" + words[i] + "'"};
-        if (auto error = setDeviceSetting(context.device.profile(), words[i].substr(0, equals),
-                                          words[i].substr(equals + 1)))
-            throw ScriptError{*error};
+            throw ScriptFailure::script("expected KEY=VALUE, not '" + words[i] + "'");
+        if (auto set = setDeviceSetting(context.device.profile(), words[i].substr(0, equals),
+                                        words[i].substr(equals + 1));
+            !set)
+            throw ScriptFailure::script(set.error());
     }
     return {};
 }
@@ -37,7 +39,7 @@ Answer respringCommand(CommandContext& context) {
 Answer crashCommand(CommandContext& context) {
     needWords(context, 2, 2);
     if (context.words()[1] != "springboard")
-        throw UsageError{};
+        throw ScriptFailure::usage();
     return {context.device.crash("SpringBoard"), {}};
 }
 
@@ -67,7 +69,7 @@ Answer waitCommand(CommandContext& context) {
 Answer notifyCommand(CommandContext& context) {
     needWords(context, 3, 3);
     if (context.words()[1] != "post")
-        throw UsageError{};
+        throw ScriptFailure::usage();
     context.device.postDarwinNotification(context.words()[2]);
     return {};
 }

@@ -10,6 +10,9 @@
 namespace sim {
 namespace {
 
+using platform::Error;
+using platform::ErrorOr;
+
 std::vector<std::string> splitList(const std::string& list) {
     std::vector<std::string> items;
     std::stringstream stream(list);
@@ -38,8 +41,8 @@ std::vector<std::string> inOrder(const std::vector<std::string>& every,
     return values;
 }
 
-// The releases one item of a list names, or an error text.
-std::string pickReleases(const std::string& item, std::vector<std::string>& picked) {
+// The releases one item of a list names.
+ErrorOr<void> pickReleases(const std::string& item, std::vector<std::string>& picked) {
     const auto every = platform::DeviceProfile::releaseNames();
     if (item == "all") {
         picked.insert(picked.end(), every.begin(), every.end());
@@ -51,36 +54,37 @@ std::string pickReleases(const std::string& item, std::vector<std::string>& pick
     }
     auto dash = item.find('-');
     if (dash == std::string::npos)
-        return "'" + item + "' is no release the profile table knows; it knows " + joined(every);
+        return Error{"'" + item + "' is no release the profile table knows; it knows " +
+                     joined(every)};
     auto low = MatrixRelease::parse(item.substr(0, dash));
     auto high = MatrixRelease::parse(item.substr(dash + 1));
     if (!low || !high || *high < *low)
-        return "'" + item + "' is no range of releases such as 7.0-11.4";
+        return Error{"'" + item + "' is no range of releases such as 7.0-11.4"};
     std::size_t before = picked.size();
     for (const auto& name : every)
         if (auto release = MatrixRelease::parse(name); *release >= *low && *release <= *high)
             picked.push_back(name);
     if (picked.size() == before)
-        return "the range " + item + " holds no release the profile table knows; it knows " +
-               joined(every);
+        return Error{"the range " + item + " holds no release the profile table knows; it knows " +
+                     joined(every)};
     return {};
 }
 
 const std::vector<std::string> kIdioms = {"phone", "pad"};
 const std::vector<std::string> kOrientations = {"1", "2", "3", "4", "5", "6"};
 
-std::string pickIdioms(const std::string& item, std::vector<std::string>& picked) {
+ErrorOr<void> pickIdioms(const std::string& item, std::vector<std::string>& picked) {
     if (item == "all")
         picked.insert(picked.end(), kIdioms.begin(), kIdioms.end());
     else if (item == "phone" || item == "pad")
         picked.push_back(item);
     else
-        return "'" + item + "' is no idiom; the idioms are phone and pad";
+        return Error{"'" + item + "' is no idiom; the idioms are phone and pad"};
     return {};
 }
 
 // An orientation, a range of them (2-4) or all.
-std::string pickOrientations(const std::string& item, std::vector<std::string>& picked) {
+ErrorOr<void> pickOrientations(const std::string& item, std::vector<std::string>& picked) {
     auto dash = item.find('-');
     std::string first = item == "all" ? "1" : item.substr(0, dash);
     std::string last = item == "all"               ? "6"
@@ -89,38 +93,39 @@ std::string pickOrientations(const std::string& item, std::vector<std::string>& 
     auto from = std::find(kOrientations.begin(), kOrientations.end(), first);
     auto to = std::find(kOrientations.begin(), kOrientations.end(), last);
     if (from == kOrientations.end() || to == kOrientations.end() || to < from)
-        return "'" + item + "' is no orientation: 1 to 6, a range such as 1-4, or all";
+        return Error{"'" + item + "' is no orientation: 1 to 6, a range such as 1-4, or all"};
     picked.insert(picked.end(), from, to + 1);
     return {};
 }
 
 // A list whose items each pick values through the given function.
 template <typename Pick>
-MatrixAxis parseList(const std::string& list, const std::vector<std::string>& every,
-                     const std::string& what, Pick pick) {
+ErrorOr<MatrixAxis::Values> parseList(const std::string& list,
+                                      const std::vector<std::string>& every,
+                                      const std::string& what, Pick pick) {
     std::vector<std::string> picked;
     for (const auto& item : splitList(list)) {
         if (item.empty())
-            return {{}, "the list of " + what + " '" + list + "' has an empty item"};
-        if (auto error = pick(item, picked); !error.empty())
-            return {{}, error};
+            return Error{"the list of " + what + " '" + list + "' has an empty item"};
+        if (auto picking = pick(item, picked); !picking)
+            return Error{picking.error()};
     }
     if (picked.empty())
-        return {{}, "the list of " + what + " is empty"};
-    return {inOrder(every, picked), {}};
+        return Error{"the list of " + what + " is empty"};
+    return inOrder(every, picked);
 }
 
 } // namespace
 
-MatrixAxis MatrixAxis::releases(const std::string& list) {
+ErrorOr<MatrixAxis::Values> MatrixAxis::releases(const std::string& list) {
     return parseList(list, platform::DeviceProfile::releaseNames(), "releases", pickReleases);
 }
 
-MatrixAxis MatrixAxis::idioms(const std::string& list) {
+ErrorOr<MatrixAxis::Values> MatrixAxis::idioms(const std::string& list) {
     return parseList(list, kIdioms, "idioms", pickIdioms);
 }
 
-MatrixAxis MatrixAxis::orientations(const std::string& list) {
+ErrorOr<MatrixAxis::Values> MatrixAxis::orientations(const std::string& list) {
     return parseList(list, kOrientations, "orientations", pickOrientations);
 }
 

@@ -48,22 +48,21 @@ int failure(const std::string& message) {
 
 // The script's lines, with every guard in it checked before any device starts: a bad guard is
 // the script's fault on every row alike.
-std::optional<std::vector<std::string>> readScript(const std::string& file, std::string& error) {
+platform::ErrorOr<std::vector<std::string>> readScript(const std::string& file) {
     std::ifstream input(file);
     std::error_code folder;
-    if (!input || std::filesystem::is_directory(file, folder)) {
-        error = "cannot read the script " + file;
-        return std::nullopt;
-    }
+    if (!input || std::filesystem::is_directory(file, folder))
+        return platform::Error{"cannot read the script " + file};
     std::vector<std::string> lines;
     for (std::string line; std::getline(input, line);) {
         lines.push_back(line);
         auto words = splitScriptLine(line).words;
         auto guard = words.empty() ? std::nullopt : MatrixGuard::split(words.front()).guard;
-        if (guard && !MatrixGuard::parse(*guard, error)) {
-            error = file + ":" + std::to_string(lines.size()) + ": " + error;
-            return std::nullopt;
-        }
+        if (!guard)
+            continue;
+        if (auto parsed = MatrixGuard::parse(*guard); !parsed)
+            return platform::Error{file + ":" + std::to_string(lines.size()) + ": " +
+                                   parsed.error()};
     }
     return lines;
 }
@@ -106,15 +105,14 @@ int MatrixCommand::run(const Options& options) {
     auto releases = MatrixAxis::releases(options.releases);
     auto idioms = MatrixAxis::idioms(options.idioms);
     auto orientations = options.orientations.empty()
-                            ? MatrixAxis{}
+                            ? platform::ErrorOr<MatrixAxis::Values>(MatrixAxis::Values{})
                             : MatrixAxis::orientations(options.orientations);
     for (const auto* axis : {&releases, &idioms, &orientations})
-        if (!axis->error.empty())
-            return usageError(axis->error);
-    std::string error;
-    auto lines = readScript(options.file, error);
+        if (!*axis)
+            return usageError(axis->error());
+    auto lines = readScript(options.file);
     if (!lines)
-        return failure(error);
+        return failure(lines.error());
     TemporaryRoot roots;
     if (roots.path().empty())
         return failure("cannot make a temporary folder for the devices' roots");
@@ -127,8 +125,7 @@ int MatrixCommand::run(const Options& options) {
                          .rowLimit = options.rowLimit,
                          .jobs = jobs});
     const auto started = Clock::now();
-    auto rows = runner.run(
-        MatrixCombination::every(releases.values, idioms.values, orientations.values), *lines);
+    auto rows = runner.run(MatrixCombination::every(*releases, *idioms, *orientations), *lines);
     MatrixReport report(std::move(rows), std::filesystem::path(options.file).filename().string(),
                         std::chrono::duration<double>(Clock::now() - started).count(), jobs);
     // Under --json standard output holds the rows alone.

@@ -32,8 +32,7 @@ MatrixGuard::Split MatrixGuard::split(const std::string& word) {
     return {word.substr(0, at), word.substr(at + 1)};
 }
 
-std::optional<MatrixGuard::Condition> MatrixGuard::parseCondition(const std::string& text,
-                                                                  std::string& error) {
+platform::ErrorOr<MatrixGuard::Condition> MatrixGuard::parseCondition(const std::string& text) {
     if (text == "phone" || text == "pad")
         return Condition{"idiom", {}, {}, text};
     for (const std::string op : kComparisons)
@@ -41,8 +40,7 @@ std::optional<MatrixGuard::Condition> MatrixGuard::parseCondition(const std::str
             auto release = MatrixRelease::parse(text.substr(op.size()));
             if (release)
                 return Condition{op, *release, {}, {}};
-            error = "'" + text + "' compares with no release; " + kForms;
-            return std::nullopt;
+            return platform::Error{"'" + text + "' compares with no release; " + kForms};
         }
     auto dash = text.find('-');
     if (dash != std::string::npos) {
@@ -51,23 +49,21 @@ std::optional<MatrixGuard::Condition> MatrixGuard::parseCondition(const std::str
         if (low && high && *low <= *high)
             return Condition{"range", *low, *high, {}};
     }
-    error = "'" + text + "' is no condition; " + kForms;
-    return std::nullopt;
+    return platform::Error{"'" + text + "' is no condition; " + kForms};
 }
 
-std::optional<MatrixGuard> MatrixGuard::parse(const std::string& text, std::string& error) {
+platform::ErrorOr<MatrixGuard> MatrixGuard::parse(const std::string& text) {
     MatrixGuard guard;
     std::stringstream stream(text);
     std::string item;
     while (std::getline(stream, item, ',')) {
-        auto condition = parseCondition(item, error);
+        auto condition = parseCondition(item);
         if (!condition)
-            return std::nullopt;
+            return platform::Error{condition.error()};
         guard.conditions_.push_back(*condition);
     }
     if (guard.conditions_.empty() || text.ends_with(",")) {
-        error = "the guard '@" + text + "' is incomplete; " + kForms;
-        return std::nullopt;
+        return platform::Error{"the guard '@" + text + "' is incomplete; " + kForms};
     }
     return guard;
 }

@@ -2,6 +2,8 @@
 
 #include "MatrixRelease.h"
 
+#include <Device/ErrorOr.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,8 +16,8 @@ namespace sim {
 // releases with both ends in (8.0-8.4), or an idiom (phone, pad).
 class MatrixGuard final {
   public:
-    // The guard written after the @, or nothing with the error set to what is wrong with it.
-    static std::optional<MatrixGuard> parse(const std::string& text, std::string& error);
+    // The guard written after the @, or what is wrong with it.
+    static platform::ErrorOr<MatrixGuard> parse(const std::string& text);
 
     // The command's name and the text after its @, when the word carries one.
     struct Split {
@@ -33,7 +35,7 @@ class MatrixGuard final {
         MatrixRelease high; // a range's upper end
         std::string idiom;
     };
-    static std::optional<Condition> parseCondition(const std::string& text, std::string& error);
+    static platform::ErrorOr<Condition> parseCondition(const std::string& text);
 
     std::vector<Condition> conditions_;
 };

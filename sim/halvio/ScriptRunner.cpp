@@ -45,7 +45,7 @@ int ScriptRunner::runLine(const Line& line) {
     auto script = splitScriptLine(line.text);
     try {
         if (!script.error.empty())
-            throw ScriptError{script.error};
+            throw ScriptFailure::script(script.error);
         if (script.words.empty())
             return 0;
         const std::string name = MatrixGuard::split(script.words.front()).name;
@@ -60,18 +60,9 @@ int ScriptRunner::runLine(const Line& line) {
         if (name == "expect")
             ++expectationsHeld_;
         return 0;
-    } catch (const ScriptError& error) {
-        printFailure(line, {error.message, 2, "script", std::nullopt});
-        return 2;
-    } catch (const DeviceError& error) {
-        const char* kind = error.cause == DeviceError::Cause::hung   ? "hung"
-                           : error.cause == DeviceError::Cause::died ? "crashed"
-                                                                     : "device";
-        printFailure(line, {error.message, 2, kind, std::nullopt});
-        return 2;
-    } catch (const CommandFailed& failure) {
-        printFailure(line, {failure.message, 1, "failed", failure.held});
-        return 1;
+    } catch (const ScriptFailure& failure) {
+        printFailure(line, failure);
+        return failure.exitCode();
     }
 }
 
@@ -79,10 +70,9 @@ bool ScriptRunner::guardSkips(const std::string& word) const {
     auto split = MatrixGuard::split(word);
     if (!split.guard)
         return false;
-    std::string error;
-    auto guard = MatrixGuard::parse(*split.guard, error);
+    auto guard = MatrixGuard::parse(*split.guard);
     if (!guard)
-        throw ScriptError{error};
+        throw ScriptFailure::script(guard.error());
     const auto& profile = device_.profile();
     return !guard->admits(MatrixRelease::ofProfile(profile), profile.idiom == 1 ? "pad" : "phone");
 }
@@ -97,13 +87,16 @@ Answer ScriptRunner::execute(const ScriptLine& line) {
 Answer ScriptRunner::execute(const std::string& name, const ScriptLine& line) {
     const Command* command = findCommand(name);
     if (!command)
-        throw ScriptError{"unknown command '" + name + "'; help lists the commands"};
+        throw ScriptFailure::script("unknown command '" + name + "'; help lists the commands");
     CommandContext context{device_, line, scriptFolder_};
     try {
         return command->run(context);
-    } catch (const UsageError& error) {
-        throw ScriptError{"expected: " + usageLine(*command, line.words) +
-                          (error.detail.empty() ? "" : " (" + error.detail + ")")};
+    } catch (const ScriptFailure& failure) {
+        if (failure.kind() != ScriptFailure::Kind::usage)
+            throw;
+        throw ScriptFailure::script(
+            "expected: " + usageLine(*command, line.words) +
+            (failure.message().empty() ? "" : " (" + failure.message() + ")"));
     }
 }
 
@@ -130,17 +123,17 @@ void ScriptRunner::printAnswer(const Line& line, const std::string& name,
     std::cout.flush();
 }
 
-void ScriptRunner::printFailure(const Line& line, const Failure& failure) const {
-    std::cerr << line.sourceName << ":" << line.number << ": " << failure.message << std::endl;
+void ScriptRunner::printFailure(const Line& line, const ScriptFailure& failure) const {
+    std::cerr << line.sourceName << ":" << line.number << ": " << failure.message() << std::endl;
     if (!options_.json)
         return;
     nlohmann::json object = {{"line", line.number},
                              {"command", trimmed(line.text)},
-                             {"error", failure.message},
-                             {"exit", failure.exitCode},
-                             {"kind", failure.kind}};
-    if (failure.held)
-        object["held"] = *failure.held;
+                             {"error", failure.message()},
+                             {"exit", failure.exitCode()},
+                             {"kind", failure.kindName()}};
+    if (failure.held())
+        object["held"] = *failure.held();
     // A line that fails once a process has died most likely fails because it died.
     if (!device_.endings().empty())
         object["died"] = device_.endings();

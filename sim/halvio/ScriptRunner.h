@@ -29,8 +29,8 @@ class ScriptRunner final {
 
     int run(const LineSource& nextLine, const std::string& sourceName);
     int run(std::istream& input, const std::string& sourceName);
-    // One line's answer, printing nothing: a ScriptError for a line that cannot be carried out
-    // (a usage error names the command's forms), a CommandFailed for a failed answer. A line
+    // One line's answer, printing nothing; a ScriptFailure when the line fails (a usage error
+    // becomes one of kind script that names the command's forms). A line
     // whose release guard leaves this device out answers "skipped".
     Answer execute(const ScriptLine& line);
 
@@ -44,22 +44,13 @@ class ScriptRunner final {
         const std::string& sourceName;
     };
 
-    // Why a line failed: its message, the exit code it ends a script with, what kind of failure
-    // it was (script, failed, hung, crashed, device) and, for an expectation, what the state held.
-    struct Failure {
-        std::string message;
-        int exitCode;
-        std::string kind;
-        std::optional<nlohmann::json> held;
-    };
-
     // 0 when the line was answered, else the exit code its failure ends a script with.
     int runLine(const Line& line);
     // Whether the guard on the line's command word leaves this device out.
     bool guardSkips(const std::string& word) const;
     Answer execute(const std::string& name, const ScriptLine& line);
     void printAnswer(const Line& line, const std::string& name, const Answer& answer) const;
-    void printFailure(const Line& line, const Failure& failure) const;
+    void printFailure(const Line& line, const ScriptFailure& failure) const;
 
     SimulatedDevice& device_;
     std::filesystem::path scriptFolder_;

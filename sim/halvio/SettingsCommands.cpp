@@ -7,7 +7,7 @@ namespace sim {
 Answer settingsCommand(CommandContext& context) {
     const auto& words = context.words();
     if (words.size() < 2)
-        throw UsageError{};
+        throw ScriptFailure::usage();
     const std::string& verb = words[1];
     if (verb == "open" && words.size() <= 3) {
         nlohmann::json request = {{"cmd", "settings.open"}};
@@ -27,7 +27,7 @@ Answer settingsCommand(CommandContext& context) {
         context.device.send("Settings", {{"cmd", "settings." + verb}, {"row", words[2]}});
         return {};
     }
-    throw UsageError{};
+    throw ScriptFailure::usage();
 }
 
 // What is presented over the pane, answered as the user would answer it.
@@ -43,7 +43,7 @@ Answer sheetCommand(CommandContext& context) {
         context.device.send("Settings", {{"cmd", "sheet.answer"}});
         return {};
     }
-    throw UsageError{};
+    throw ScriptFailure::usage();
 }
 
 } // namespace sim

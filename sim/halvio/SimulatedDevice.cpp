@@ -27,13 +27,13 @@ void makeSkeleton() {
     for (const std::string folder : kSkeleton) {
         auto path = platform::FileLayer::hostPath(folder);
         if (!path)
-            throw DeviceError{"cannot make the device's folder " + folder +
-                              ": the path leads out of the device root"};
+            throw ScriptFailure::device("cannot make the device's folder " + folder +
+                                        ": the path leads out of the device root");
         std::error_code error;
         std::filesystem::create_directories(*path, error);
         if (error)
-            throw DeviceError{"cannot make the device's folder " + folder + " at " +
-                              path->string() + ": " + error.message()};
+            throw ScriptFailure::device("cannot make the device's folder " + folder + " at " +
+                                        path->string() + ": " + error.message());
     }
 }
 
@@ -55,7 +55,7 @@ SimulatedDevice::SimulatedDevice(std::filesystem::path root, std::filesystem::pa
 
 void SimulatedDevice::boot() {
     if (booted_)
-        throw DeviceError{"the device is already booted; respring restarts SpringBoard"};
+        throw ScriptFailure::device("the device is already booted; respring restarts SpringBoard");
     if (!installed_)
         install();
     platform::Device::configure(root_, profile_);
@@ -66,17 +66,17 @@ void SimulatedDevice::boot() {
 }
 
 void SimulatedDevice::install() {
-    UnpackedPackage package(package_);
-    if (!package.error().empty())
-        throw DeviceError{package.error()};
-    if (auto error = platform::installPackage(package.folder(), root_); !error.empty())
-        throw DeviceError{error};
+    auto package = UnpackedPackage::unpack(package_);
+    if (!package)
+        throw ScriptFailure::device(package.error());
+    if (auto installed = platform::installPackage((*package)->folder(), root_); !installed)
+        throw ScriptFailure::device(installed.error());
     installed_ = true;
 }
 
 void SimulatedDevice::respring() {
     if (!booted_)
-        throw DeviceError{"the device is not booted; say boot first"};
+        throw ScriptFailure::device("the device is not booted; say boot first");
     start("SpringBoard");
     settle();
 }
@@ -92,7 +92,7 @@ void SimulatedDevice::start(const std::string& name) {
         {"cmd", "boot"}, {"root", root_.string()}, {"profile", profile_}, {"now", now_}};
     auto reply = exchange(started, request);
     if (reply && !reply->value("ok", false))
-        throw DeviceError{name + " did not boot: " + reply->value("error", "")};
+        throw ScriptFailure::device(name + " did not boot: " + reply->value("error", ""));
 }
 
 // Sends a request and queues the Darwin posts its answer carries; a process that died on the
@@ -101,9 +101,10 @@ std::optional<nlohmann::json> SimulatedDevice::exchange(HostProcess& process,
                                                         const nlohmann::json& request) {
     auto reply = process.request(request, requestTimeout_);
     if (!reply && process.hung())
-        throw DeviceError{process.name() + " hung: no answer to " + request.dump() + " within " +
-                              secondsText(requestTimeout_) + " s; it was killed",
-                          DeviceError::Cause::hung};
+        throw ScriptFailure::device(process.name() + " hung: no answer to " + request.dump() +
+                                        " within " + secondsText(requestTimeout_) +
+                                        " s; it was killed",
+                                    ScriptFailure::Kind::hung);
     if (!reply) {
         endings_[process.name()] = process.ending();
         std::cerr << "halvio: " << process.name() << " died (" << process.ending() << ")\n";
@@ -144,7 +145,7 @@ void SimulatedDevice::settle() {
         bringForward(url);
     }
     if (auto failure = std::exchange(backgroundFailure_, std::nullopt))
-        throw DeviceError{*failure};
+        throw ScriptFailure::device(*failure);
 }
 
 // A "prefs:" address brings Settings to that place; other addresses go to applications the
@@ -168,12 +169,12 @@ HostProcess::ConsoleLine SimulatedDevice::consoleOf(const std::string& process) 
 
 HostProcess& SimulatedDevice::running(const std::string& name) {
     if (!booted_)
-        throw DeviceError{"the device is not booted; say boot first"};
+        throw ScriptFailure::device("the device is not booted; say boot first");
     auto found = processes_.find(name);
     if (found == processes_.end() || !found->second->running())
-        throw DeviceError{name + " is not running (" + endings_[name] +
-                              "); respring brings it back",
-                          DeviceError::Cause::died};
+        throw ScriptFailure::device(name + " is not running (" + endings_[name] +
+                                        "); respring brings it back",
+                                    ScriptFailure::Kind::crashed);
     return *found->second;
 }
 
@@ -181,10 +182,10 @@ nlohmann::json SimulatedDevice::send(const std::string& processName, nlohmann::j
     auto reply = exchange(running(processName), request);
     settle();
     if (!reply)
-        throw DeviceError{processName + " died (" + endings_[processName] + ")",
-                          DeviceError::Cause::died};
+        throw ScriptFailure::device(processName + " died (" + endings_[processName] + ")",
+                                    ScriptFailure::Kind::crashed);
     if (!reply->value("ok", false))
-        throw DeviceError{reply->value("error", "the request failed")};
+        throw ScriptFailure::device(reply->value("error", "the request failed"));
     return reply->value("result", nlohmann::json());
 }
 
@@ -192,7 +193,7 @@ nlohmann::json SimulatedDevice::send(const std::string& processName, nlohmann::j
 std::string SimulatedDevice::crash(const std::string& processName) {
     auto& process = running(processName);
     if (exchange(process, {{"cmd", "crash"}}))
-        throw DeviceError{processName + " answered the crash request and runs on"};
+        throw ScriptFailure::device(processName + " answered the crash request and runs on");
     settle();
     return processName + " died (" + endings_[processName] + ")";
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HostProcess.h"
+#include "ScriptFailure.h"
 
 #include <Device/DeviceProfile.h>
 
@@ -12,24 +13,18 @@
 
 namespace sim {
 
-struct DeviceError {
-    // What became of the device: a process that hung or died is the device's failure, not the
-    // script's.
-    enum class Cause { failed, hung, died };
-    std::string message;
-    Cause cause = Cause::failed;
-};
-
 // A device: its root, its profile, the processes running on it and the clock they share. Every
 // call returns only when what it set off has settled in every process: the events delivered,
-// the Darwin posts those made, and what their observers did.
+// the Darwin posts those made, and what their observers did. What the device cannot do is a
+// ScriptFailure of kind device, or hung or crashed for a process that did not answer in time or
+// died: the device's failure, not the script's.
 class SimulatedDevice final {
   public:
     using Clock = HostProcess::Clock;
 
     // The device's folders exist from here on, as a phone's root does before SpringBoard
-    // starts; a DeviceError when they cannot be made. The package, a Debian archive, is
-    // installed at the first boot.
+    // starts; a ScriptFailure (kind device) when they cannot be made. The package, a Debian
+    // archive, is installed at the first boot.
     SimulatedDevice(std::filesystem::path root, std::filesystem::path package,
                     std::filesystem::path hostExecutable);
 

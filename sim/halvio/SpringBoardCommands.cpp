@@ -11,7 +11,7 @@ Answer activatorCommand(CommandContext& context) {
         return {handled, handled.get<std::string>()};
     }
     if (words.size() != 2 || words[1] != "list")
-        throw UsageError{};
+        throw ScriptFailure::usage();
     auto listeners = context.device.send("SpringBoard", {{"cmd", "activator.list"}});
     std::string text;
     for (const auto& listener : listeners) {
@@ -36,7 +36,7 @@ Answer touchCommand(CommandContext& context) {
     bool located = words.size() == 4 && (words[1] == "down" || words[1] == "move");
     bool lifted = words.size() == 2 && (words[1] == "up" || words[1] == "cancel");
     if (!located && !lifted)
-        throw UsageError{};
+        throw ScriptFailure::usage();
     nlohmann::json request = {{"cmd", "touch"}, {"phase", words[1]}};
     if (located) {
         request["x"] = numberArgument(words[2]);
@@ -52,7 +52,7 @@ Answer switchCommand(CommandContext& context) {
     bool set = words.size() == 3 && words[1] == "set" &&
                (words[2] == "on" || words[2] == "off" || words[2] == "indeterminate");
     if (!query && !set)
-        throw UsageError{};
+        throw ScriptFailure::usage();
     if (set) {
         context.device.send("SpringBoard", {{"cmd", "switch.set"}, {"state", words[2]}});
         return {};

@@ -13,9 +13,9 @@ Answer stateCommand(CommandContext& context) {
     if (context.words().size() == 1)
         return {state, {}};
     auto lookup = lookUpStatePath(state, context.words()[1]);
-    if (!lookup.error.empty())
-        throw ScriptError{lookup.error};
-    return {lookup.value, {}};
+    if (!lookup)
+        throw ScriptFailure::script(lookup.error());
+    return {*lookup, {}};
 }
 
 Answer expectCommand(CommandContext& context) {
@@ -29,11 +29,11 @@ Answer expectCommand(CommandContext& context) {
             value += (i > 3 ? " " : "") + words[i];
     }
     auto result = checkExpectation(context.device.state(), words[1], words[2], value);
-    if (!result.error.empty())
-        throw ScriptError{result.error};
-    if (!result.holds)
-        throw CommandFailed{context.line.raw + ": the state has " + result.actual.dump(),
-                            result.actual};
+    if (!result)
+        throw ScriptFailure::script(result.error());
+    if (!result->holds)
+        throw ScriptFailure::failed(context.line.raw + ": the state has " + result->actual.dump(),
+                                    result->actual);
     return {"ok", "ok"};
 }
 
@@ -58,10 +58,10 @@ Answer logCommand(CommandContext& context) {
     const std::string path(platform::SystemLog::path);
     auto text = platform::FileLayer::readFile(path, kLargestShown);
     if (!text && platform::FileLayer::fileExists(path))
-        throw ScriptError{"cannot show the log " + path +
-                          " (over 64 MiB, or no plain file); it "
-                          "is at " +
-                          platform::FileLayer::hostPath(path).value_or("").string()};
+        throw ScriptFailure::script("cannot show the log " + path +
+                                    " (over 64 MiB, or no plain file); it "
+                                    "is at " +
+                                    platform::FileLayer::hostPath(path).value_or("").string());
     nlohmann::json lines = nlohmann::json::array();
     std::string shown = text.value_or("");
     for (std::size_t at = 0; at < shown.size();) {
@@ -89,7 +89,8 @@ Answer helpCommand(CommandContext& context) {
         return {{}, commandsHelp()};
     const Command* command = findCommand(context.words()[1]);
     if (!command)
-        throw ScriptError{"no command '" + context.words()[1] + "'; help lists the commands"};
+        throw ScriptFailure::script("no command '" + context.words()[1] +
+                                    "'; help lists the commands");
     return {{}, commandHelp(*command)};
 }
 

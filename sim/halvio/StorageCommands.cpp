@@ -47,16 +47,16 @@ std::string cannotRemove(const std::string& devicePath) {
 
 DefaultsValue valueFrom(const Words& words, std::size_t first) {
     auto value = parseDefaultsValue(Words(words.begin() + static_cast<long>(first), words.end()));
-    if (!value.value)
-        throw ScriptError{value.error};
-    return value;
+    if (!value)
+        throw ScriptFailure::script(value.error());
+    return *value;
 }
 
 id mergedValue(const id& current, const DefaultsValue& value, const std::string& key) {
     auto merged = mergeDefaultsValue(current, value, key);
-    if (!merged.value)
-        throw ScriptError{merged.error};
-    return merged.value;
+    if (!merged)
+        throw ScriptFailure::script(merged.error());
+    return *merged;
 }
 
 Answer readDefaults(const Words& words, const std::string& domain) {
@@ -65,15 +65,15 @@ Answer readDefaults(const Words& words, const std::string& domain) {
         auto value = CFPreferencesCopyValue(words[3], domain, kCFPreferencesCurrentUser,
                                             kCFPreferencesAnyHost);
         if (!value)
-            throw CommandFailed{"The domain/default pair of (" + domain + ", " + words[3] +
-                                ") does not exist"};
+            throw ScriptFailure::failed("The domain/default pair of (" + domain + ", " + words[3] +
+                                        ") does not exist");
         auto shown = propertyListToJSON(*value);
         return {shown, shown.dump()};
     }
     auto values = CFPreferencesCopyMultiple(nullptr, domain, kCFPreferencesCurrentUser,
                                             kCFPreferencesAnyHost);
     if (values->count() == 0)
-        throw CommandFailed{"Domain " + domain + " does not exist"};
+        throw ScriptFailure::failed("Domain " + domain + " does not exist");
     return {propertyListToJSON(*values), {}};
 }
 
@@ -89,7 +89,7 @@ Answer writeDefault(const Words& words, const std::string& domain, const std::st
     auto written =
         CFPreferencesCopyValue(key, domain, kCFPreferencesCurrentUser, kCFPreferencesAnyHost);
     if (!written || !written->isEqual(*stored))
-        throw ScriptError{cannotWrite(path)};
+        throw ScriptFailure::script(cannotWrite(path));
     return {};
 }
 
@@ -97,33 +97,34 @@ Answer deleteDefaults(const Words& words, const std::string& domain, const std::
     needWords(words, 3, 4);
     // As the tool does, a delete of what is not there changes nothing and says so.
     if (!platform::FileLayer::fileExists(path))
-        throw CommandFailed{"Domain " + domain + " does not exist"};
+        throw ScriptFailure::failed("Domain " + domain + " does not exist");
     if (words.size() == 4 &&
         !CFPreferencesCopyValue(words[3], domain, kCFPreferencesCurrentUser, kCFPreferencesAnyHost))
-        throw CommandFailed{"The domain/default pair of (" + domain + ", " + words[3] +
-                            ") does not exist"};
+        throw ScriptFailure::failed("The domain/default pair of (" + domain + ", " + words[3] +
+                                    ") does not exist");
     if (words.size() == 3) {
         platform::FileLayer::removeFile(path);
         if (platform::FileLayer::fileExists(path))
-            throw ScriptError{"cannot remove " + path + "; the domain is left as it was"};
+            throw ScriptFailure::script("cannot remove " + path + "; the domain is left as it was");
         return {};
     }
     CFPreferencesSetValue(words[3], nullptr, domain, kCFPreferencesCurrentUser,
                           kCFPreferencesAnyHost);
     if (CFPreferencesCopyValue(words[3], domain, kCFPreferencesCurrentUser, kCFPreferencesAnyHost))
-        throw ScriptError{cannotWrite(path)};
+        throw ScriptFailure::script(cannotWrite(path));
     return {};
 }
 
 Answer printPropertyList(const std::string& path) {
     auto bytes = platform::FileLayer::readFile(path);
     if (!bytes && !platform::FileLayer::fileExists(path))
-        throw CommandFailed{path + " does not exist"};
+        throw ScriptFailure::failed(path + " does not exist");
     if (!bytes)
-        throw ScriptError{"cannot read " + path + ": it is no regular file, or too large"};
+        throw ScriptFailure::script("cannot read " + path +
+                                    ": it is no regular file, or too large");
     auto list = PropertyList::parse(*bytes);
     if (!list)
-        throw ScriptError{path + " is no property list"};
+        throw ScriptFailure::script(path + " is no property list");
     auto text = describePropertyList(*list);
     return {text, text};
 }
@@ -134,7 +135,8 @@ Answer editPropertyList(const Words& words, const std::string& path) {
     platform::FileLock lock(path);
     auto list = NSMutableDictionary::dictionaryWithContentsOfFile(path);
     if (!list && platform::FileLayer::fileExists(path))
-        throw ScriptError{path + " is not a property list of a dictionary; left as it is"};
+        throw ScriptFailure::script(path +
+                                    " is not a property list of a dictionary; left as it is");
     if (!list)
         list = NSMutableDictionary::dictionary();
     const std::string& key = words[3];
@@ -146,7 +148,7 @@ Answer editPropertyList(const Words& words, const std::string& path) {
                        ? NSDictionary::dictionaryWithContentsOfFile(path)
                        : nullptr;
     if (!written || !written->isEqual(*list))
-        throw ScriptError{cannotWrite(path)};
+        throw ScriptFailure::script(cannotWrite(path));
     return {};
 }
 
@@ -159,9 +161,9 @@ Answer defaultsCommand(CommandContext& context) {
     const std::string& domain = words[2];
     auto path = platform::Preferences::pathForDomain(domain, kCFPreferencesCurrentUser);
     if (verb != "read" && verb != "write" && verb != "delete")
-        throw UsageError{};
+        throw ScriptFailure::usage();
     if (!path)
-        throw ScriptError{"'" + domain + "' is no preferences domain"};
+        throw ScriptFailure::script("'" + domain + "' is no preferences domain");
     if (verb == "read")
         return readDefaults(words, domain);
     if (verb == "write")
@@ -175,10 +177,10 @@ Answer plistCommand(CommandContext& context) {
     bool remove = words.size() == 4 && words[1] == "delete";
     bool print = words.size() == 3 && words[1] == "print";
     if (!set && !remove && !print)
-        throw UsageError{};
+        throw ScriptFailure::usage();
     const std::string& path = words[2];
     if (!platform::FileLayer::hostPath(path))
-        throw ScriptError{"'" + path + "' is no path under the device root"};
+        throw ScriptFailure::script("'" + path + "' is no path under the device root");
     return print ? printPropertyList(path) : editPropertyList(words, path);
 }
 
@@ -187,12 +189,12 @@ Answer fileCommand(CommandContext& context) {
     bool put = words.size() == 4 && words[1] == "put";
     bool remove = words.size() == 3 && words[1] == "remove";
     if (!put && !remove)
-        throw UsageError{};
+        throw ScriptFailure::usage();
     if (!platform::FileLayer::hostPath(words[2]))
-        throw ScriptError{"'" + words[2] + "' is no path under the device root"};
+        throw ScriptFailure::script("'" + words[2] + "' is no path under the device root");
     if (remove) {
         if (!platform::FileLayer::removeFile(words[2]) && platform::FileLayer::fileExists(words[2]))
-            throw ScriptError{cannotRemove(words[2])};
+            throw ScriptFailure::script(cannotRemove(words[2]));
         return {};
     }
     // A host file named relative to the script is found beside it.
@@ -202,13 +204,13 @@ Answer fileCommand(CommandContext& context) {
     std::ifstream in(source, std::ios::binary);
     std::error_code error;
     if (!in || std::filesystem::is_directory(source, error))
-        throw ScriptError{"cannot read the host file " + source.string()};
+        throw ScriptFailure::script("cannot read the host file " + source.string());
     std::ostringstream bytes;
     bytes << in.rdbuf();
     auto target = platform::FileLayer::hostPath(words[2]);
     std::filesystem::create_directories(target->parent_path(), error);
     if (!platform::FileLayer::writeFileAtomically(words[2], bytes.str()))
-        throw ScriptError{"cannot write " + words[2]};
+        throw ScriptFailure::script("cannot write " + words[2]);
     return {};
 }
 

@@ -12,11 +12,11 @@ namespace sim {
 namespace {
 
 // Runs the program and waits for it; its standard output is dropped and its error kept as the
-// reason of a failure. Empty when it succeeded.
-std::string run(std::vector<std::string> arguments) {
+// reason of a failure.
+platform::ErrorOr<void> run(std::vector<std::string> arguments) {
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0)
-        return std::strerror(errno);
+        return platform::Error{std::strerror(errno)};
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
     ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -38,7 +38,7 @@ std::string run(std::vector<std::string> arguments) {
             break;
     ::close(pipe[0]);
     if (spawned != 0)
-        return arguments[0] + ": " + std::strerror(spawned);
+        return platform::Error{arguments[0] + ": " + std::strerror(spawned)};
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
@@ -46,23 +46,25 @@ std::string run(std::vector<std::string> arguments) {
         return {};
     while (!printed.empty() && printed.back() == '\n')
         printed.pop_back();
-    return printed.empty() ? arguments[0] + " failed" : printed;
+    return platform::Error{printed.empty() ? arguments[0] + " failed" : printed};
 }
 
 } // namespace
 
-UnpackedPackage::UnpackedPackage(const std::filesystem::path& archive) {
+platform::ErrorOr<std::unique_ptr<UnpackedPackage>>
+UnpackedPackage::unpack(const std::filesystem::path& archive) {
+    const std::string failure = "cannot unpack the package " + archive.string() + ": ";
     std::string pattern =
         (std::filesystem::temp_directory_path() / "halvio-package-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        error_ = "cannot unpack the package " + archive.string() + ": " + std::strerror(errno);
-        return;
-    }
-    folder_ = pattern;
-    if (auto failure = run({"dpkg-deb", "-x", archive.string(), folder_.string()});
-        !failure.empty())
-        error_ = "cannot unpack the package " + archive.string() + ": " + failure;
+    if (!::mkdtemp(pattern.data()))
+        return platform::Error{failure + std::strerror(errno)};
+    std::unique_ptr<UnpackedPackage> package(new UnpackedPackage(pattern));
+    if (auto unpacked = run({"dpkg-deb", "-x", archive.string(), pattern}); !unpacked)
+        return platform::Error{failure + unpacked.error()};
+    return package;
 }
+
+UnpackedPackage::UnpackedPackage(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
 UnpackedPackage::~UnpackedPackage() {
     std::error_code error;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <Device/ErrorOr.h>
+
 #include <filesystem>
-#include <string>
+#include <memory>
 
 namespace sim {
 
@@ -9,18 +11,18 @@ namespace sim {
 // files, for the installer to copy into a device root. The folder goes with the object.
 class UnpackedPackage final {
   public:
-    explicit UnpackedPackage(const std::filesystem::path& archive);
+    static platform::ErrorOr<std::unique_ptr<UnpackedPackage>>
+    unpack(const std::filesystem::path& archive);
     ~UnpackedPackage();
     UnpackedPackage(const UnpackedPackage&) = delete;
     UnpackedPackage& operator=(const UnpackedPackage&) = delete;
 
     const std::filesystem::path& folder() const { return folder_; }
-    // Why the package could not be unpacked; empty when it was.
-    const std::string& error() const { return error_; }
 
   private:
+    explicit UnpackedPackage(std::filesystem::path folder);
+
     std::filesystem::path folder_;
-    std::string error_;
 };
 
 } // namespace sim

@@ -68,17 +68,18 @@ int runCommands(sim::SimulatedDevice& device, const RunOptions& options, const s
 }
 
 // The settings a run starts from; the script's own device lines come after them, and so win.
-std::optional<std::string> setDeviceSettings(platform::DeviceProfile& profile,
-                                             const std::vector<std::string>& settings) {
+platform::ErrorOr<void> setDeviceSettings(platform::DeviceProfile& profile,
+                                          const std::vector<std::string>& settings) {
     for (const auto& setting : settings) {
         auto equals = setting.find('=');
         if (equals == std::string::npos)
-            return "takes KEY=VALUE, not '" + setting + "'";
-        if (auto error = sim::setDeviceSetting(profile, setting.substr(0, equals),
-                                               setting.substr(equals + 1)))
-            return error;
+            return platform::Error{"takes KEY=VALUE, not '" + setting + "'"};
+        if (auto set = sim::setDeviceSetting(profile, setting.substr(0, equals),
+                                             setting.substr(equals + 1));
+            !set)
+            return set;
     }
-    return std::nullopt;
+    return {};
 }
 
 // One device, made for the script and gone after it unless its root was given.
@@ -97,13 +98,13 @@ int runOnDevice(const RunOptions& options, const std::string& file, int& held) t
                                 executableFolder() / "halvio-host");
     device.setRequestTimeout(std::chrono::duration_cast<sim::SimulatedDevice::Clock::duration>(
         std::chrono::duration<double>(options.requestTimeout)));
-    if (auto error = setDeviceSettings(device.profile(), options.deviceSettings)) {
-        std::cerr << "halvio: --device " << *error << "\n";
+    if (auto set = setDeviceSettings(device.profile(), options.deviceSettings); !set) {
+        std::cerr << "halvio: --device " << set.error() << "\n";
         return 2;
     }
     return runCommands(device, options, file, held);
-} catch (const sim::DeviceError& error) {
-    std::cerr << "halvio: " << error.message << "\n";
+} catch (const sim::ScriptFailure& failure) {
+    std::cerr << "halvio: " << failure.message() << "\n";
     return 2;
 }
 

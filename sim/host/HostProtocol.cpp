@@ -53,8 +53,8 @@ std::string lineOf(const nlohmann::json& answer) {
 std::string failureOf(const std::exception_ptr& thrown) {
     try {
         std::rethrow_exception(thrown);
-    } catch (const HostError& error) {
-        return error.message;
+    } catch (const ScriptFailure& failure) {
+        return failure.message();
     } catch (const nlohmann::json::exception& error) {
         return std::string("bad request: ") + error.what();
     } catch (const std::bad_alloc&) {
@@ -126,7 +126,7 @@ nlohmann::json HostProtocol::answer(const nlohmann::json& request) {
 nlohmann::json HostProtocol::run(const nlohmann::json& request) {
     auto handler = handlers_.find(request.value("cmd", ""));
     if (handler == handlers_.end())
-        throw HostError{"unknown request " + request.value("cmd", "")};
+        throw ScriptFailure::device("unknown request " + request.value("cmd", ""));
     return handler->second(request);
 }
 

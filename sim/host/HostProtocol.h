@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScriptFailure.h"
+
 #include <nlohmann/json.hpp>
 
 #include <functional>
@@ -10,12 +12,9 @@ namespace sim {
 
 // One request from the device, answered with a result (or an error text) once the process's
 // run loop has settled. Every answer carries the Darwin posts the process made meanwhile and
-// the moment its next timer is due, and the addresses it opened.
+// the moment its next timer is due, and the addresses it opened. A handler that cannot answer
+// throws a ScriptFailure, whose message the request fails with.
 using Handler = std::function<nlohmann::json(const nlohmann::json& request)>;
-
-struct HostError {
-    std::string message;
-};
 
 // The descriptor a host speaks to halvio on. Standard output and error are the device's console:
 // whatever a loaded library prints there is shown to the person driving the device, never taken

@@ -102,7 +102,7 @@ id sliderValue(const PSSpecifier& row, double value) {
     if (!(min <= max)) {
         std::ostringstream why;
         why << row.name() << " is a slider whose list gives min " << min << " above max " << max;
-        throw HostError{why.str()};
+        throw ScriptFailure::device(why.str());
     }
     return NSNumber::numberWithDouble(std::clamp(value, min, max));
 }
@@ -117,7 +117,7 @@ id choiceValue(const PSSpecifier& row, const std::string& text) {
         if (byTitle || (!parsed.is_discarded() && json(values[i]) == parsed))
             return values[i];
     }
-    throw HostError{row.name() + " offers no choice " + text};
+    throw ScriptFailure::device(row.name() + " offers no choice " + text);
 }
 
 } // namespace
@@ -151,15 +151,15 @@ id valueForRow(const PSSpecifier& row, const std::string& text) {
             return NSNumber::numberWithBool(true);
         if (text == "off" || text == "false" || text == "no" || text == "0")
             return NSNumber::numberWithBool(false);
-        throw HostError{row.name() + " is a switch: on or off, not " + text};
+        throw ScriptFailure::device(row.name() + " is a switch: on or off, not " + text);
     case PSSliderCell:
         if (auto value = number(text))
             return sliderValue(row, *value);
-        throw HostError{row.name() + " is a slider: a number, not " + text};
+        throw ScriptFailure::device(row.name() + " is a slider: a number, not " + text);
     case PSLinkListCell:
         return choiceValue(row, text);
     default:
-        throw HostError{row.name() + " edits no setting"};
+        throw ScriptFailure::device(row.name() + " edits no setting");
     }
 }
 

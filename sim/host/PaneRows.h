@@ -12,7 +12,7 @@ nlohmann::json paneRows(PSListController& pane);
 // A row by key, identifier or label, the linked rows included; nothing when none matches.
 PSSpecifier* findPaneRow(PSListController& pane, const std::string& name);
 // The value a row stores for what the user gives it: on or off for a switch, a number for a
-// slider (kept within its range), a title or value for a choice. Throws HostError otherwise.
+// slider (kept within its range), a title or value for a choice. Throws a ScriptFailure otherwise.
 id valueForRow(const PSSpecifier& row, const std::string& text);
 // A shared item as the state shows it: a string's text, a URL's address.
 nlohmann::json describeItem(const id& item);

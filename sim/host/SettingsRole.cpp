@@ -123,7 +123,7 @@ void answerSheet(const std::optional<std::string>& choice) {
             auto titles = sheet->buttonTitles();
             auto found = std::find(titles.begin(), titles.end(), *choice);
             if (found == titles.end())
-                throw HostError{"the sheet has no button " + *choice};
+                throw ScriptFailure::device("the sheet has no button " + *choice);
             index = found - titles.begin();
         }
         sheet->dismissWithClickedButtonIndexAnimated(index, true);
@@ -132,7 +132,7 @@ void answerSheet(const std::optional<std::string>& choice) {
     auto presented = screen().navigation->presentedViewController();
     if (auto compose = std::dynamic_pointer_cast<SLComposeViewController>(presented)) {
         if (choice && *choice != "Post" && *choice != "Cancel")
-            throw HostError{"the compose sheet has Post and Cancel, not " + *choice};
+            throw ScriptFailure::device("the compose sheet has Post and Cancel, not " + *choice);
         compose->finish(choice == "Post" ? SLComposeViewControllerResultDone
                                          : SLComposeViewControllerResultCancelled);
         return;
@@ -141,16 +141,16 @@ void answerSheet(const std::optional<std::string>& choice) {
         screen().navigation->dismissModalViewControllerAnimated(true);
         return;
     }
-    throw HostError{"no sheet is shown"};
+    throw ScriptFailure::device("no sheet is shown");
 }
 
 PSSpecifier& paneRow(const nlohmann::json& request) {
     auto& pane = screen().pane;
     if (!pane)
-        throw HostError{"no pane is open; settings open prefs:root=Halvio%20Pro first"};
+        throw ScriptFailure::device("no pane is open; settings open prefs:root=Halvio%20Pro first");
     auto row = findPaneRow(*pane, request.at("row").get<std::string>());
     if (!row)
-        throw HostError{"the pane has no row " + request.at("row").get<std::string>()};
+        throw ScriptFailure::device("the pane has no row " + request.at("row").get<std::string>());
     return *row;
 }
 
@@ -158,13 +158,13 @@ void tap(const nlohmann::json& request) {
     if (request.at("row") == "heart") {
         auto button = heartButton();
         if (!button)
-            throw HostError{"the pane has no heart button"};
+            throw ScriptFailure::device("the pane has no heart button");
         button->sendActionsForControlEvents(UIControlEventTouchUpInside);
         return;
     }
     auto& row = paneRow(request);
     if (row.cellType() != PSButtonCell)
-        throw HostError{row.name() + " is no button"};
+        throw ScriptFailure::device(row.name() + " is no button");
     auto target = std::dynamic_pointer_cast<PSListController>(row.target());
     if (target)
         target->performActionForSpecifier(row.stringProperty("action"), &row);
@@ -173,7 +173,7 @@ void tap(const nlohmann::json& request) {
 void hold(const nlohmann::json& request) {
     auto button = request.at("row") == "heart" ? heartButton() : nullptr;
     if (!button)
-        throw HostError{"only the heart button takes a long press"};
+        throw ScriptFailure::device("only the heart button takes a long press");
     for (const auto& recognizer : button->gestureRecognizers())
         if (auto press = std::dynamic_pointer_cast<UILongPressGestureRecognizer>(recognizer))
             press->holdAndLift();

@@ -172,7 +172,7 @@ std::vector<std::string> requestedSwitches(const nlohmann::json& request) {
         return identifiers;
     auto identifier = request.at("identifier").get<std::string>();
     if (std::find(identifiers.begin(), identifiers.end(), identifier) == identifiers.end())
-        throw HostError{"no switch is loaded under " + identifier};
+        throw ScriptFailure::device("no switch is loaded under " + identifier);
     return {identifier};
 }
 
@@ -183,7 +183,7 @@ FSSwitchState parseSwitchState(const std::string& text) {
         return FSSwitchStateOff;
     if (text == "indeterminate")
         return FSSwitchStateIndeterminate;
-    throw HostError{"a switch state is on, off or indeterminate, not " + text};
+    throw ScriptFailure::device("a switch state is on, off or indeterminate, not " + text);
 }
 
 void addSwitchRequests(HostProtocol& protocol) {
@@ -214,8 +214,8 @@ void addSpringBoardRequests(HostProtocol& protocol) {
         auto handled = LAActivator::sharedInstance()->sendEventToListenerNamed(
             request.at("name").get<std::string>());
         if (!handled)
-            throw HostError{"no listener is registered under " +
-                            request.at("name").get<std::string>()};
+            throw ScriptFailure::device("no listener is registered under " +
+                                        request.at("name").get<std::string>());
         return nlohmann::json(*handled ? "handled" : "unhandled");
     });
     protocol.on("activator.list", [](const nlohmann::json&) { return describeListeners(); });
@@ -233,8 +233,8 @@ void addSpringBoardRequests(HostProtocol& protocol) {
                     : phase == "up"   ? screen.up()
                                       : screen.cancel();
         if (!done)
-            throw HostError{phase == "down" ? "a finger is already down; touch up first"
-                                            : "no finger is down; touch down first"};
+            throw ScriptFailure::device(phase == "down" ? "a finger is already down; touch up first"
+                                                        : "no finger is down; touch down first");
         return nlohmann::json();
     });
     protocol.on("front", [](const nlohmann::json& request) {

@@ -67,15 +67,11 @@ LiveDevice::LiveDevice(Options options) : options_(std::move(options)) {
     if (root_.empty()) {
         temporary_ = std::make_unique<TemporaryRoot>();
         if (temporary_->path().empty())
-            throw DeviceError{"cannot make a temporary device root"};
+            throw ScriptFailure::device("cannot make a temporary device root");
         root_ = temporary_->path();
     }
     root_ = std::filesystem::absolute(root_);
-    try {
-        makeDevice(options_.profile);
-    } catch (const ScriptError& error) {
-        throw DeviceError{error.message};
-    }
+    makeDevice(options_.profile);
     publish();
     clock_ = std::thread([this] { runClock(); });
 }
@@ -141,8 +137,8 @@ LiveDevice::Reply LiveDevice::runLocked(const std::string& text, bool record) {
         return {false, {}, line.error, 2};
     if (line.words.empty())
         return {};
-    if (auto refusal = pageRefusal(line.words))
-        return {false, {}, *refusal, 2};
+    if (auto admitted = admitPageLine(line.words); !admitted)
+        return {false, {}, admitted.error(), 2};
     catchUp();
     const double before = device_->now();
     Reply reply;
@@ -155,12 +151,8 @@ LiveDevice::Reply LiveDevice::runLocked(const std::string& text, bool record) {
             recorder_.record(line.raw, before, device_->now());
             sinceRecorded_ = 0;
         }
-    } catch (const ScriptError& error) {
-        reply = {false, {}, error.message, 2};
-    } catch (const DeviceError& error) {
-        reply = {false, {}, error.message, 2};
-    } catch (const CommandFailed& failure) {
-        reply = {false, {}, failure.message, 1};
+    } catch (const ScriptFailure& failure) {
+        reply = {false, {}, failure.message(), failure.exitCode()};
     }
     publish();
     return reply;
@@ -173,17 +165,16 @@ LiveDevice::Reply LiveDevice::boot(const std::vector<std::string>& settings) {
         auto equals = setting.find('=');
         if (equals == std::string::npos)
             return {false, {}, "expected KEY=VALUE, not '" + setting + "'", 2};
-        if (auto error =
-                setDeviceSetting(trial, setting.substr(0, equals), setting.substr(equals + 1)))
-            return {false, {}, *error, 2};
+        if (auto set =
+                setDeviceSetting(trial, setting.substr(0, equals), setting.substr(equals + 1));
+            !set)
+            return {false, {}, set.error(), 2};
     }
     Reply reply;
     try {
         makeDevice(settings);
-    } catch (const ScriptError& error) {
-        reply = {false, {}, error.message, 2};
-    } catch (const DeviceError& error) {
-        reply = {false, {}, error.message, 2};
+    } catch (const ScriptFailure& failure) {
+        reply = {false, {}, failure.message(), failure.exitCode()};
     }
     publish();
     return reply;
@@ -220,8 +211,8 @@ void LiveDevice::catchUp() {
     std::from_chars(word.data(), word.data() + word.size(), seconds);
     try {
         device_->wait(seconds);
-    } catch (const DeviceError& error) {
-        console_.append("halvio: " + error.message + "; the clock is paused");
+    } catch (const ScriptFailure& failure) {
+        console_.append("halvio: " + failure.message() + "; the clock is paused");
         live_ = false;
     }
 }
@@ -238,8 +229,8 @@ void LiveDevice::runClock() {
 void LiveDevice::publish() {
     try {
         stateText_ = dumped(device_->state());
-    } catch (const DeviceError& error) {
-        stateText_ = dumped({{"error", error.message}});
+    } catch (const ScriptFailure& failure) {
+        stateText_ = dumped({{"error", failure.message()}});
     }
     readDeviceLog();
     ++version_;
@@ -315,7 +306,7 @@ std::vector<std::string> LiveDevice::expectations() {
     nlohmann::json state;
     try {
         state = device_->state();
-    } catch (const DeviceError&) {
+    } catch (const ScriptFailure&) {
         return {};
     }
     std::vector<std::string> lines;

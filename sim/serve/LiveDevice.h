@@ -49,7 +49,7 @@ class LiveDevice final {
         std::size_t log = 0;
     };
 
-    // Boots the device with the profile; a DeviceError when it cannot.
+    // Boots the device with the profile; a ScriptFailure when it cannot.
     explicit LiveDevice(Options options);
     ~LiveDevice();
     LiveDevice(const LiveDevice&) = delete;

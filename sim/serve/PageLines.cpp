@@ -12,10 +12,11 @@ std::string commandName(const Words& words) {
 
 } // namespace
 
-std::optional<std::string> pageRefusal(const Words& words) {
+platform::ErrorOr<void> admitPageLine(const Words& words) {
     if (words.size() >= 2 && commandName(words) == "file" && words[1] == "put")
-        return "the page cannot name host files: file put is for scripts run at the host";
-    return std::nullopt;
+        return platform::Error{
+            "the page cannot name host files: file put is for scripts run at the host"};
+    return {};
 }
 
 bool onlyAsks(const Words& words) {

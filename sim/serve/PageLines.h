@@ -1,6 +1,7 @@
 #pragma once
 
-#include <optional>
+#include <Device/ErrorOr.h>
+
 #include <string>
 #include <vector>
 
@@ -9,9 +10,9 @@ namespace sim::serve {
 
 using Words = std::vector<std::string>;
 
-// Why the page may not run the line, or nothing when it may. A page names device paths only,
-// which the file layer checks; a host file (file put) is refused.
-std::optional<std::string> pageRefusal(const Words& words);
+// Whether the page may run the line, or why not. A page names device paths only, which the file
+// layer checks; a host file (file put) is refused.
+platform::ErrorOr<void> admitPageLine(const Words& words);
 
 // Whether the line only asks and changes nothing, so that a recording leaves it out.
 bool onlyAsks(const Words& words);

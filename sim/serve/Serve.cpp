@@ -13,8 +13,8 @@ int serve(const ServeOptions& options) {
     std::unique_ptr<LiveDevice> device;
     try {
         device = std::make_unique<LiveDevice>(options.device);
-    } catch (const DeviceError& error) {
-        std::cerr << "halvio: " << error.message << "\n";
+    } catch (const ScriptFailure& failure) {
+        std::cerr << "halvio: " << failure.message() << "\n";
         return 2;
     }
     DeviceServer server(*device);

@@ -49,7 +49,7 @@ TEST(HostProtocolTest, NoExceptionLeavesARequest) {
     });
     protocol.on("integer", [](const nlohmann::json&) -> nlohmann::json { throw 7; });
     protocol.on("host", [](const nlohmann::json&) -> nlohmann::json {
-        throw sim::HostError{"no pane is open"};
+        throw sim::ScriptFailure::device("no pane is open");
     });
     protocol.on("json", [](const nlohmann::json& request) { return request.at("missing"); });
     protocol.on("later", [](const nlohmann::json&) {

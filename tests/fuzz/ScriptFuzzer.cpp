@@ -48,11 +48,11 @@ std::string joinWords(const std::vector<std::string>& words, std::size_t from) {
 void expect(const std::vector<std::string>& words) {
     if (words.size() < 4)
         return;
-    sim::lookUpStatePath(sampleState(), words[1]);
+    static_cast<void>(sim::lookUpStatePath(sampleState(), words[1]));
     auto result = sim::checkExpectation(sampleState(), words[1], words[2], joinWords(words, 3));
     // A failed expectation prints what the state holds.
-    if (result.error.empty() && !result.holds)
-        result.actual.dump();
+    if (result && !result->holds)
+        result->actual.dump();
 }
 
 // Every word that names a type is tried with the word after it, wherever it stands.
@@ -61,8 +61,8 @@ void typedValues(const std::vector<std::string>& words) {
         if (!words[i].starts_with("-"))
             continue;
         auto typed = sim::parseTypedValue(words[i], words[i + 1]);
-        if (typed.value)
-            sim::propertyListToJSON(*typed.value).dump();
+        if (typed)
+            sim::propertyListToJSON(**typed).dump();
     }
 }
 
@@ -71,12 +71,12 @@ void typedValues(const std::vector<std::string>& words) {
 void defaultsValues(const std::vector<std::string>& words) {
     for (std::size_t i = 1; i < words.size(); ++i) {
         auto value = sim::parseDefaultsValue({words.begin() + static_cast<long>(i), words.end()});
-        if (!value.value)
+        if (!value)
             continue;
-        sim::describePropertyList(*value.value);
-        auto merged = sim::mergeDefaultsValue(value.value, value, "key");
-        if (merged.value)
-            sim::describePropertyList(*merged.value);
+        sim::describePropertyList(*value->value);
+        auto merged = sim::mergeDefaultsValue(value->value, *value, "key");
+        if (merged)
+            sim::describePropertyList(**merged);
     }
 }
 
@@ -85,7 +85,8 @@ void device(const std::vector<std::string>& words, platform::DeviceProfile& prof
     for (std::size_t i = 1; i < words.size(); ++i) {
         auto equals = words[i].find('=');
         if (equals != std::string::npos)
-            sim::setDeviceSetting(profile, words[i].substr(0, equals), words[i].substr(equals + 1));
+            static_cast<void>(sim::setDeviceSetting(profile, words[i].substr(0, equals),
+                                                    words[i].substr(equals + 1)));
     }
     const nlohmann::json sent = profile;
     auto received = nlohmann::json::parse(sent.dump()).get<platform::DeviceProfile>();

@@ -411,14 +411,14 @@ class PackageInstallerTest : public DeviceRootTest {};
 
 TEST_F(PackageInstallerTest, AMissingPackageIsNamedInTheError) {
     const fs::path package = outside / "no-package";
-    EXPECT_EQ(platform::installPackage(package, root), "no package at " + package.string());
+    EXPECT_EQ(platform::installPackage(package, root).error(), "no package at " + package.string());
 }
 
 TEST_F(PackageInstallerTest, InstallsEverythingButTheControlFolderAndMakesThePreferencesFolder) {
     const fs::path package = outside / "package";
     writeHostFile(package / "DEBIAN/control", "Package: test\n");
     writeHostFile(package / "Library/MobileSubstrate/DynamicLibraries/T.plist", "filter");
-    EXPECT_EQ(platform::installPackage(package, root), "");
+    EXPECT_EQ(platform::installPackage(package, root).error(), "");
     EXPECT_EQ(hostFileContents(root / "Library/MobileSubstrate/DynamicLibraries/T.plist"),
               "filter");
     EXPECT_FALSE(fs::exists(root / "DEBIAN"));
@@ -450,7 +450,7 @@ TEST_F(PackageInstallerTest, APathThatALinkLeadsOutOfTheRootIsRefused) {
         fs::remove_all(root);
         fs::create_directories((root / link.linkAt).parent_path());
         fs::create_symlink(outside / link.outsideAt, root / link.linkAt);
-        EXPECT_EQ(platform::installPackage(package, root),
+        EXPECT_EQ(platform::installPackage(package, root).error(),
                   std::string("cannot install '") + link.refused +
                       "': it is no path under the device root");
         EXPECT_EQ(namesIn(outside / "target"), std::vector<std::string>{"Heart.png"});
@@ -475,9 +475,9 @@ TEST_F(PackageInstallerTest, AnUnchangedRootIsNotWrittenAgain) {
     const fs::path package = outside / "package";
     writeHostFile(package / "Library/MobileSubstrate/DynamicLibraries/T.dylib", "library");
     writeHostFile(package / "Library/PreferenceBundles/T.bundle/Info.plist", "info");
-    ASSERT_EQ(platform::installPackage(package, root), "");
+    ASSERT_EQ(platform::installPackage(package, root).error(), "");
     const auto before = footprint(root);
-    ASSERT_EQ(platform::installPackage(package, root), "");
+    ASSERT_EQ(platform::installPackage(package, root).error(), "");
     EXPECT_EQ(footprint(root), before);
 }
 
@@ -489,14 +489,14 @@ TEST_F(PackageInstallerTest, AReinstallLeavesAMappedLibraryWhole) {
     const std::string library = "Library/MobileSubstrate/DynamicLibraries/T.dylib";
     const std::string old(1 << 16, 'a');
     writeHostFile(package / library, old);
-    ASSERT_EQ(platform::installPackage(package, root), "");
+    ASSERT_EQ(platform::installPackage(package, root).error(), "");
     const int fd = ::open((root / library).c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     void* mapped = ::mmap(nullptr, old.size(), PROT_READ, MAP_PRIVATE, fd, 0);
     ::close(fd);
     ASSERT_NE(mapped, MAP_FAILED);
     writeHostFile(package / library, "new");
-    ASSERT_EQ(platform::installPackage(package, root), "");
+    ASSERT_EQ(platform::installPackage(package, root).error(), "");
     EXPECT_EQ(std::string_view(static_cast<const char*>(mapped), old.size()), old);
     ::munmap(mapped, old.size());
     EXPECT_EQ(hostFileContents(root / library), "new");
@@ -504,7 +504,7 @@ TEST_F(PackageInstallerTest, AReinstallLeavesAMappedLibraryWhole) {
 
 TEST_F(PackageInstallerTest, ARootThatCannotBeMadeIsNamedInTheError) {
     writeHostFile(outside / "plain-file", "");
-    auto error = platform::installPackage(outside / "package", outside / "plain-file/root");
+    auto error = platform::installPackage(outside / "package", outside / "plain-file/root").error();
     EXPECT_TRUE(
         error.starts_with("cannot make the device root " + (outside / "plain-file/root").string()))
         << error;

@@ -39,8 +39,8 @@ TEST(NumberWordTest, OneReaderTakesFiniteDecimalsAndNamesWhatIsWrong) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         auto number = sim::parseNumberWord(c.text, c.rule);
-        EXPECT_EQ(number.value, c.value);
-        EXPECT_EQ(number.error, c.error);
+        EXPECT_EQ(number ? std::optional<double>(*number) : std::nullopt, c.value);
+        EXPECT_EQ(number ? std::string() : number.error(), c.error);
     }
 }
 

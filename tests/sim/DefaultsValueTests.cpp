@@ -1,5 +1,6 @@
 #include "DefaultsValue.h"
 #include "PropertyListText.h"
+#include "support/ErrorText.h"
 
 #include <Foundation/NSArray.h>
 #include <Foundation/NSDictionary.h>
@@ -45,10 +46,10 @@ TEST(DefaultsValueTest, TakesTheWordsAsTheDefaultsToolDoes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.words));
         auto value = sim::parseDefaultsValue(c.words);
-        ASSERT_NE(value.value, nullptr) << value.error;
-        EXPECT_EQ(value.error, "");
-        EXPECT_EQ(sim::describePropertyList(*value.value), c.shown + "\n");
-        EXPECT_EQ(value.merge, c.merge);
+        ASSERT_TRUE(value) << value.error();
+        ASSERT_NE(value->value, nullptr);
+        EXPECT_EQ(sim::describePropertyList(*value->value), c.shown + "\n");
+        EXPECT_EQ(value->merge, c.merge);
     }
 }
 
@@ -78,8 +79,8 @@ TEST(DefaultsValueTest, RefusesWordsThatAreNoValue) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.words));
         auto value = sim::parseDefaultsValue(c.words);
-        EXPECT_EQ(value.value, nullptr);
-        EXPECT_EQ(value.error, c.error);
+        EXPECT_FALSE(value);
+        EXPECT_EQ(support::errorOf(value), c.error);
     }
 }
 
@@ -121,10 +122,11 @@ TEST(DefaultsValueTest, AddsToTheArrayOrDictionaryThereAndReplacesAnythingElse) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.words));
-        auto merged = sim::mergeDefaultsValue(c.current, sim::parseDefaultsValue(c.words), "key");
+        auto merged =
+            sim::mergeDefaultsValue(c.current, sim::parseDefaultsValue(c.words).value(), "key");
         std::string shown =
-            merged.value ? sim::describePropertyList(*merged.value) : "error: " + merged.error;
-        EXPECT_EQ(shown, c.shown + (merged.value ? "\n" : ""));
+            merged ? sim::describePropertyList(**merged) : "error: " + merged.error();
+        EXPECT_EQ(shown, c.shown + (merged ? "\n" : ""));
     }
 }
 

@@ -9,9 +9,9 @@ namespace {
 // the JSON library's exception, which the host answers as a bad request.
 TEST(DeviceProfileJSONTest, AProfileTravelsAsJSONAndComesBackTheSame) {
     platform::DeviceProfile profile;
-    ASSERT_FALSE(sim::setDeviceSetting(profile, "ios", "8.2"));
-    ASSERT_FALSE(sim::setDeviceSetting(profile, "orientation", "3"));
-    ASSERT_FALSE(sim::setDeviceSetting(profile, "apps", "com.a,com.b"));
+    ASSERT_TRUE(sim::setDeviceSetting(profile, "ios", "8.2"));
+    ASSERT_TRUE(sim::setDeviceSetting(profile, "orientation", "3"));
+    ASSERT_TRUE(sim::setDeviceSetting(profile, "apps", "com.a,com.b"));
     const nlohmann::json sent = profile;
     auto received = nlohmann::json::parse(sent.dump()).get<platform::DeviceProfile>();
     EXPECT_EQ(nlohmann::json(received), sent);

@@ -1,11 +1,13 @@
 #include "DeviceProfileJSON.h"
 #include "DeviceSettings.h"
+#include "support/ErrorText.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using platform::DeviceProfile;
+using support::errorOf;
 
 struct ProfileCase {
     const char* key;
@@ -46,7 +48,7 @@ TEST(DeviceSettingsTest, SetTakesGoodSettingsAndNamesWhatIsWrongWithBadOnes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);
         DeviceProfile profile;
-        EXPECT_EQ(sim::setDeviceSetting(profile, c.key, c.value), c.error);
+        EXPECT_EQ(errorOf(sim::setDeviceSetting(profile, c.key, c.value)), c.error);
     }
 }
 
@@ -60,7 +62,7 @@ TEST(DeviceSettingsTest, NumbersOutOfRangeOrNotFiniteAreRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);
         DeviceProfile profile;
-        auto error = sim::setDeviceSetting(profile, c.key, c.value);
+        auto error = errorOf(sim::setDeviceSetting(profile, c.key, c.value));
         ASSERT_TRUE(error.has_value());
         EXPECT_TRUE(error->starts_with(std::string(c.key) + "= takes a"));
         EXPECT_TRUE(error->ends_with(std::string("not '") + c.value + "'"));
@@ -75,7 +77,7 @@ TEST(DeviceSettingsTest, ARefusedSettingLeavesTheProfileAsItWas) {
     for (const auto& c : refused) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);
         DeviceProfile profile;
-        sim::setDeviceSetting(profile, c.key, c.value);
+        static_cast<void>(sim::setDeviceSetting(profile, c.key, c.value));
         EXPECT_EQ(nlohmann::json(profile), nlohmann::json(DeviceProfile{}));
     }
 }
@@ -87,40 +89,40 @@ TEST(DeviceSettingsTest, ReleaseNamesSetTheCoreFoundationVersion) {
     for (const auto& [release, version] : releases) {
         SCOPED_TRACE(release);
         DeviceProfile profile;
-        ASSERT_EQ(sim::setDeviceSetting(profile, "ios", release), std::nullopt);
+        ASSERT_EQ(errorOf(sim::setDeviceSetting(profile, "ios", release)), std::nullopt);
         EXPECT_EQ(profile.cfVersion, version);
         EXPECT_EQ(profile.release, release);
     }
     DeviceProfile raw;
-    ASSERT_EQ(sim::setDeviceSetting(raw, "cf", "1240.09"), std::nullopt);
+    ASSERT_EQ(errorOf(sim::setDeviceSetting(raw, "cf", "1240.09")), std::nullopt);
     EXPECT_EQ(raw.cfVersion, 1240.09);
 }
 
 TEST(DeviceSettingsTest, TheScreenIsHeldUprightAndTheInterfaceFollowsOnlyUprightOrSideways) {
     DeviceProfile profile;
-    ASSERT_EQ(sim::setDeviceSetting(profile, "screen", "1024x768"), std::nullopt);
+    ASSERT_EQ(errorOf(sim::setDeviceSetting(profile, "screen", "1024x768")), std::nullopt);
     EXPECT_EQ(profile.screenWidth, 768);
     EXPECT_EQ(profile.screenHeight, 1024);
-    ASSERT_EQ(sim::setDeviceSetting(profile, "orientation", "3"), std::nullopt);
+    ASSERT_EQ(errorOf(sim::setDeviceSetting(profile, "orientation", "3")), std::nullopt);
     EXPECT_EQ(profile.orientation, 3);
     EXPECT_EQ(profile.interfaceOrientation, 3);
     // Face up and face down say nothing about which way the interface should stand.
-    ASSERT_EQ(sim::setDeviceSetting(profile, "orientation", "5"), std::nullopt);
+    ASSERT_EQ(errorOf(sim::setDeviceSetting(profile, "orientation", "5")), std::nullopt);
     EXPECT_EQ(profile.orientation, 5);
     EXPECT_EQ(profile.interfaceOrientation, 3);
 }
 
 TEST(DeviceSettingsTest, MissingAndPresentOverrideTheReleaseAndTheLaterOneWins) {
     DeviceProfile profile;
-    ASSERT_EQ(sim::setDeviceSetting(profile, "ios", "9.3"), std::nullopt);
-    ASSERT_EQ(sim::setDeviceSetting(profile, "missing", "SBBrightnessController,UIDevice"),
+    ASSERT_EQ(errorOf(sim::setDeviceSetting(profile, "ios", "9.3")), std::nullopt);
+    ASSERT_EQ(errorOf(sim::setDeviceSetting(profile, "missing", "SBBrightnessController,UIDevice")),
               std::nullopt);
-    ASSERT_EQ(sim::setDeviceSetting(profile, "present", "SBAwayController"), std::nullopt);
+    ASSERT_EQ(errorOf(sim::setDeviceSetting(profile, "present", "SBAwayController")), std::nullopt);
     EXPECT_FALSE(profile.classExists("SBBrightnessController"));
     EXPECT_FALSE(profile.classExists("UIDevice"));
     EXPECT_TRUE(profile.classExists("SBAwayController"));
-    ASSERT_EQ(sim::setDeviceSetting(profile, "present", "UIDevice"), std::nullopt);
-    ASSERT_EQ(sim::setDeviceSetting(profile, "missing", "SBAwayController"), std::nullopt);
+    ASSERT_EQ(errorOf(sim::setDeviceSetting(profile, "present", "UIDevice")), std::nullopt);
+    ASSERT_EQ(errorOf(sim::setDeviceSetting(profile, "missing", "SBAwayController")), std::nullopt);
     EXPECT_TRUE(profile.classExists("UIDevice"));
     EXPECT_FALSE(profile.classExists("SBAwayController"));
     EXPECT_FALSE(profile.classExists("SBBrightnessController"));

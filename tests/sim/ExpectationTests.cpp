@@ -1,8 +1,11 @@
 #include "Expectation.h"
+#include "support/ErrorText.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using support::errorOf;
 
 // A state shaped as the device shows it.
 const nlohmann::json kState = nlohmann::json::parse(R"({
@@ -107,15 +110,16 @@ TEST(ExpectationTest, ComparesTheValueAtAPath) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " " + c.op + " " + c.value);
         auto result = sim::checkExpectation(kState, c.path, c.op, c.value);
-        EXPECT_EQ(result.error, "");
-        EXPECT_EQ(result.holds, c.holds);
+        EXPECT_EQ(errorOf(result), std::nullopt);
+        EXPECT_EQ(result && result->holds, c.holds);
     }
 }
 
 TEST(ExpectationTest, AFailedExpectationCarriesWhatTheStateHas) {
     auto result = sim::checkExpectation(kState, "events.0", "==", "null");
-    EXPECT_FALSE(result.holds);
-    EXPECT_EQ(result.actual, kState["events"][0]);
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->holds);
+    EXPECT_EQ(result->actual, kState["events"][0]);
 }
 
 struct PathErrorCase {
@@ -141,20 +145,20 @@ TEST(ExpectationTest, APathThatLeadsNowhereIsAnErrorNamingTheNearestKeys) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(sim::lookUpStatePath(kState, c.path).error, c.error);
+        EXPECT_EQ(errorOf(sim::lookUpStatePath(kState, c.path)), c.error);
         auto result = sim::checkExpectation(kState, c.path, "==", "null");
-        EXPECT_EQ(result.error, c.error);
-        EXPECT_FALSE(result.holds);
+        EXPECT_EQ(errorOf(result), c.error);
+        EXPECT_FALSE(result && result->holds);
     }
-    EXPECT_EQ(sim::lookUpStatePath(kState, "").value, kState);
+    EXPECT_EQ(sim::lookUpStatePath(kState, "").value(), kState);
 }
 
 TEST(ExpectationTest, AMalformedExpectationIsAnError) {
-    EXPECT_EQ(sim::checkExpectation(kState, "brightness", "=~", "0.5").error,
+    EXPECT_EQ(errorOf(sim::checkExpectation(kState, "brightness", "=~", "0.5")),
               "the operator is one of == != < <= > >= ~= contains, not '=~'");
-    EXPECT_EQ(sim::checkExpectation(kState, "brightness", "<", "high").error,
+    EXPECT_EQ(errorOf(sim::checkExpectation(kState, "brightness", "<", "high")),
               "< compares numbers; 'high' is no number");
-    EXPECT_EQ(sim::checkExpectation(kState, "brightness", "~=", "[0.5]").error,
+    EXPECT_EQ(errorOf(sim::checkExpectation(kState, "brightness", "~=", "[0.5]")),
               "~= compares numbers; '[0.5]' is no number");
 }
 

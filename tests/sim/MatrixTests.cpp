@@ -3,6 +3,7 @@
 #include "MatrixGuard.h"
 #include "MatrixReport.h"
 #include "MatrixRow.h"
+#include "support/ErrorText.h"
 
 #include <gtest/gtest.h>
 
@@ -74,15 +75,15 @@ TEST(MatrixAxisTest, ReleaseListsTakeNamesRangesAndAllInTableOrderOnce) {
     for (const auto& [list, releases] : cases) {
         SCOPED_TRACE(list);
         auto axis = MatrixAxis::releases(list);
-        EXPECT_EQ(axis.error, "");
-        EXPECT_EQ(axis.values, releases);
+        EXPECT_EQ(support::errorOf(axis), std::nullopt);
+        EXPECT_EQ(axis.value(), releases);
     }
-    EXPECT_EQ(MatrixAxis::releases("all").values.front(), "5.0");
-    EXPECT_EQ(MatrixAxis::releases("all").values.back(), "13.0");
+    EXPECT_EQ(MatrixAxis::releases("all").value().front(), "5.0");
+    EXPECT_EQ(MatrixAxis::releases("all").value().back(), "13.0");
 }
 
 TEST(MatrixAxisTest, BadListsAreRefusedWithWhatIsWrong) {
-    const std::pair<MatrixAxis, const char*> cases[] = {
+    const std::pair<platform::ErrorOr<MatrixAxis::Values>, const char*> cases[] = {
         {MatrixAxis::releases("8.5"), "'8.5' is no release the profile table knows; it knows 5.0"},
         {MatrixAxis::releases("9.0-8.0"), "'9.0-8.0' is no range of releases"},
         {MatrixAxis::releases("7.0-"), "'7.0-' is no range of releases"},
@@ -101,18 +102,18 @@ TEST(MatrixAxisTest, BadListsAreRefusedWithWhatIsWrong) {
     };
     for (const auto& [axis, error] : cases) {
         SCOPED_TRACE(error);
-        EXPECT_TRUE(axis.values.empty());
-        EXPECT_NE(axis.error.find(error), std::string::npos) << axis.error;
+        ASSERT_FALSE(axis);
+        EXPECT_NE(axis.error().find(error), std::string::npos) << axis.error();
     }
 }
 
 TEST(MatrixAxisTest, IdiomAndOrientationLists) {
-    EXPECT_EQ(MatrixAxis::idioms("pad,phone").values, (Strings{"phone", "pad"}));
-    EXPECT_EQ(MatrixAxis::idioms("all").values, (Strings{"phone", "pad"}));
-    EXPECT_EQ(MatrixAxis::idioms("pad").values, (Strings{"pad"}));
-    EXPECT_EQ(MatrixAxis::orientations("3,1").values, (Strings{"1", "3"}));
-    EXPECT_EQ(MatrixAxis::orientations("2-4,1").values, (Strings{"1", "2", "3", "4"}));
-    EXPECT_EQ(MatrixAxis::orientations("all").values.size(), 6u);
+    EXPECT_EQ(MatrixAxis::idioms("pad,phone").value(), (Strings{"phone", "pad"}));
+    EXPECT_EQ(MatrixAxis::idioms("all").value(), (Strings{"phone", "pad"}));
+    EXPECT_EQ(MatrixAxis::idioms("pad").value(), (Strings{"pad"}));
+    EXPECT_EQ(MatrixAxis::orientations("3,1").value(), (Strings{"1", "3"}));
+    EXPECT_EQ(MatrixAxis::orientations("2-4,1").value(), (Strings{"1", "2", "3", "4"}));
+    EXPECT_EQ(MatrixAxis::orientations("all").value().size(), 6u);
 }
 
 struct GuardCase {
@@ -140,9 +141,8 @@ TEST(MatrixGuardTest, AdmitsTheReleasesAndIdiomsItNames) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.guard) + " on " + c.release + " " + c.idiom);
-        std::string error;
-        auto guard = MatrixGuard::parse(c.guard, error);
-        ASSERT_TRUE(guard) << error;
+        auto guard = MatrixGuard::parse(c.guard);
+        ASSERT_TRUE(guard) << guard.error();
         EXPECT_EQ(guard->admits(*MatrixRelease::parse(c.release), c.idiom), c.admits);
     }
 }
@@ -164,8 +164,9 @@ TEST(MatrixGuardTest, BadGuardsNameWhatIsWrong) {
     };
     for (const auto& [text, error] : cases) {
         SCOPED_TRACE(text);
-        std::string found;
-        EXPECT_FALSE(MatrixGuard::parse(text, found));
+        auto parsed = MatrixGuard::parse(text);
+        EXPECT_FALSE(parsed);
+        const std::string found = parsed ? "" : parsed.error();
         EXPECT_NE(found.find(error), std::string::npos) << found;
         EXPECT_NE(found.find("a guard is >=R"), std::string::npos) << found;
     }

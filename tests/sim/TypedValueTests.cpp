@@ -1,4 +1,5 @@
 #include "PropertyListJSON.h"
+#include "support/ErrorText.h"
 
 #include <Foundation/NSData.h>
 #include <Foundation/NSDate.h>
@@ -50,15 +51,15 @@ TEST(TypedValueTest, TakesValuesAsTheDefaultsToolDoes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.text);
         auto typed = sim::parseTypedValue(c.type, c.text);
-        ASSERT_NE(typed.value, nullptr) << typed.error;
-        EXPECT_EQ(typed.error, "");
-        EXPECT_EQ(sim::propertyListToJSON(*typed.value), c.shown);
-        auto number = objc_cast<NSNumber>(typed.value);
+        ASSERT_TRUE(typed) << typed.error();
+        ASSERT_NE(*typed, nullptr);
+        EXPECT_EQ(sim::propertyListToJSON(**typed), c.shown);
+        auto number = objc_cast<NSNumber>(*typed);
         if (c.kind) {
             ASSERT_NE(number, nullptr);
             EXPECT_EQ(number->kind(), *c.kind);
         } else {
-            EXPECT_NE(objc_cast<NSString>(typed.value), nullptr);
+            EXPECT_NE(objc_cast<NSString>(*typed), nullptr);
         }
     }
 }
@@ -79,14 +80,14 @@ std::string kNoDate(const std::string& text) {
 TEST(TypedValueTest, TakesDatesAndData) {
     for (const char* text : {"2024-05-01T12:00:00Z", "2024-05-01 12:00:00 +0000"}) {
         SCOPED_TRACE(text);
-        auto date = objc_cast<NSDate>(sim::parseTypedValue("-date", text).value);
+        auto date = objc_cast<NSDate>(sim::parseTypedValue("-date", text).value());
         ASSERT_NE(date, nullptr);
         EXPECT_EQ(date->timeIntervalSinceReferenceDate(), 736257600.0);
     }
-    auto data = objc_cast<NSData>(sim::parseTypedValue("-data", "00ff0A").value);
+    auto data = objc_cast<NSData>(sim::parseTypedValue("-data", "00ff0A").value());
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->bytes(), std::string("\x00\xff\x0a", 3));
-    auto empty = objc_cast<NSData>(sim::parseTypedValue("-data", "").value);
+    auto empty = objc_cast<NSData>(sim::parseTypedValue("-data", "").value());
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->length(), 0u);
 }
@@ -118,8 +119,8 @@ TEST(TypedValueTest, RefusesWhatItDoesNotTake) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.text);
         auto typed = sim::parseTypedValue(c.type, c.text);
-        EXPECT_EQ(typed.value, nullptr);
-        EXPECT_EQ(typed.error, c.error);
+        EXPECT_FALSE(typed);
+        EXPECT_EQ(support::errorOf(typed), c.error);
     }
 }
 

@@ -22,9 +22,9 @@ DeviceRoot::~DeviceRoot() {
 }
 
 const DeviceRoot& DeviceRoot::installPackage() const {
-    auto error = platform::installPackage(HALVIO_PACKAGE_DIR, path_);
-    if (!error.empty())
-        throw std::runtime_error("the package did not install: " + error);
+    auto installed = platform::installPackage(HALVIO_PACKAGE_DIR, path_);
+    if (!installed)
+        throw std::runtime_error("the package did not install: " + installed.error());
     return *this;
 }
 
