@@ -2,6 +2,7 @@
 // standard output how long the load took (the library's initialisers included) and what it added
 // to the process's private dirty memory and proportional set size, from the kernel's own count.
 // Usage: startup_probe DEVICE_ROOT LIBRARY
+#include <CoreFoundation/CFBase.h>
 #include <Device/Device.h>
 
 #include <chrono>
@@ -44,7 +45,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: startup_probe DEVICE_ROOT LIBRARY\n");
         return 2;
     }
-    platform::Device::configure(argv[1], platform::DeviceProfile{});
+    // The frameworks are loaded with the process, as SpringBoard's are, so that they take the
+    // profile in before any library is loaded; the tweak's load then binds to them.
+    const platform::DeviceProfile profile;
+    platform::Device::configure(argv[1], profile);
+    if (kCFCoreFoundationVersionNumber != profile.cfVersion) {
+        std::fprintf(stderr, "the frameworks did not take the device profile in\n");
+        return 1;
+    }
     const Memory before = memory();
     const auto start = std::chrono::steady_clock::now();
     void* handle = ::dlopen(argv[2], RTLD_NOW | RTLD_LOCAL);

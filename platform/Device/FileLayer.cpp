@@ -160,6 +160,24 @@ void removeStaleTemporaries(const std::filesystem::path& target) {
     ::closedir(folder);
 }
 
+// Writes the bytes to a new temporary file beside the target, flushed to the disk, and holds
+// its lock until the file is closed, so that no cleaner takes it for a dead writer's. Its
+// descriptor, or -1 with nothing left behind.
+int writeTemporary(const std::filesystem::path& target, std::string_view bytes,
+                   std::string& temporary) {
+    temporary = target.parent_path() /
+                ("." + target.filename().string() + "." + std::string(kTemporarySuffix));
+    int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX) == 0 && writeAll(fd, bytes) && ::fchmod(fd, 0644) == 0 &&
+        ::fsync(fd) == 0)
+        return fd;
+    ::unlink(temporary.c_str());
+    ::close(fd);
+    return -1;
+}
+
 } // namespace
 
 void setRoot(const std::filesystem::path& root) {
@@ -242,15 +260,11 @@ bool writeFileAtomically(std::string_view devicePath, std::string_view bytes) {
     auto path = hostPath(devicePath);
     if (!path)
         return false;
-    std::string temporary = path->parent_path() /
-                            ("." + path->filename().string() + "." + std::string(kTemporarySuffix));
-    int fd = ::mkstemp(temporary.data());
+    std::string temporary;
+    int fd = writeTemporary(*path, bytes, temporary);
     if (fd < 0)
         return false;
-    // Held until the file is renamed, so that no cleaner takes it for a dead writer's.
-    bool written = ::flock(fd, LOCK_EX) == 0 && writeAll(fd, bytes) && ::fchmod(fd, 0644) == 0 &&
-                   ::fsync(fd) == 0;
-    if (!written || std::rename(temporary.c_str(), path->c_str()) != 0) {
+    if (std::rename(temporary.c_str(), path->c_str()) != 0) {
         ::unlink(temporary.c_str());
         ::close(fd);
         return false;
@@ -263,16 +277,14 @@ bool writeNewFile(std::string_view devicePath, std::string_view bytes) {
     auto path = hostPath(devicePath);
     if (!path)
         return false;
-    std::string temporary = path->parent_path() /
-                            ("." + path->filename().string() + "." + std::string(kTemporarySuffix));
-    int fd = ::mkstemp(temporary.data());
+    std::string temporary;
+    int fd = writeTemporary(*path, bytes, temporary);
     if (fd < 0)
         return false;
     // A link, unlike a rename, never replaces what stands under the name.
-    bool written = ::flock(fd, LOCK_EX) == 0 && writeAll(fd, bytes) && ::fchmod(fd, 0644) == 0 &&
-                   ::fsync(fd) == 0 && ::link(temporary.c_str(), path->c_str()) == 0;
+    bool linked = ::link(temporary.c_str(), path->c_str()) == 0;
     ::unlink(temporary.c_str());
-    return ::close(fd) == 0 && written;
+    return ::close(fd) == 0 && linked;
 }
 
 bool removeFile(std::string_view devicePath) {

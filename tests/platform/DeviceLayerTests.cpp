@@ -289,25 +289,40 @@ TEST_F(DeviceRootTest, ALockOnARefusedPathIsNotHeldAndMakesNothing) {
     EXPECT_TRUE(good.held());
 }
 
+// A child process that takes the lock on the path and then does what it is given until it is
+// killed; its process id once it holds the lock, or -1.
+pid_t forkLockHolder(const char* path, void (*whileHolding)(const char* path)) {
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return -1;
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        platform::FileLock lock(path);
+        const char held = lock.held() ? 'y' : 'n';
+        [[maybe_unused]] auto written = ::write(ready[1], &held, 1);
+        whileHolding(path);
+        ::_exit(0);
+    }
+    char held = 0;
+    const bool told = holder > 0 && ::read(ready[0], &held, 1) == 1;
+    ::close(ready[0]);
+    ::close(ready[1]);
+    if (told && held == 'y')
+        return holder;
+    if (holder > 0) {
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
+    }
+    return -1;
+}
+
 // A writer that stalls while holding the lock, here a process that never lets go, is waited
 // for only as long as the bound; the waiter goes on and the device's log says why, once.
 TEST_F(DeviceRootTest, ALockHeldByAStalledWriterIsGivenUpAndTheLogSaysSo) {
     const char* path = "/var/mobile/counter";
     fs::create_directories(root / "var/mobile");
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    pid_t holder = ::fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        platform::FileLock lock(path);
-        char held = lock.held() ? 'y' : 'n';
-        [[maybe_unused]] auto written = ::write(ready[1], &held, 1);
-        ::pause();
-        ::_exit(0);
-    }
-    char held = 0;
-    ASSERT_EQ(::read(ready[0], &held, 1), 1);
-    ASSERT_EQ(held, 'y');
+    const pid_t holder = forkLockHolder(path, [](const char*) { ::pause(); });
+    ASSERT_GT(holder, 0);
     platform::SystemLog::setProcessName("waiter");
     for (int write = 0; write < 2; ++write)
         EXPECT_FALSE(platform::FileLock(path).held());
@@ -327,18 +342,11 @@ TEST_F(DeviceRootTest, ALockHeldByAStalledWriterIsGivenUpAndTheLogSaysSo) {
 TEST_F(DeviceRootTest, ALockThatIsNeverLetGoIsGivenUpAtTheLongestWait) {
     const char* path = "/var/mobile/counter";
     fs::create_directories(root / "var/mobile");
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    pid_t holder = ::fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        platform::FileLock lock(path);
-        [[maybe_unused]] auto written = ::write(ready[1], "y", 1);
+    const pid_t holder = forkLockHolder(path, [](const char* lockedPath) {
         for (int write = 0;; ++write)
-            platform::FileLayer::writeFileAtomically(path, std::to_string(write));
-    }
-    char held = 0;
-    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+            platform::FileLayer::writeFileAtomically(lockedPath, std::to_string(write));
+    });
+    ASSERT_GT(holder, 0);
     const auto start = std::chrono::steady_clock::now();
     bool lockHeld = platform::FileLock(path).held();
     const auto waited = std::chrono::steady_clock::now() - start;

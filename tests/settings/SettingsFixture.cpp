@@ -108,13 +108,3 @@ void SettingsTest::writeOrganizerSettings(const std::string& entries) {
                             "version=\"1.0\"><dict>" +
                                 entries + "</dict></plist>\n"));
 }
-
-Ref<NSObject> boolean(bool value) {
-    return NSNumber::numberWithBool(value);
-}
-Ref<NSObject> real(double value) {
-    return NSNumber::numberWithDouble(value);
-}
-Ref<NSObject> integer(int64_t value) {
-    return NSNumber::numberWithLongLong(value);
-}

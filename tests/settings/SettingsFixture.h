@@ -2,6 +2,7 @@
 
 #include "springboard/OneCasePerProcess.h"
 #include "support/DeviceRoot.h"
+#include "support/Values.h"
 
 #include <Device/DeviceProfile.h>
 #include <Foundation/NSDictionary.h>
@@ -77,7 +78,3 @@ class SettingsTest : public ::testing::Test {
     Ref<PSListController> pane;
     std::vector<Post> posts;
 };
-
-Ref<NSObject> boolean(bool value);
-Ref<NSObject> real(double value);
-Ref<NSObject> integer(int64_t value);

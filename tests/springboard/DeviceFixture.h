@@ -2,6 +2,7 @@
 
 #include "springboard/OneCasePerProcess.h"
 #include "support/DeviceRoot.h"
+#include "support/Values.h"
 
 #include <Device/DeviceProfile.h>
 #include <Foundation/NSDictionary.h>
@@ -50,8 +51,3 @@ class SpringBoardTest : public ::testing::Test {
     support::DeviceRoot device{"halvio-test"};
     const std::filesystem::path root = device.path();
 };
-
-Ref<NSObject> boolean(bool value);
-Ref<NSObject> real(double value);
-Ref<NSObject> integer(int64_t value);
-Ref<NSObject> string(const std::string& value);
