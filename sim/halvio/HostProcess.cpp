@@ -1,6 +1,7 @@
 #include "HostProcess.h"
 
 #include "../host/HostProtocol.h"
+#include "SocketSend.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -97,7 +98,8 @@ std::optional<nlohmann::json> HostProcess::request(const nlohmann::json& message
         return std::nullopt;
     const auto deadline = Clock::now() + limit;
     std::string line;
-    auto received = send(message.dump() + "\n") ? receiveLine(line, deadline) : Received::closed;
+    auto received =
+        sendAll(socket_, message.dump() + "\n") ? receiveLine(line, deadline) : Received::closed;
     if (received == Received::line) {
         auto reply = nlohmann::json::parse(line, nullptr, false);
         if (!reply.is_discarded())
@@ -111,19 +113,6 @@ std::optional<nlohmann::json> HostProcess::request(const nlohmann::json& message
     if (hung_)
         ending_ = "hung, and was killed";
     return std::nullopt;
-}
-
-bool HostProcess::send(const std::string& line) {
-    std::size_t sent = 0;
-    while (sent < line.size()) {
-        ssize_t count = ::send(socket_, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        sent += static_cast<std::size_t>(count);
-    }
-    return true;
 }
 
 // Waits for one whole line on the protocol socket, showing the console as it comes meanwhile.
@@ -237,7 +226,7 @@ void HostProcess::stop() {
     if (!running())
         return;
     static const std::string quit = "{\"cmd\":\"quit\"}\n";
-    finish(Clock::now() + (send(quit) ? kQuitGrace : Clock::duration::zero()));
+    finish(Clock::now() + (sendAll(socket_, quit) ? kQuitGrace : Clock::duration::zero()));
 }
 
 } // namespace sim

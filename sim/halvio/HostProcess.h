@@ -41,7 +41,6 @@ class HostProcess final {
   private:
     enum class Received { line, closed, late };
 
-    bool send(const std::string& line);
     Received receiveLine(std::string& line, Clock::time_point deadline);
     void showConsoleUntil(Clock::time_point until);
     void readConsole();

@@ -1,5 +1,7 @@
 #include "HostProtocol.h"
 
+#include "SocketSend.h"
+
 #include <CoreFoundation/RunLoop.h>
 #include <Device/DarwinNotifications.h>
 #include <Device/Recorder.h>
@@ -28,20 +30,6 @@ bool readLine(int descriptor, std::string& pending, std::string& line) {
             return false;
         pending.append(buffer, static_cast<std::size_t>(count));
     }
-}
-
-bool writeAll(int descriptor, const std::string& text) {
-    std::size_t written = 0;
-    while (written < text.size()) {
-        ssize_t count =
-            ::send(descriptor, text.data() + written, text.size() - written, MSG_NOSIGNAL);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        written += static_cast<std::size_t>(count);
-    }
-    return true;
 }
 
 // Text a library stored that is no valid UTF-8 is answered with replacement characters rather
@@ -93,7 +81,7 @@ int HostProtocol::serve(int descriptor) {
             // Even the failure could not be put into words; it is still an answer.
             text = "{\"ok\":false,\"error\":\"the request failed, and so did its answer\"}\n";
         }
-        if (!writeAll(descriptor, text))
+        if (!sendAll(descriptor, text))
             return 1;
     }
     return 0;
