@@ -48,7 +48,7 @@ Answer lockCommand(CommandContext& context) {
     needWords(context, 1, 1);
     bool locked = context.words()[0] == "lock";
     context.device.profile().locked = locked;
-    context.device.send("SpringBoard", {{"cmd", "lock"}, {"locked", locked}});
+    context.device.send("SpringBoard", request::Lock{locked});
     return {};
 }
 
@@ -56,7 +56,7 @@ Answer orientCommand(CommandContext& context) {
     needWords(context, 2, 2);
     int orientation = static_cast<int>(numberArgument(context.words()[1], {1, 6, true}));
     context.device.profile().orient(orientation);
-    context.device.send("SpringBoard", {{"cmd", "orient"}, {"orientation", orientation}});
+    context.device.send("SpringBoard", request::Orient{orientation});
     return {};
 }
 

@@ -1,6 +1,6 @@
 #include "HostProcess.h"
 
-#include "../host/HostProtocol.h"
+#include "HostRequests.h"
 #include "SocketSend.h"
 
 #include <algorithm>

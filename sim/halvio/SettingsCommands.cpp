@@ -10,21 +10,22 @@ Answer settingsCommand(CommandContext& context) {
         throw ScriptFailure::usage();
     const std::string& verb = words[1];
     if (verb == "open" && words.size() <= 3) {
-        nlohmann::json request = {{"cmd", "settings.open"}};
-        if (words.size() == 3)
-            request["url"] = words[2];
-        auto place = context.device.send("Settings", request);
+        auto place = context.device.send(
+            "Settings", request::SettingsOpen{words.size() == 3 ? words[2] : std::string()});
         return {place, place.get<std::string>()};
     }
     if (verb == "rows" && words.size() == 2)
         return {context.device.state()["settings"]["rows"], {}};
     if (verb == "set" && words.size() == 4) {
-        context.device.send("Settings",
-                            {{"cmd", "settings.set"}, {"row", words[2]}, {"value", words[3]}});
+        context.device.send("Settings", request::SettingsSet{words[2], words[3]});
         return {};
     }
-    if ((verb == "tap" || verb == "hold") && words.size() == 3) {
-        context.device.send("Settings", {{"cmd", "settings." + verb}, {"row", words[2]}});
+    if (verb == "tap" && words.size() == 3) {
+        context.device.send("Settings", request::SettingsTap{words[2]});
+        return {};
+    }
+    if (verb == "hold" && words.size() == 3) {
+        context.device.send("Settings", request::SettingsHold{words[2]});
         return {};
     }
     throw ScriptFailure::usage();
@@ -36,11 +37,11 @@ Answer sheetCommand(CommandContext& context) {
     if (words.size() == 1)
         return {context.device.state()["sheet"], {}};
     if (words.size() == 3 && words[1] == "choose") {
-        context.device.send("Settings", {{"cmd", "sheet.answer"}, {"choice", words[2]}});
+        context.device.send("Settings", request::SheetAnswer{words[2]});
         return {};
     }
     if (words.size() == 2 && words[1] == "cancel") {
-        context.device.send("Settings", {{"cmd", "sheet.answer"}});
+        context.device.send("Settings", request::SheetAnswer{});
         return {};
     }
     throw ScriptFailure::usage();

@@ -1,6 +1,5 @@
 #include "SimulatedDevice.h"
 
-#include "DeviceProfileJSON.h"
 #include "PropertyListJSON.h"
 #include "UnpackedPackage.h"
 
@@ -88,9 +87,7 @@ void SimulatedDevice::start(const std::string& name) {
         std::make_unique<HostProcess>(name, hostExecutable_, kRoles.at(name), consoleOf(name));
     auto& started = *process;
     processes_[name] = std::move(process);
-    nlohmann::json request = {
-        {"cmd", "boot"}, {"root", root_.string()}, {"profile", profile_}, {"now", now_}};
-    auto reply = exchange(started, request);
+    auto reply = exchange(started, request::encode(request::Boot{root_.string(), profile_, now_}));
     if (reply && !reply->value("ok", false))
         throw ScriptFailure::device(name + " did not boot: " + reply->value("error", ""));
 }
@@ -137,7 +134,7 @@ void SimulatedDevice::settle() {
             pendingPosts_.pop_front();
             for (auto& [processName, process] : processes_)
                 if (process->running())
-                    exchangeInBackground(*process, {{"cmd", "deliver"}, {"name", name}});
+                    exchangeInBackground(*process, request::encode(request::Deliver{name}));
             continue;
         }
         std::string url = pendingOpens_.front();
@@ -153,7 +150,7 @@ void SimulatedDevice::settle() {
 void SimulatedDevice::bringForward(const std::string& url) {
     auto settings = processes_.find("Settings");
     if (url.rfind("prefs:", 0) == 0 && settings != processes_.end() && settings->second->running())
-        exchangeInBackground(*settings->second, {{"cmd", "settings.open"}, {"url", url}});
+        exchangeInBackground(*settings->second, request::encode(request::SettingsOpen{url}));
 }
 
 // What a process prints is the device's console: shown to the person driving the device, and
@@ -178,7 +175,8 @@ HostProcess& SimulatedDevice::running(const std::string& name) {
     return *found->second;
 }
 
-nlohmann::json SimulatedDevice::send(const std::string& processName, nlohmann::json request) {
+nlohmann::json SimulatedDevice::sendEncoded(const std::string& processName,
+                                            const nlohmann::json& request) {
     auto reply = exchange(running(processName), request);
     settle();
     if (!reply)
@@ -192,7 +190,7 @@ nlohmann::json SimulatedDevice::send(const std::string& processName, nlohmann::j
 // The host aborts on the request, so the request itself fails; the death is the answer.
 std::string SimulatedDevice::crash(const std::string& processName) {
     auto& process = running(processName);
-    if (exchange(process, {{"cmd", "crash"}}))
+    if (exchange(process, request::encode(request::Crash{})))
         throw ScriptFailure::device(processName + " answered the crash request and runs on");
     settle();
     return processName + " died (" + endings_[processName] + ")";
@@ -211,7 +209,8 @@ void SimulatedDevice::wait(double seconds) {
     while (booted_) {
         std::optional<double> next;
         for (auto& [name, process] : processes_) {
-            auto reply = process->running() ? exchange(*process, {{"cmd", "ping"}}) : std::nullopt;
+            auto reply = process->running() ? exchange(*process, request::encode(request::Ping{}))
+                                            : std::nullopt;
             if (reply && reply->at("next").is_number()) {
                 double due = reply->at("next").get<double>();
                 next = next ? std::min(*next, due) : due;
@@ -222,13 +221,13 @@ void SimulatedDevice::wait(double seconds) {
         now_ = std::max(now_, *next);
         for (auto& [name, process] : processes_)
             if (process->running())
-                exchangeInBackground(*process, {{"cmd", "advance"}, {"to", now_}});
+                exchangeInBackground(*process, request::encode(request::Advance{now_}));
         settle();
     }
     now_ = target;
     for (auto& [name, process] : processes_)
         if (process->running())
-            exchangeInBackground(*process, {{"cmd", "advance"}, {"to", now_}});
+            exchangeInBackground(*process, request::encode(request::Advance{now_}));
     settle();
 }
 
@@ -241,7 +240,7 @@ nlohmann::json SimulatedDevice::state() {
     for (auto& [name, process] : processes_) {
         processes[name] = process->running() ? "running" : "died (" + endings_[name] + ")";
         if (process->running())
-            if (auto result = send(name, {{"cmd", "state"}}); result.is_object())
+            if (auto result = send(name, request::State{}); result.is_object())
                 state.update(result);
     }
     state["processes"] = processes;

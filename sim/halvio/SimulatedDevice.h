@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HostProcess.h"
+#include "HostRequests.h"
 #include "ScriptFailure.h"
 
 #include <Device/DeviceProfile.h>
@@ -42,7 +43,10 @@ class SimulatedDevice final {
     void boot();
     void respring();
     // A request to one process; the process's result.
-    nlohmann::json send(const std::string& process, nlohmann::json request);
+    template <request::HostRequest Request>
+    nlohmann::json send(const std::string& process, const Request& request) {
+        return sendEncoded(process, request::encode(request));
+    }
     // Makes a running process die as a crash would; how it ended.
     std::string crash(const std::string& process);
     void postDarwinNotification(const std::string& name);
@@ -50,6 +54,7 @@ class SimulatedDevice final {
     nlohmann::json state();
 
   private:
+    nlohmann::json sendEncoded(const std::string& process, const nlohmann::json& request);
     void install();
     void start(const std::string& name);
     std::optional<nlohmann::json> exchange(HostProcess& process, const nlohmann::json& request);

@@ -6,13 +6,12 @@ namespace sim {
 Answer activatorCommand(CommandContext& context) {
     const auto& words = context.words();
     if (words.size() == 3 && words[1] == "send") {
-        auto handled =
-            context.device.send("SpringBoard", {{"cmd", "activator.send"}, {"name", words[2]}});
+        auto handled = context.device.send("SpringBoard", request::ActivatorSend{words[2]});
         return {handled, handled.get<std::string>()};
     }
     if (words.size() != 2 || words[1] != "list")
         throw ScriptFailure::usage();
-    auto listeners = context.device.send("SpringBoard", {{"cmd", "activator.list"}});
+    auto listeners = context.device.send("SpringBoard", request::ActivatorList{});
     std::string text;
     for (const auto& listener : listeners) {
         const auto& icon = listener.at("icon");
@@ -26,47 +25,51 @@ Answer activatorCommand(CommandContext& context) {
 
 Answer brightnessCommand(CommandContext& context) {
     needWords(context, 2, 2);
-    context.device.send("SpringBoard",
-                        {{"cmd", "brightness"}, {"level", numberArgument(context.words()[1])}});
+    context.device.send(
+        "SpringBoard", request::Brightness{static_cast<float>(numberArgument(context.words()[1]))});
     return {};
 }
 
 Answer touchCommand(CommandContext& context) {
     const auto& words = context.words();
-    bool located = words.size() == 4 && (words[1] == "down" || words[1] == "move");
-    bool lifted = words.size() == 2 && (words[1] == "up" || words[1] == "cancel");
-    if (!located && !lifted)
+    auto phase =
+        words.size() >= 2 ? request::touchPhaseNamed(words[1]) : platform::Error{"no touch phase"};
+    if (!phase)
         throw ScriptFailure::usage();
-    nlohmann::json request = {{"cmd", "touch"}, {"phase", words[1]}};
+    bool located = *phase == request::TouchPhase::down || *phase == request::TouchPhase::move;
+    if (words.size() != (located ? 4u : 2u))
+        throw ScriptFailure::usage();
+    request::Touch touch{.phase = *phase};
     if (located) {
-        request["x"] = numberArgument(words[2]);
-        request["y"] = numberArgument(words[3]);
+        touch.x = numberArgument(words[2]);
+        touch.y = numberArgument(words[3]);
     }
-    context.device.send("SpringBoard", request);
+    context.device.send("SpringBoard", touch);
     return {};
 }
 
 Answer switchCommand(CommandContext& context) {
     const auto& words = context.words();
-    bool query = words.size() == 2 && (words[1] == "state" || words[1] == "alternate");
-    bool set = words.size() == 3 && words[1] == "set" &&
-               (words[2] == "on" || words[2] == "off" || words[2] == "indeterminate");
-    if (!query && !set)
-        throw ScriptFailure::usage();
-    if (set) {
-        context.device.send("SpringBoard", {{"cmd", "switch.set"}, {"state", words[2]}});
+    if (words.size() == 2 && words[1] == "state")
+        return {context.device.send("SpringBoard", request::SwitchStates{}), {}};
+    if (words.size() == 2 && words[1] == "alternate") {
+        context.device.send("SpringBoard", request::SwitchAlternate{});
         return {};
     }
-    auto answer = context.device.send("SpringBoard", {{"cmd", "switch." + words[1]}});
-    return {words[1] == "state" ? answer : nlohmann::json(), {}};
+    auto state = words.size() == 3 && words[1] == "set" ? request::switchStateNamed(words[2])
+                                                        : platform::Error{"no switch state"};
+    if (!state)
+        throw ScriptFailure::usage();
+    context.device.send("SpringBoard", request::SwitchSet{*state, std::nullopt});
+    return {};
 }
 
 Answer frontCommand(CommandContext& context) {
     needWords(context, 2, 2);
     const std::string& word = context.words()[1];
-    nlohmann::json application =
-        word == "none" ? nlohmann::json() : nlohmann::json(word == "noid" ? "" : word);
-    context.device.send("SpringBoard", {{"cmd", "front"}, {"application", application}});
+    auto application =
+        word == "none" ? std::nullopt : std::optional<std::string>(word == "noid" ? "" : word);
+    context.device.send("SpringBoard", request::Front{application});
     return {};
 }
 

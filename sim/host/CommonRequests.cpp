@@ -1,31 +1,30 @@
 #include "CommonRequests.h"
 
-#include <DeviceProfileJSON.h>
-
 #include <CoreFoundation/RunLoop.h>
 #include <Device/DarwinNotifications.h>
 #include <Device/Device.h>
 
+#include <cstdlib>
+
 namespace sim {
 
 void addCommonRequests(HostProtocol& protocol, std::function<void()> onBoot) {
-    protocol.on("boot", [onBoot](const nlohmann::json& request) {
-        platform::Device::configure(request.at("root").get<std::string>(),
-                                    request.at("profile").get<platform::DeviceProfile>());
-        platform::RunLoop::main().advanceTo(request.value("now", 0.0));
+    protocol.on<request::Boot>([onBoot](const request::Boot& boot) {
+        platform::Device::configure(boot.root, boot.profile);
+        platform::RunLoop::main().advanceTo(boot.now);
         onBoot();
         return nlohmann::json();
     });
-    protocol.on("deliver", [](const nlohmann::json& request) {
-        platform::DarwinNotifications::deliver(request.at("name").get<std::string>());
+    protocol.on<request::Deliver>([](const request::Deliver& deliver) {
+        platform::DarwinNotifications::deliver(deliver.notification);
         return nlohmann::json();
     });
-    protocol.on("advance", [](const nlohmann::json& request) {
-        platform::RunLoop::main().advanceTo(request.at("to").get<double>());
+    protocol.on<request::Advance>([](const request::Advance& advance) {
+        platform::RunLoop::main().advanceTo(advance.to);
         return nlohmann::json();
     });
-    protocol.on("ping", [](const nlohmann::json&) { return nlohmann::json(); });
-    protocol.on("crash", [](const nlohmann::json&) -> nlohmann::json { std::abort(); });
+    protocol.on<request::Ping>([](const request::Ping&) { return nlohmann::json(); });
+    protocol.on<request::Crash>([](const request::Crash&) -> nlohmann::json { std::abort(); });
 }
 
 } // namespace sim

@@ -56,7 +56,7 @@ std::string failureOf(const std::exception_ptr& thrown) {
 
 bool isQuit(const nlohmann::json& request) {
     auto command = request.find("cmd");
-    return command != request.end() && *command == "quit";
+    return command != request.end() && *command == request::Quit::name;
 }
 
 } // namespace

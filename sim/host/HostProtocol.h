@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HostRequests.h"
 #include "ScriptFailure.h"
 
 #include <nlohmann/json.hpp>
@@ -7,6 +8,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 namespace sim {
 
@@ -16,15 +19,18 @@ namespace sim {
 // throws a ScriptFailure, whose message the request fails with.
 using Handler = std::function<nlohmann::json(const nlohmann::json& request)>;
 
-// The descriptor a host speaks to halvio on. Standard output and error are the device's console:
-// whatever a loaded library prints there is shown to the person driving the device, never taken
-// for an answer.
-inline constexpr int kProtocolDescriptor = 3;
-
 class HostProtocol final {
   public:
-    void on(const std::string& command, Handler handler) {
-        handlers_[command] = std::move(handler);
+    // Serves one request of the table, read into its struct; a request that does not read
+    // (a field missing, of the wrong type, or one it has not) fails as a bad request.
+    template <request::HostRequest Request, typename Serve> void on(Serve serve) {
+        static_assert(!std::is_same_v<Request, request::Quit>, "quit ends the serving");
+        handlers_[Request::name] = [serve = std::move(serve)](const nlohmann::json& json) {
+            auto request = request::decode<Request>(json);
+            if (!request)
+                throw ScriptFailure::device("bad request: " + request.error());
+            return nlohmann::json(serve(*request));
+        };
     }
     // Serves requests on the descriptor until it closes or a "quit" request comes. No exception
     // leaves a request: the request fails with the exception's text, and the process serves on.

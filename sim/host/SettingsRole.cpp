@@ -144,25 +144,25 @@ void answerSheet(const std::optional<std::string>& choice) {
     throw ScriptFailure::device("no sheet is shown");
 }
 
-PSSpecifier& paneRow(const nlohmann::json& request) {
+PSSpecifier& paneRow(const std::string& name) {
     auto& pane = screen().pane;
     if (!pane)
         throw ScriptFailure::device("no pane is open; settings open prefs:root=Halvio%20Pro first");
-    auto row = findPaneRow(*pane, request.at("row").get<std::string>());
+    auto row = findPaneRow(*pane, name);
     if (!row)
-        throw ScriptFailure::device("the pane has no row " + request.at("row").get<std::string>());
+        throw ScriptFailure::device("the pane has no row " + name);
     return *row;
 }
 
-void tap(const nlohmann::json& request) {
-    if (request.at("row") == "heart") {
+void tap(const std::string& name) {
+    if (name == "heart") {
         auto button = heartButton();
         if (!button)
             throw ScriptFailure::device("the pane has no heart button");
         button->sendActionsForControlEvents(UIControlEventTouchUpInside);
         return;
     }
-    auto& row = paneRow(request);
+    auto& row = paneRow(name);
     if (row.cellType() != PSButtonCell)
         throw ScriptFailure::device(row.name() + " is no button");
     auto target = std::dynamic_pointer_cast<PSListController>(row.target());
@@ -170,8 +170,8 @@ void tap(const nlohmann::json& request) {
         target->performActionForSpecifier(row.stringProperty("action"), &row);
 }
 
-void hold(const nlohmann::json& request) {
-    auto button = request.at("row") == "heart" ? heartButton() : nullptr;
+void hold(const std::string& name) {
+    auto button = name == "heart" ? heartButton() : nullptr;
     if (!button)
         throw ScriptFailure::device("only the heart button takes a long press");
     for (const auto& recognizer : button->gestureRecognizers())
@@ -186,31 +186,28 @@ void addSettingsRequests(HostProtocol& protocol) {
         screen().window = UIWindow::initWithFrame(UIScreen::mainScreen()->bounds());
         screen().window->makeKeyAndVisible();
     });
-    protocol.on("settings.open", [](const nlohmann::json& request) {
-        open(request.value("url", ""));
+    protocol.on<request::SettingsOpen>([](const request::SettingsOpen& request) {
+        open(request.url);
         return nlohmann::json(screen().place);
     });
-    protocol.on("settings.set", [](const nlohmann::json& request) {
-        auto& row = paneRow(request);
-        screen().pane->setPreferenceValueSpecifier(
-            valueForRow(row, request.at("value").get<std::string>()), row);
+    protocol.on<request::SettingsSet>([](const request::SettingsSet& request) {
+        auto& row = paneRow(request.row);
+        screen().pane->setPreferenceValueSpecifier(valueForRow(row, request.value), row);
         return nlohmann::json();
     });
-    protocol.on("settings.tap", [](const nlohmann::json& request) {
-        tap(request);
+    protocol.on<request::SettingsTap>([](const request::SettingsTap& request) {
+        tap(request.row);
         return nlohmann::json();
     });
-    protocol.on("settings.hold", [](const nlohmann::json& request) {
-        hold(request);
+    protocol.on<request::SettingsHold>([](const request::SettingsHold& request) {
+        hold(request.row);
         return nlohmann::json();
     });
-    protocol.on("sheet.answer", [](const nlohmann::json& request) {
-        answerSheet(request.contains("choice")
-                        ? std::optional(request.at("choice").get<std::string>())
-                        : std::nullopt);
+    protocol.on<request::SheetAnswer>([](const request::SheetAnswer& request) {
+        answerSheet(request.choice);
         return nlohmann::json();
     });
-    protocol.on("state", [](const nlohmann::json&) {
+    protocol.on<request::State>([](const request::State&) {
         return nlohmann::json{{"settings", settingsState()}, {"sheet", sheetState()}};
     });
 }

@@ -123,7 +123,10 @@ nlohmann::json frontState() {
 }
 
 const char* stateName(FSSwitchState state) {
-    return state == FSSwitchStateOn ? "on" : state == FSSwitchStateOff ? "off" : "indeterminate";
+    return request::switchStateName(state == FSSwitchStateOn ? request::SwitchState::on
+                                    : state == FSSwitchStateOff
+                                        ? request::SwitchState::off
+                                        : request::SwitchState::indeterminate);
 }
 
 nlohmann::json switchStates() {
@@ -165,40 +168,57 @@ nlohmann::json springBoardState() {
             {"switch", switchStates()}};
 }
 
-// The switches a request names: the one under "identifier", or every loaded one.
-std::vector<std::string> requestedSwitches(const nlohmann::json& request) {
+// The switches a request names: the one it identifies, or every loaded one.
+std::vector<std::string> requestedSwitches(const std::optional<std::string>& identifier) {
     auto identifiers = platform::Flipswitch::shared().switchIdentifiers();
-    if (!request.contains("identifier"))
+    if (!identifier)
         return identifiers;
-    auto identifier = request.at("identifier").get<std::string>();
-    if (std::find(identifiers.begin(), identifiers.end(), identifier) == identifiers.end())
-        throw ScriptFailure::device("no switch is loaded under " + identifier);
-    return {identifier};
+    if (std::find(identifiers.begin(), identifiers.end(), *identifier) == identifiers.end())
+        throw ScriptFailure::device("no switch is loaded under " + *identifier);
+    return {*identifier};
 }
 
-FSSwitchState parseSwitchState(const std::string& text) {
-    if (text == "on")
+FSSwitchState switchState(request::SwitchState state) {
+    switch (state) {
+    case request::SwitchState::on:
         return FSSwitchStateOn;
-    if (text == "off")
+    case request::SwitchState::off:
         return FSSwitchStateOff;
-    if (text == "indeterminate")
-        return FSSwitchStateIndeterminate;
-    throw ScriptFailure::device("a switch state is on, off or indeterminate, not " + text);
+    case request::SwitchState::indeterminate:
+        break;
+    }
+    return FSSwitchStateIndeterminate;
 }
 
 void addSwitchRequests(HostProtocol& protocol) {
-    protocol.on("switch.state", [](const nlohmann::json&) { return switchStates(); });
-    protocol.on("switch.set", [](const nlohmann::json& request) {
-        auto state = parseSwitchState(request.at("state").get<std::string>());
-        for (const auto& identifier : requestedSwitches(request))
-            platform::Flipswitch::shared().applyStateForSwitchIdentifier(state, identifier);
+    protocol.on<request::SwitchStates>([](const request::SwitchStates&) { return switchStates(); });
+    protocol.on<request::SwitchSet>([](const request::SwitchSet& set) {
+        for (const auto& identifier : requestedSwitches(set.identifier))
+            platform::Flipswitch::shared().applyStateForSwitchIdentifier(switchState(set.state),
+                                                                         identifier);
         return nlohmann::json();
     });
-    protocol.on("switch.alternate", [](const nlohmann::json& request) {
-        for (const auto& identifier : requestedSwitches(request))
+    protocol.on<request::SwitchAlternate>([](const request::SwitchAlternate& alternate) {
+        for (const auto& identifier : requestedSwitches(alternate.identifier))
             platform::Flipswitch::shared().applyAlternateActionForSwitchIdentifier(identifier);
         return nlohmann::json();
     });
+}
+
+// The phase was read once, from the script's word; here it is only carried out.
+bool touch(const request::Touch& touch) {
+    auto& screen = platform::TouchScreen::shared();
+    switch (touch.phase) {
+    case request::TouchPhase::down:
+        return screen.down({touch.x, touch.y});
+    case request::TouchPhase::move:
+        return screen.move({touch.x, touch.y});
+    case request::TouchPhase::up:
+        return screen.up();
+    case request::TouchPhase::cancel:
+        break;
+    }
+    return screen.cancel();
 }
 
 } // namespace
@@ -210,45 +230,36 @@ void addSpringBoardRequests(HostProtocol& protocol) {
         platform::Flipswitch::shared().loadSwitches();
     });
     addSwitchRequests(protocol);
-    protocol.on("activator.send", [](const nlohmann::json& request) {
-        auto handled = LAActivator::sharedInstance()->sendEventToListenerNamed(
-            request.at("name").get<std::string>());
+    protocol.on<request::ActivatorSend>([](const request::ActivatorSend& send) {
+        auto handled = LAActivator::sharedInstance()->sendEventToListenerNamed(send.listener);
         if (!handled)
-            throw ScriptFailure::device("no listener is registered under " +
-                                        request.at("name").get<std::string>());
+            throw ScriptFailure::device("no listener is registered under " + send.listener);
         return nlohmann::json(*handled ? "handled" : "unhandled");
     });
-    protocol.on("activator.list", [](const nlohmann::json&) { return describeListeners(); });
-    protocol.on("brightness", [](const nlohmann::json& request) {
-        platform::Backlight::shared().setDirectly(request.at("level").get<float>());
+    protocol.on<request::ActivatorList>(
+        [](const request::ActivatorList&) { return describeListeners(); });
+    protocol.on<request::Brightness>([](const request::Brightness& brightness) {
+        platform::Backlight::shared().setDirectly(brightness.level);
         return nlohmann::json();
     });
-    protocol.on("state", [](const nlohmann::json&) { return springBoardState(); });
-    protocol.on("touch", [](const nlohmann::json& request) {
-        auto& screen = platform::TouchScreen::shared();
-        const std::string phase = request.at("phase").get<std::string>();
-        CGPoint point{request.value("x", 0.0), request.value("y", 0.0)};
-        bool done = phase == "down"   ? screen.down(point)
-                    : phase == "move" ? screen.move(point)
-                    : phase == "up"   ? screen.up()
-                                      : screen.cancel();
-        if (!done)
-            throw ScriptFailure::device(phase == "down" ? "a finger is already down; touch up first"
-                                                        : "no finger is down; touch down first");
+    protocol.on<request::State>([](const request::State&) { return springBoardState(); });
+    protocol.on<request::Touch>([](const request::Touch& request) {
+        if (!touch(request))
+            throw ScriptFailure::device(request.phase == request::TouchPhase::down
+                                            ? "a finger is already down; touch up first"
+                                            : "no finger is down; touch down first");
         return nlohmann::json();
     });
-    protocol.on("front", [](const nlohmann::json& request) {
-        const auto& application = request.at("application");
-        platform::FrontApplication::shared().change(
-            application.is_null() ? std::nullopt : std::optional(application.get<std::string>()));
+    protocol.on<request::Front>([](const request::Front& front) {
+        platform::FrontApplication::shared().change(front.application);
         return nlohmann::json();
     });
-    protocol.on("lock", [](const nlohmann::json& request) {
-        platform::Device::mutableProfile().locked = request.at("locked").get<bool>();
+    protocol.on<request::Lock>([](const request::Lock& lock) {
+        platform::Device::mutableProfile().locked = lock.locked;
         return nlohmann::json();
     });
-    protocol.on("orient", [](const nlohmann::json& request) {
-        platform::Device::mutableProfile().orient(request.at("orientation").get<int>());
+    protocol.on<request::Orient>([](const request::Orient& orient) {
+        platform::Device::mutableProfile().orient(orient.orientation);
         return nlohmann::json();
     });
 }

@@ -40,38 +40,47 @@ struct Failure {
 } // namespace
 
 // Whatever a request's handler, or the work it sets off on the run loop, throws, the request
-// fails with a text saying so, and the process goes on to answer the next one.
+// fails with a text saying so, and the process goes on to answer the next one. A request that
+// does not read as its struct is a bad request, and one that is not in the table is unknown.
 TEST(HostProtocolTest, NoExceptionLeavesARequest) {
+    using namespace sim::request;
     sim::HostProtocol protocol;
-    protocol.on("alloc", [](const nlohmann::json&) -> nlohmann::json { throw std::bad_alloc(); });
-    protocol.on("runtime", [](const nlohmann::json&) -> nlohmann::json {
-        throw std::runtime_error("the tweak gave up");
-    });
-    protocol.on("integer", [](const nlohmann::json&) -> nlohmann::json { throw 7; });
-    protocol.on("host", [](const nlohmann::json&) -> nlohmann::json {
+    protocol.on<Crash>([](const Crash&) -> nlohmann::json { throw std::bad_alloc(); });
+    protocol.on<State>(
+        [](const State&) -> nlohmann::json { throw std::runtime_error("the tweak gave up"); });
+    protocol.on<ActivatorList>([](const ActivatorList&) -> nlohmann::json { throw 7; });
+    protocol.on<SettingsTap>([](const SettingsTap&) -> nlohmann::json {
         throw sim::ScriptFailure::device("no pane is open");
     });
-    protocol.on("json", [](const nlohmann::json& request) { return request.at("missing"); });
-    protocol.on("later", [](const nlohmann::json&) {
+    protocol.on<SwitchStates>([](const SwitchStates&) {
         platform::RunLoop::main().perform([] { throw std::length_error("in a timer"); });
         return nlohmann::json();
     });
-    protocol.on("ping", [](const nlohmann::json&) { return nlohmann::json("pong"); });
+    protocol.on<Touch>(
+        [](const Touch& touch) { return nlohmann::json(touchPhaseName(touch.phase)); });
+    protocol.on<Ping>([](const Ping&) { return nlohmann::json("pong"); });
     const Failure failures[] = {
-        {"alloc", "the request failed: out of memory (std::bad_alloc)"},
-        {"runtime", "the request failed: the tweak gave up"},
-        {"integer", "the request failed: an exception that is no std::exception"},
-        {"host", "no pane is open"},
-        {"json", "bad request: "},
-        {"later", "the request failed: in a timer"},
-        {"unknown", "unknown request unknown"},
+        {R"({"cmd": "crash"})", "the request failed: out of memory (std::bad_alloc)"},
+        {R"({"cmd": "state"})", "the request failed: the tweak gave up"},
+        {R"({"cmd": "activator.list"})",
+         "the request failed: an exception that is no std::exception"},
+        {R"({"cmd": "settings.tap", "row": "heart"})", "no pane is open"},
+        {R"({"cmd": "settings.tap"})", "bad request: settings.tap is missing its field row"},
+        {R"({"cmd": "settings.tap", "row": 3})", "bad request: settings.tap's row: "},
+        {R"({"cmd": "ping", "row": "heart"})", "bad request: ping has no field row"},
+        {R"({"cmd": "touch", "phase": "press", "x": 1, "y": 2})",
+         "bad request: touch's phase: a touch phase is down, move, up or cancel, not press"},
+        {R"({"cmd": "switch.state"})", "the request failed: in a timer"},
+        {R"({"cmd": "unknown"})", "unknown request unknown"},
+        {R"({"cmd": "settings.open", "url": ""})", "unknown request settings.open"},
     };
     std::vector<std::string> requests;
     for (const auto& failure : failures)
-        requests.push_back(nlohmann::json{{"cmd", failure.request}}.dump());
+        requests.push_back(failure.request);
     requests.push_back(R"({"cmd": 12})");
     requests.push_back("[1, 2]");
-    requests.push_back(R"({"cmd": "ping"})");
+    requests.push_back(encode(Touch{.phase = TouchPhase::cancel}).dump());
+    requests.push_back(encode(Ping{}).dump());
     auto answers = serve(protocol, requests);
     ASSERT_EQ(answers.size(), requests.size());
     for (std::size_t i = 0; i < std::size(failures); ++i) {
@@ -81,13 +90,34 @@ TEST(HostProtocolTest, NoExceptionLeavesARequest) {
     }
     EXPECT_EQ(answers[std::size(failures)].at("ok"), false);
     EXPECT_EQ(answers[std::size(failures) + 1].at("error"), "not a request");
+    EXPECT_EQ(answers[std::size(failures) + 2].at("result"), "cancel");
     EXPECT_EQ(answers.back().at("result"), "pong");
+}
+
+// Every field of a request goes on the wire, an empty optional one as null, and comes back as
+// it went.
+TEST(HostProtocolTest, ARequestReadsBackAsItWasSent) {
+    using namespace sim::request;
+    auto set = decode<SwitchSet>(encode(SwitchSet{SwitchState::indeterminate, "com.x"}));
+    ASSERT_TRUE(set) << set.error();
+    EXPECT_EQ(set->state, SwitchState::indeterminate);
+    EXPECT_EQ(set->identifier, "com.x");
+    EXPECT_EQ(encode(Front{}), (nlohmann::json{{"cmd", "front"}, {"application", nullptr}}));
+    auto front = decode<Front>(encode(Front{""}));
+    ASSERT_TRUE(front) << front.error();
+    EXPECT_EQ(front->application, "");
+    auto touch = decode<Touch>(encode(Touch{TouchPhase::move, 1.5, -2}));
+    ASSERT_TRUE(touch) << touch.error();
+    EXPECT_EQ(touch->phase, TouchPhase::move);
+    EXPECT_EQ(touch->x, 1.5);
+    EXPECT_EQ(touch->y, -2);
 }
 
 // Text a library stored that is no valid UTF-8 still makes an answer.
 TEST(HostProtocolTest, AResultThatIsNoValidTextIsStillAnswered) {
     sim::HostProtocol protocol;
-    protocol.on("state", [](const nlohmann::json&) { return nlohmann::json("caf\xe9"); });
+    protocol.on<sim::request::State>(
+        [](const sim::request::State&) { return nlohmann::json("caf\xe9"); });
     auto answers = serve(protocol, {R"({"cmd": "state"})", R"({"cmd": "quit"})"});
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].at("result"), "caf\xef\xbf\xbd");
