@@ -10,9 +10,9 @@
 namespace sim {
 
 // Why a line of a script could not be answered, thrown from wherever it is found (a command, the
-// device, a process's request) and caught once, by the script runner, which ends a script with
-// its exit code and shows its kind in --json. A process serving a request throws it too; the
-// request then fails with its message.
+// device, a process's request) and caught once, into the line's outcome (LineOutcome), from
+// which a script takes its exit code and --json its kind. A process serving a request throws it
+// too; the request then fails with its message.
 class ScriptFailure final : public std::exception {
   public:
     enum class Kind {
@@ -43,7 +43,6 @@ class ScriptFailure final : public std::exception {
     const std::string& message() const { return message_; }
     Kind kind() const { return kind_; }
     const std::optional<nlohmann::json>& held() const { return held_; }
-    int exitCode() const { return kind_ == Kind::failed ? 1 : 2; }
     // The kind as --json names it; a usage error is the script's.
     const char* kindName() const {
         switch (kind_) {

@@ -7,7 +7,7 @@
 
 namespace sim {
 
-ScriptLine splitScriptLine(const std::string& text) {
+platform::ErrorOr<ScriptLine> splitScriptLine(const std::string& text) {
     ScriptLine line;
     std::string word;
     bool inWord = false, quoted = false;
@@ -35,18 +35,23 @@ ScriptLine splitScriptLine(const std::string& text) {
         }
     }
     if (quoted)
-        line.error = "a closing \" was expected";
-    else if (inWord) {
+        return platform::Error{"a closing \" was expected"};
+    if (inWord) {
         line.words.push_back(std::move(word));
         line.end = text.size();
     }
     line.raw = text;
     // Words travel to the device's processes as JSON text, which holds only UTF-8.
-    if (line.error.empty() &&
-        std::any_of(line.words.begin(), line.words.end(),
+    if (std::any_of(line.words.begin(), line.words.end(),
                     [](const std::string& w) { return !platform::Unicode::codePoints(w); }))
-        line.error = "the line holds a word that is not UTF-8 text";
+        return platform::Error{"the line holds a word that is not UTF-8 text"};
     return line;
+}
+
+std::string trimmedLine(const std::string& text) {
+    auto first = text.find_first_not_of(" \t\r\n");
+    auto last = text.find_last_not_of(" \t\r\n");
+    return first == std::string::npos ? "" : text.substr(first, last - first + 1);
 }
 
 std::string ScriptLine::rawFrom(std::size_t word) const {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <optional>
+#include <Device/ErrorOr.h>
+
 #include <string>
 #include <vector>
 
@@ -11,7 +12,6 @@ namespace sim {
 // with # hold no words. A word must be UTF-8 text.
 struct ScriptLine {
     std::vector<std::string> words;
-    std::string error;               // what was wrong with the line, when it could not be split
     std::string raw;                 // the line as written
     std::vector<std::size_t> starts; // where each word starts in the line
     std::size_t end = 0;             // where the last word ends
@@ -20,6 +20,10 @@ struct ScriptLine {
     std::string rawFrom(std::size_t word) const;
 };
 
-ScriptLine splitScriptLine(const std::string& text);
+// The line's words, or why it has none: a quote left open, a word that is no UTF-8 text.
+platform::ErrorOr<ScriptLine> splitScriptLine(const std::string& text);
+
+// The text without the blanks around it, as a line is shown back.
+std::string trimmedLine(const std::string& text);
 
 } // namespace sim

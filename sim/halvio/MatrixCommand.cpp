@@ -47,7 +47,8 @@ int failure(const std::string& message) {
 }
 
 // The script's lines, with every guard in it checked before any device starts: a bad guard is
-// the script's fault on every row alike.
+// the script's fault on every row alike. A line that does not split has no guard to check; each
+// run stops on it.
 platform::ErrorOr<std::vector<std::string>> readScript(const std::string& file) {
     std::ifstream input(file);
     std::error_code folder;
@@ -56,8 +57,10 @@ platform::ErrorOr<std::vector<std::string>> readScript(const std::string& file) 
     std::vector<std::string> lines;
     for (std::string line; std::getline(input, line);) {
         lines.push_back(line);
-        auto words = splitScriptLine(line).words;
-        auto guard = words.empty() ? std::nullopt : MatrixGuard::split(words.front()).guard;
+        auto split = splitScriptLine(line);
+        auto guard = !split || split->words.empty()
+                         ? std::nullopt
+                         : MatrixGuard::split(split->words.front()).guard;
         if (!guard)
             continue;
         if (auto parsed = MatrixGuard::parse(*guard); !parsed)

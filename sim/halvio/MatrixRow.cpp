@@ -32,11 +32,11 @@ std::string lastLine(const std::string& text) {
     return lines.empty() ? "" : lines.back();
 }
 
-// The first line after the given one that holds a command: the one a run that stopped there
-// was on.
+// The first line after the given one that the runner does not pass over (it holds a command,
+// or does not split): the one a run that stopped there was on.
 void lineAfter(MatrixRow& row, int answered, const std::vector<std::string>& scriptLines) {
     for (std::size_t i = static_cast<std::size_t>(answered); i < scriptLines.size(); ++i)
-        if (!splitScriptLine(scriptLines[i]).words.empty()) {
+        if (auto split = splitScriptLine(scriptLines[i]); !split || !split->words.empty()) {
             row.line = static_cast<int>(i) + 1;
             auto first = scriptLines[i].find_first_not_of(" \t");
             row.command = scriptLines[i].substr(first);

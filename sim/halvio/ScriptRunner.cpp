@@ -1,24 +1,12 @@
 #include "ScriptRunner.h"
 
-#include "CommandTable.h"
-#include "MatrixGuard.h"
-
 #include <iostream>
 
 namespace sim {
-namespace {
-
-std::string trimmed(const std::string& text) {
-    auto first = text.find_first_not_of(" \t\r");
-    auto last = text.find_last_not_of(" \t\r");
-    return first == std::string::npos ? "" : text.substr(first, last - first + 1);
-}
-
-} // namespace
 
 ScriptRunner::ScriptRunner(SimulatedDevice& device, std::filesystem::path scriptFolder,
                            Options options)
-    : device_(device), scriptFolder_(std::move(scriptFolder)), options_(options) {}
+    : device_(device), runner_(device, std::move(scriptFolder)), options_(options) {}
 
 int ScriptRunner::run(std::istream& input, const std::string& sourceName) {
     return run(
@@ -41,63 +29,23 @@ int ScriptRunner::run(const LineSource& nextLine, const std::string& sourceName)
     return 0;
 }
 
+// The echo comes before the line runs, so that what the device prints meanwhile follows it.
 int ScriptRunner::runLine(const Line& line) {
-    auto script = splitScriptLine(line.text);
-    try {
-        if (!script.error.empty())
-            throw ScriptFailure::script(script.error);
-        if (script.words.empty())
-            return 0;
-        const std::string name = MatrixGuard::split(script.words.front()).name;
-        if (options_.echo && !options_.json && name != "say")
-            std::cout << "$ " << line.text << "\n";
-        if (guardSkips(script.words.front())) {
-            if (name != "say")
-                printAnswer(line, name, {"skipped", "skipped"});
-            return 0;
-        }
-        printAnswer(line, name, execute(name, script));
-        if (name == "expect")
-            ++expectationsHeld_;
+    auto split = splitScriptLine(line.text);
+    const std::string name = split ? LineRunner::commandName(*split) : "";
+    if (split && !split->words.empty() && options_.echo && !options_.json && name != "say")
+        std::cout << "$ " << line.text << "\n";
+    auto outcome = split ? runner_.run(*split) : LineOutcome::badLine(split.error());
+    if (!outcome.answered()) {
+        printFailure(line, outcome);
+        return outcome.exitCode();
+    }
+    if (split->words.empty() || (outcome.wasSkipped() && name == "say"))
         return 0;
-    } catch (const ScriptFailure& failure) {
-        printFailure(line, failure);
-        return failure.exitCode();
-    }
-}
-
-bool ScriptRunner::guardSkips(const std::string& word) const {
-    auto split = MatrixGuard::split(word);
-    if (!split.guard)
-        return false;
-    auto guard = MatrixGuard::parse(*split.guard);
-    if (!guard)
-        throw ScriptFailure::script(guard.error());
-    const auto& profile = device_.profile();
-    return !guard->admits(MatrixRelease::ofProfile(profile), profile.idiom == 1 ? "pad" : "phone");
-}
-
-Answer ScriptRunner::execute(const ScriptLine& line) {
-    const std::string name = MatrixGuard::split(line.words.front()).name;
-    if (guardSkips(line.words.front()))
-        return {"skipped", "skipped"};
-    return execute(name, line);
-}
-
-Answer ScriptRunner::execute(const std::string& name, const ScriptLine& line) {
-    const Command* command = findCommand(name);
-    if (!command)
-        throw ScriptFailure::script("unknown command '" + name + "'; help lists the commands");
-    CommandContext context{device_, line, scriptFolder_};
-    try {
-        return command->run(context);
-    } catch (const ScriptFailure& failure) {
-        if (failure.kind() != ScriptFailure::Kind::usage)
-            throw;
-        throw ScriptFailure::script(
-            "expected: " + usageLine(*command, line.words) +
-            (failure.message().empty() ? "" : " (" + failure.message() + ")"));
-    }
+    printAnswer(line, name, outcome.answer());
+    if (name == "expect" && !outcome.wasSkipped())
+        ++expectationsHeld_;
+    return 0;
 }
 
 void ScriptRunner::printAnswer(const Line& line, const std::string& name,
@@ -107,7 +55,7 @@ void ScriptRunner::printAnswer(const Line& line, const std::string& name,
         if (name == "say")
             object["say"] = answer.value;
         else {
-            object["command"] = trimmed(line.text);
+            object["command"] = trimmedLine(line.text);
             object[name == "state" ? "state" : "answer"] = answer.value;
         }
         std::cout << object.dump() << std::endl;
@@ -123,14 +71,15 @@ void ScriptRunner::printAnswer(const Line& line, const std::string& name,
     std::cout.flush();
 }
 
-void ScriptRunner::printFailure(const Line& line, const ScriptFailure& failure) const {
+void ScriptRunner::printFailure(const Line& line, const LineOutcome& outcome) const {
+    const auto& failure = outcome.failure();
     std::cerr << line.sourceName << ":" << line.number << ": " << failure.message() << std::endl;
     if (!options_.json)
         return;
     nlohmann::json object = {{"line", line.number},
-                             {"command", trimmed(line.text)},
+                             {"command", trimmedLine(line.text)},
                              {"error", failure.message()},
-                             {"exit", failure.exitCode()},
+                             {"exit", outcome.exitCode()},
                              {"kind", failure.kindName()}};
     if (failure.held())
         object["held"] = *failure.held();

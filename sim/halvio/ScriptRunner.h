@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Command.h"
+#include "LineOutcome.h"
+#include "LineRunner.h"
 #include "SimulatedDevice.h"
 
 #include <filesystem>
@@ -11,10 +12,10 @@
 
 namespace sim {
 
-// Reads halvio commands line by line and answers each. In a script a bad line stops the run with
-// its number and what was expected (exit 2), and a failed command, such as an expectation that
-// does not hold, stops it with exit 1; interactively each is reported and the run goes on. A
-// line whose command carries a guard (expect@>=9.0) runs only on the devices the guard admits.
+// Reads halvio commands line by line, runs each through the line runner and prints its outcome.
+// In a script a bad line stops the run with its number and what was expected (exit 2), and a
+// failed command, such as an expectation that does not hold, stops it with exit 1;
+// interactively each is reported and the run goes on.
 class ScriptRunner final {
   public:
     struct Options {
@@ -29,10 +30,6 @@ class ScriptRunner final {
 
     int run(const LineSource& nextLine, const std::string& sourceName);
     int run(std::istream& input, const std::string& sourceName);
-    // One line's answer, printing nothing; a ScriptFailure when the line fails (a usage error
-    // becomes one of kind script that names the command's forms). A line
-    // whose release guard leaves this device out answers "skipped".
-    Answer execute(const ScriptLine& line);
 
     // How many expectations have held so far.
     int expectationsHeld() const { return expectationsHeld_; }
@@ -46,14 +43,11 @@ class ScriptRunner final {
 
     // 0 when the line was answered, else the exit code its failure ends a script with.
     int runLine(const Line& line);
-    // Whether the guard on the line's command word leaves this device out.
-    bool guardSkips(const std::string& word) const;
-    Answer execute(const std::string& name, const ScriptLine& line);
     void printAnswer(const Line& line, const std::string& name, const Answer& answer) const;
-    void printFailure(const Line& line, const ScriptFailure& failure) const;
+    void printFailure(const Line& line, const LineOutcome& outcome) const;
 
     SimulatedDevice& device_;
-    std::filesystem::path scriptFolder_;
+    LineRunner runner_;
     Options options_;
     int expectationsHeld_ = 0;
 };

@@ -205,7 +205,10 @@ void SimulatedDevice::postDarwinNotification(const std::string& name) {
 // Moves the shared clock on, stopping at each timer due on the way so that the processes' timers
 // fire in due order and whatever they post settles before the next one.
 void SimulatedDevice::wait(double seconds) {
-    const double target = now_ + seconds;
+    waitUntil(now_ + seconds);
+}
+
+void SimulatedDevice::waitUntil(double target) {
     while (booted_) {
         std::optional<double> next;
         for (auto& [name, process] : processes_) {

@@ -51,6 +51,8 @@ class SimulatedDevice final {
     std::string crash(const std::string& process);
     void postDarwinNotification(const std::string& name);
     void wait(double seconds);
+    // Moves the clock to the very time given, as a wait does.
+    void waitUntil(double time);
     nlohmann::json state();
 
   private:

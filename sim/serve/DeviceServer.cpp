@@ -26,10 +26,15 @@ void refuse(httplib::Response& response, int status, const std::string& reason) 
     response.set_content(reason + "\n", "text/plain; charset=utf-8");
 }
 
-nlohmann::json replyJSON(const LiveDevice::Reply& reply) {
-    if (reply.ok)
-        return {{"ok", true}, {"answer", reply.answer}};
-    return {{"ok", false}, {"error", reply.error}, {"exit", reply.exit}};
+// An answer shown as text is sent as its text.
+nlohmann::json replyJSON(const LineOutcome& outcome) {
+    if (!outcome.answered())
+        return {
+            {"ok", false}, {"error", outcome.failure().message()}, {"exit", outcome.exitCode()}};
+    const auto& answer = outcome.answer();
+    return {{"ok", true},
+            {"answer", answer.value.is_null() && !answer.text.empty() ? nlohmann::json(answer.text)
+                                                                      : answer.value}};
 }
 
 // The request's JSON object, or nothing (and a refusal) when the body is none.

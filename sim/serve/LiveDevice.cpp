@@ -4,15 +4,13 @@
 
 #include <DeviceProfileJSON.h>
 #include <DeviceSettings.h>
+#include <LineRunner.h>
 #include <ScriptLine.h>
-#include <ScriptRunner.h>
 
 #include <Device/FileLayer.h>
 #include <Device/SystemLog.h>
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <fstream>
 
 namespace sim::serve {
@@ -22,12 +20,6 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr auto kClockStep = std::chrono::milliseconds(50);
 constexpr std::uintmax_t kLogReadLimit = 256 * 1024;
-
-std::string trimmed(const std::string& text) {
-    auto first = text.find_first_not_of(" \t\r\n");
-    auto last = text.find_last_not_of(" \t\r\n");
-    return first == std::string::npos ? "" : text.substr(first, last - first + 1);
-}
 
 // A word as a script line writes it, quoted when it holds what would split it.
 std::string scriptWord(const std::string& word) {
@@ -71,7 +63,8 @@ LiveDevice::LiveDevice(Options options) : options_(std::move(options)) {
         root_ = temporary_->path();
     }
     root_ = std::filesystem::absolute(root_);
-    makeDevice(options_.profile);
+    if (auto made = makeDevice(options_.profile); !made.answered())
+        throw made.failure();
     publish();
     clock_ = std::thread([this] { runClock(); });
 }
@@ -95,7 +88,7 @@ bool LiveDevice::stopping() const {
 
 // A new boot on a temporary root starts from an empty device, as the script it records will on
 // a fresh root; a root the person named keeps its files.
-void LiveDevice::makeDevice(const std::vector<std::string>& settings) {
+LineOutcome LiveDevice::makeDevice(const std::vector<std::string>& settings) {
     if (device_) {
         device_.reset();
         if (temporary_) {
@@ -104,7 +97,13 @@ void LiveDevice::makeDevice(const std::vector<std::string>& settings) {
             logPartial_.clear();
         }
     }
-    device_ = std::make_unique<SimulatedDevice>(root_, options_.package, options_.hostExecutable);
+    auto made = LineOutcome::of([&] {
+        device_ =
+            std::make_unique<SimulatedDevice>(root_, options_.package, options_.hostExecutable);
+        return Answer{};
+    });
+    if (!made.answered())
+        return made;
     device_->setRequestTimeout(
         std::chrono::duration_cast<SimulatedDevice::Clock::duration>(options_.requestTimeout));
     device_->on_console = [this](const std::string& process, const std::string& line) {
@@ -118,66 +117,55 @@ void LiveDevice::makeDevice(const std::vector<std::string>& settings) {
         opening.push_back(line);
     }
     opening.push_back("boot");
-    ScriptRunner runner(*device_, {}, {});
+    LineRunner runner(*device_, {});
     for (const auto& line : opening)
-        runner.execute(splitScriptLine(line));
+        if (auto outcome = runner.run(line); !outcome.answered())
+            return outcome;
     recorder_.restart(device_->now(), opening);
     sinceRecorded_ = 0;
     ticked_ = SteadyClock::now();
+    return {};
 }
 
-LiveDevice::Reply LiveDevice::run(const std::string& text) {
+LineOutcome LiveDevice::run(const std::string& text) {
     Lock lock(mutex_);
     return runLocked(text, true);
 }
 
-LiveDevice::Reply LiveDevice::runLocked(const std::string& text, bool record) {
-    auto line = splitScriptLine(trimmed(text));
-    if (!line.error.empty())
-        return {false, {}, line.error, 2};
-    if (line.words.empty())
+LineOutcome LiveDevice::runLocked(const std::string& text, bool record) {
+    auto line = splitScriptLine(trimmedLine(text));
+    if (!line)
+        return LineOutcome::badLine(line.error());
+    if (line->words.empty())
         return {};
-    if (auto admitted = admitPageLine(line.words); !admitted)
-        return {false, {}, admitted.error(), 2};
+    if (auto admitted = admitPageLine(line->words); !admitted)
+        return LineOutcome::badLine(admitted.error());
     catchUp();
     const double before = device_->now();
-    Reply reply;
-    try {
-        ScriptRunner runner(*device_, {}, {});
-        auto answer = runner.execute(line);
-        reply.answer = answer.value.is_null() && !answer.text.empty() ? nlohmann::json(answer.text)
-                                                                      : answer.value;
-        if (record && !onlyAsks(line.words)) {
-            recorder_.record(line.raw, before, device_->now());
-            sinceRecorded_ = 0;
-        }
-    } catch (const ScriptFailure& failure) {
-        reply = {false, {}, failure.message(), failure.exitCode()};
+    auto outcome = LineRunner(*device_, {}).run(*line);
+    if (outcome.answered() && record && !onlyAsks(line->words)) {
+        recorder_.record(line->raw, before, device_->now());
+        sinceRecorded_ = 0;
     }
     publish();
-    return reply;
+    return outcome;
 }
 
-LiveDevice::Reply LiveDevice::boot(const std::vector<std::string>& settings) {
+LineOutcome LiveDevice::boot(const std::vector<std::string>& settings) {
     Lock lock(mutex_);
     platform::DeviceProfile trial;
     for (const auto& setting : settings) {
         auto equals = setting.find('=');
         if (equals == std::string::npos)
-            return {false, {}, "expected KEY=VALUE, not '" + setting + "'", 2};
+            return LineOutcome::badLine("expected KEY=VALUE, not '" + setting + "'");
         if (auto set =
                 setDeviceSetting(trial, setting.substr(0, equals), setting.substr(equals + 1));
             !set)
-            return {false, {}, set.error(), 2};
+            return LineOutcome::badLine(set.error());
     }
-    Reply reply;
-    try {
-        makeDevice(settings);
-    } catch (const ScriptFailure& failure) {
-        reply = {false, {}, failure.message(), failure.exitCode()};
-    }
+    auto outcome = makeDevice(settings);
     publish();
-    return reply;
+    return outcome;
 }
 
 void LiveDevice::setLive(bool live) {
@@ -206,13 +194,12 @@ void LiveDevice::catchUp() {
     ticked_ += elapsed;
     sinceRecorded_ += elapsed.count();
     const double target = recorder_.time() + static_cast<double>(sinceRecorded_) / 1000;
-    const std::string word = ScriptRecorder::waitWord(device_->now(), target);
-    double seconds = 0;
-    std::from_chars(word.data(), word.data() + word.size(), seconds);
-    try {
-        device_->wait(seconds);
-    } catch (const ScriptFailure& failure) {
-        console_.append("halvio: " + failure.message() + "; the clock is paused");
+    auto waited = LineOutcome::of([&] {
+        device_->waitUntil(target);
+        return Answer{};
+    });
+    if (!waited.answered()) {
+        console_.append("halvio: " + waited.failure().message() + "; the clock is paused");
         live_ = false;
     }
 }
@@ -227,11 +214,9 @@ void LiveDevice::runClock() {
 }
 
 void LiveDevice::publish() {
-    try {
-        stateText_ = dumped(device_->state());
-    } catch (const ScriptFailure& failure) {
-        stateText_ = dumped({{"error", failure.message()}});
-    }
+    auto state = LineOutcome::of([&] { return Answer{device_->state(), {}}; });
+    stateText_ = dumped(state.answered() ? state.answer().value
+                                         : nlohmann::json{{"error", state.failure().message()}});
     readDeviceLog();
     ++version_;
     changed_.notify_all();
@@ -303,12 +288,10 @@ std::string LiveDevice::script(bool withExpectations) {
 
 // What the device shows now, as expect lines a replay must meet.
 std::vector<std::string> LiveDevice::expectations() {
-    nlohmann::json state;
-    try {
-        state = device_->state();
-    } catch (const ScriptFailure&) {
+    auto shown = LineOutcome::of([&] { return Answer{device_->state(), {}}; });
+    if (!shown.answered())
         return {};
-    }
+    auto state = shown.answer().value;
     std::vector<std::string> lines;
     auto expect = [&](const std::string& path, const nlohmann::json& value) {
         lines.push_back("expect " + path + " == " + dumped(value));

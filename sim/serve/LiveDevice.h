@@ -3,6 +3,7 @@
 #include "LineLog.h"
 #include "ScriptRecorder.h"
 
+#include <LineOutcome.h>
 #include <SimulatedDevice.h>
 #include <TemporaryRoot.h>
 
@@ -33,13 +34,6 @@ class LiveDevice final {
         std::chrono::duration<double> requestTimeout{5};
         std::vector<std::string> profile; // KEY=VALUE settings of the device line
     };
-    // A line's outcome, as the page is told it.
-    struct Reply {
-        bool ok = true;
-        nlohmann::json answer;
-        std::string error;
-        int exit = 0; // as a script would end on the line: 2 for a bad line, 1 for a failure
-    };
     // Where one reader of the updates has got to.
     struct Cursor {
         std::uint64_t version = 0;
@@ -56,9 +50,9 @@ class LiveDevice final {
     LiveDevice& operator=(const LiveDevice&) = delete;
 
     // One line from the page, recorded when it changed something and succeeded.
-    Reply run(const std::string& text);
+    LineOutcome run(const std::string& text);
     // A new device with the given profile settings, booted; the recording starts again.
-    Reply boot(const std::vector<std::string>& settings);
+    LineOutcome boot(const std::vector<std::string>& settings);
     // The clock follows the wall clock (live), or stands (paused).
     void setLive(bool live);
     // The recording as a script to download; with expectations, expect lines for what the
@@ -76,8 +70,8 @@ class LiveDevice final {
   private:
     using Lock = std::unique_lock<std::mutex>;
 
-    void makeDevice(const std::vector<std::string>& settings);
-    Reply runLocked(const std::string& text, bool record);
+    LineOutcome makeDevice(const std::vector<std::string>& settings);
+    LineOutcome runLocked(const std::string& text, bool record);
     void catchUp();
     void runClock();
     void publish();

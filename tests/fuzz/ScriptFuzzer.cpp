@@ -101,16 +101,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::DeviceProfile profile;
     for (std::string text; std::getline(script, text);) {
         auto line = sim::splitScriptLine(text);
-        if (!line.error.empty() || line.words.empty())
+        if (!line || line->words.empty())
             continue;
-        const std::string& command = line.words.front();
+        const std::string& command = line->words.front();
         if (command == "expect")
-            expect(line.words);
+            expect(line->words);
         else if (command == "device")
-            device(line.words, profile);
+            device(line->words, profile);
         else {
-            typedValues(line.words);
-            defaultsValues(line.words);
+            typedValues(line->words);
+            defaultsValues(line->words);
         }
     }
     return 0;

@@ -1,4 +1,5 @@
 #include "ScriptLine.h"
+#include "support/ErrorText.h"
 
 #include <gtest/gtest.h>
 
@@ -31,25 +32,26 @@ TEST(ScriptLineTest, SplitsIntoWordsWithQuotesAndComments) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         auto line = sim::splitScriptLine(c.line);
-        EXPECT_EQ(line.words, c.words);
-        EXPECT_EQ(line.error, "");
+        ASSERT_TRUE(line) << line.error();
+        EXPECT_EQ(line->words, c.words);
     }
 }
 
 TEST(ScriptLineTest, AnUnterminatedQuoteIsAnError) {
     for (const char* text : {"say \"oops", "x \"ends in a backslash\\", "x \"a\" \"b"}) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(sim::splitScriptLine(text).error, "a closing \" was expected");
+        EXPECT_EQ(support::errorOf(sim::splitScriptLine(text)), "a closing \" was expected");
     }
 }
 
 TEST(ScriptLineTest, AWordThatIsNotUTF8IsAnError) {
     for (const char* text : {"device apps=\x91", "say \"\xc3\"", "x \xed\xa0\x80"}) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(sim::splitScriptLine(text).error, "the line holds a word that is not UTF-8 text");
+        EXPECT_EQ(support::errorOf(sim::splitScriptLine(text)),
+                  "the line holds a word that is not UTF-8 text");
     }
-    EXPECT_EQ(sim::splitScriptLine("x # \x91 in a comment").error, "");
-    EXPECT_EQ(sim::splitScriptLine("say h\xc3\xa9").error, "");
+    EXPECT_EQ(support::errorOf(sim::splitScriptLine("x # \x91 in a comment")), std::nullopt);
+    EXPECT_EQ(support::errorOf(sim::splitScriptLine("say h\xc3\xa9")), std::nullopt);
 }
 
 } // namespace
