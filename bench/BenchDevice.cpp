@@ -51,7 +51,7 @@ std::string listedApplication(int index) {
     return "com.example.application" + std::to_string(index);
 }
 
-std::string settingsBytes(PropertyList::Format format, int listed, bool variant) {
+std::string settingsBytes(platform::PropertyList::Format format, int listed, bool variant) {
     auto settings = NSMutableDictionary::dictionary();
     settings->setObjectForKey(NSNumber::numberWithBool(true), "enabled");
     settings->setObjectForKey(NSNumber::numberWithBool(true), "autoDismiss");
@@ -66,10 +66,10 @@ std::string settingsBytes(PropertyList::Format format, int listed, bool variant)
         settings->setObjectForKey(NSNumber::numberWithBool(index % 2 == 0),
                                   "HVDisable-" + listedApplication(index));
     // The same serialiser the preferences system and writeToFile:atomically: use.
-    return PropertyList::serialize(*settings, format);
+    return platform::PropertyList::serialize(*settings, format);
 }
 
-void writeSettings(PropertyList::Format format, int listed) {
+void writeSettings(platform::PropertyList::Format format, int listed) {
     if (!platform::FileLayer::writeFileAtomically(kSettingsFile, settingsBytes(format, listed)))
         fail("cannot write the settings file");
 }

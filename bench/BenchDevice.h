@@ -21,10 +21,10 @@ std::filesystem::path makeDevice();
 // The settings file of a user who has set every option and listed this many applications, in
 // the bytes its last writer leaves: binary from the preferences system, XML from the switch.
 // The variant flips one option that no benchmark's work looks at, for a file that changed.
-std::string settingsBytes(PropertyList::Format format, int listed, bool variant = false);
+std::string settingsBytes(platform::PropertyList::Format format, int listed, bool variant = false);
 
 // Puts the settings file in place through the platform's atomic write.
-void writeSettings(PropertyList::Format format, int listed = kListedApplications);
+void writeSettings(platform::PropertyList::Format format, int listed = kListedApplications);
 
 // Replaces the settings file as another program would, renaming a new file over it, without the
 // flush that the platform's write makes: for changing the file between two timed movements.

@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
     bench::makeDevice();
-    bench::writeSettings(PropertyList::Format::Binary);
+    bench::writeSettings(platform::PropertyList::Format::Binary);
     // SpringBoard's start: Substrate loads the tweak library into this process.
     if (platform::Substrate::loadLibrariesFor("com.apple.springboard", "SpringBoard").size() != 1) {
         std::fprintf(stderr, "the tweak library did not load\n");

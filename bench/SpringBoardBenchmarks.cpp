@@ -24,7 +24,7 @@
 namespace bench {
 namespace {
 
-using PropertyList::Format;
+using platform::PropertyList::Format;
 
 constexpr const char* kWindowListener = "com.tovalde.halviopro";
 constexpr const char* kUp = "com.tovalde.brightnesslistener.up";

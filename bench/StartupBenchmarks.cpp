@@ -75,7 +75,7 @@ std::string tweakLibrary() {
 // The libraries' initialisers run inside dlopen: for the tweak, that is its whole start-up, with
 // the settings file a user with a hundred listed applications has.
 void startUp(benchmark::State& state) {
-    writeSettings(PropertyList::Format::Binary);
+    writeSettings(platform::PropertyList::Format::Binary);
     const std::string tweak = tweakLibrary();
     Interleaved timing(state);
     for (auto _ : state)
@@ -86,7 +86,7 @@ void startUp(benchmark::State& state) {
 
 // What the tweak's load adds beyond what an empty library's adds, in the same iterations.
 void memory(benchmark::State& state, double Loading::*measure) {
-    writeSettings(PropertyList::Format::Binary);
+    writeSettings(platform::PropertyList::Format::Binary);
     const std::string tweak = tweakLibrary();
     double tweakKiB = 0, emptyKiB = 0;
     for (auto _ : state) {

@@ -208,7 +208,7 @@ struct Tokenizer {
 };
 
 void tokenizerAgainstLibXML(benchmark::State& state, Tokenizer tokenizer, int listed) {
-    const std::string bytes = settingsBytes(PropertyList::Format::XML, listed);
+    const std::string bytes = settingsBytes(platform::PropertyList::Format::XML, listed);
     const Tally expected = libxml2Tokens(bytes);
     if (tokenizer.tokens(bytes).elements != expected.elements) {
         std::fprintf(stderr, "%s did not see every element\n", tokenizer.name);
@@ -222,24 +222,25 @@ void tokenizerAgainstLibXML(benchmark::State& state, Tokenizer tokenizer, int li
 }
 
 void readerAgainstLibXML(benchmark::State& state, int listed) {
-    const std::string bytes = settingsBytes(PropertyList::Format::XML, listed);
+    const std::string bytes = settingsBytes(platform::PropertyList::Format::XML, listed);
     Interleaved timing(state);
     for (auto _ : state)
         timing.measure([&] { benchmark::DoNotOptimize(libxml2Tokens(bytes)); },
-                       [&] { benchmark::DoNotOptimize(PropertyList::parse(bytes)); });
+                       [&] { benchmark::DoNotOptimize(platform::PropertyList::parse(bytes)); });
     timing.report();
 }
 
 // The least a reader on pugixml would cost, against the list reader as it is.
 void pugixmlReaderAgainstReader(benchmark::State& state, int listed) {
-    const std::string bytes = settingsBytes(PropertyList::Format::XML, listed);
-    if (!pugixmlList(bytes) || !pugixmlList(bytes)->isEqual(*PropertyList::parse(bytes))) {
+    const std::string bytes = settingsBytes(platform::PropertyList::Format::XML, listed);
+    if (!pugixmlList(bytes) ||
+        !pugixmlList(bytes)->isEqual(*platform::PropertyList::parse(bytes))) {
         std::fprintf(stderr, "the pugixml reader did not read the settings file\n");
         std::exit(1);
     }
     Interleaved timing(state);
     for (auto _ : state)
-        timing.measure([&] { benchmark::DoNotOptimize(PropertyList::parse(bytes)); },
+        timing.measure([&] { benchmark::DoNotOptimize(platform::PropertyList::parse(bytes)); },
                        [&] { benchmark::DoNotOptimize(pugixmlList(bytes)); });
     timing.report();
 }

@@ -57,8 +57,8 @@ void writeValue(std::string_view key, const id& value, std::string_view domain,
         current->setObjectForKey(value, std::string(key));
     else
         current->removeObjectForKey(key);
-    FileLayer::writeFileAtomically(*path,
-                                   PropertyList::serialize(*current, PropertyList::Format::Binary));
+    FileLayer::writeFileAtomically(
+        *path, platform::PropertyList::serialize(*current, platform::PropertyList::Format::Binary));
 }
 
 } // namespace platform::Preferences

@@ -39,7 +39,7 @@ class ParsedLists final {
         }
         if (entry != entries_.end() && entry->bytes() == *bytes)
             return use(entry).value;
-        id value = PropertyList::parse(*bytes);
+        id value = platform::PropertyList::parse(*bytes);
         if (bytes->size() > kLargestKept) {
             if (entry != entries_.end())
                 entries_.erase(entry);
@@ -104,7 +104,8 @@ bool NSDictionary::writeToFileAtomically(std::string_view path, bool) const {
     platform::keepUnreadableFileAside(std::string(path), "writeToFile");
     // Always through a temporary file: a reader never sees half a list. XML, unless that would
     // lose a value.
-    return platform::FileLayer::writeFileAtomically(path, PropertyList::serializeForFile(*this));
+    return platform::FileLayer::writeFileAtomically(
+        path, platform::PropertyList::serializeForFile(*this));
 }
 
 Ref<NSData> NSData::dataWithContentsOfFile(std::string_view path) {

@@ -9,7 +9,7 @@
 
 #include <new>
 
-namespace PropertyList {
+namespace platform::PropertyList {
 
 namespace detail {
 
@@ -69,4 +69,4 @@ std::string serializeForFile(const NSObject& root) {
     return xml ? std::move(*xml) : detail::serializeBinary(root);
 }
 
-} // namespace PropertyList
+} // namespace platform::PropertyList

@@ -5,10 +5,11 @@
 #include <string>
 #include <string_view>
 
-// The property-list codec: binary ("bplist00") and XML lists, strict and bounds-checked on every
+// The frameworks' own property-list codec (no phone has it under this name, so it stands in the
+// platform namespace): binary ("bplist00") and XML lists, strict and bounds-checked on every
 // byte it reads. Anything that is not a well-formed list in full reads as nothing; no input can
 // make it read outside its buffer, recurse without bound or allocate without bound.
-namespace PropertyList {
+namespace platform::PropertyList {
 
 enum class Format { XML, Binary };
 
@@ -27,4 +28,4 @@ std::string serialize(const NSObject& root, Format format);
 // back every value it read. Every reader takes both formats.
 std::string serializeForFile(const NSObject& root);
 
-} // namespace PropertyList
+} // namespace platform::PropertyList

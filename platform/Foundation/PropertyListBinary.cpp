@@ -19,7 +19,7 @@
 // of objects, the top object's number and the offset table's offset. Each object starts with a
 // marker byte: its kind in the high four bits, a size or count in the low four (15: the count
 // follows as an integer object).
-namespace PropertyList::detail {
+namespace platform::PropertyList::detail {
 namespace {
 
 constexpr std::string_view kMagic = "bplist00";
@@ -646,4 +646,4 @@ std::string serializeBinary(const NSObject& root) {
     return BinaryWriter().write(root);
 }
 
-} // namespace PropertyList::detail
+} // namespace platform::PropertyList::detail

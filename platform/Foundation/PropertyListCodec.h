@@ -8,7 +8,7 @@
 #include <vector>
 
 // What the two formats' readers and writers share.
-namespace PropertyList::detail {
+namespace platform::PropertyList::detail {
 
 // Containers nest at most this deep in a list that is read or written. libxml2 refuses documents
 // nested deeper than 256 elements by itself, so the limit stays inside that for both formats to
@@ -41,4 +41,4 @@ class ContainerPath {
     std::vector<const NSObject*> path_;
 };
 
-} // namespace PropertyList::detail
+} // namespace platform::PropertyList::detail

@@ -29,7 +29,7 @@
 #include <limits>
 #include <optional>
 
-namespace PropertyList::detail {
+namespace platform::PropertyList::detail {
 namespace {
 
 bool isXMLSpace(char c) {
@@ -662,4 +662,4 @@ std::optional<std::string> serializeXMLExactly(const NSObject& root) {
     return writer.exact() ? std::optional(std::move(list)) : std::nullopt;
 }
 
-} // namespace PropertyList::detail
+} // namespace platform::PropertyList::detail

@@ -122,7 +122,7 @@ Answer printPropertyList(const std::string& path) {
     if (!bytes)
         throw ScriptFailure::script("cannot read " + path +
                                     ": it is no regular file, or too large");
-    auto list = PropertyList::parse(*bytes);
+    auto list = platform::PropertyList::parse(*bytes);
     if (!list)
         throw ScriptFailure::script(path + " is no property list");
     auto text = describePropertyList(*list);

@@ -14,7 +14,7 @@
 namespace {
 
 void expectSameAfter(const NSObject& root, const std::string& list) {
-    const id again = PropertyList::parse(list);
+    const id again = platform::PropertyList::parse(list);
     if (again == nullptr || !fuzz::sameValue(*again, root))
         __builtin_trap();
 }
@@ -23,16 +23,18 @@ void expectSameAfter(const NSObject& root, const std::string& list) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const id root =
-        PropertyList::parse(std::string_view(reinterpret_cast<const char*>(data), size));
+        platform::PropertyList::parse(std::string_view(reinterpret_cast<const char*>(data), size));
     if (root == nullptr) {
         return 0;
     }
-    expectSameAfter(*root, PropertyList::serialize(*root, PropertyList::Format::Binary));
-    expectSameAfter(*root, PropertyList::serializeForFile(*root));
+    expectSameAfter(
+        *root, platform::PropertyList::serialize(*root, platform::PropertyList::Format::Binary));
+    expectSameAfter(*root, platform::PropertyList::serializeForFile(*root));
     // XML cannot hold every value a binary list can and leaves those out; what it writes must
     // still be a list.
-    const std::string xml = PropertyList::serialize(*root, PropertyList::Format::XML);
-    if (!xml.empty() && PropertyList::parse(xml) == nullptr)
+    const std::string xml =
+        platform::PropertyList::serialize(*root, platform::PropertyList::Format::XML);
+    if (!xml.empty() && platform::PropertyList::parse(xml) == nullptr)
         __builtin_trap();
     return 0;
 }

@@ -14,6 +14,8 @@ failures=0
 plants=(
     "switch/PaneURL.cpp|static bool planted = platform::FileLayer::fileExists(\"/x\");|names the platform's own namespace"
     "tweak/Core/SettingsFile.cpp|using namespace platform;|names the platform's own namespace"
+    "switch/HalvioProSwitch.cpp|static auto planted = PropertyList::parse(\"\");|names what the frameworks keep in the platform's own namespace"
+    "tweak/WindowListener/WindowPresentation.cpp|static auto& planted = RunLoop::main();|names what the frameworks keep in the platform's own namespace"
     "tweak/Core/BacklightAccess.cpp|#include <Device/FileLock.h>|includes a header of the device tree"
     "prefs/AuthorLinks.cpp|#include \"../sim/halvio/PropertyListJSON.h\"|includes a header outside its folder"
     "platform/UIKit/UIWindow.h|#include <Device/Backlight.h>|a framework's header includes a header of the device tree"

@@ -376,7 +376,7 @@ TEST_F(DeviceRootTest, WhatLibXML2SaysGoesToTheDevicesLog) {
     const std::string list = "<?xml version=\"1.0\" encoding=\"EUC-JP\"?><plist version=\"1.0\">"
                              "<dict><key>a</key><string>\xFF\xFE\x80\x81</string></dict></plist>";
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(PropertyList::parse(list), nullptr);
+    EXPECT_EQ(platform::PropertyList::parse(list), nullptr);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     const auto log = platform::FileLayer::readFile(platform::SystemLog::path).value_or("");
     EXPECT_TRUE(log.starts_with("reader: libxml2: input conversion failed")) << log;

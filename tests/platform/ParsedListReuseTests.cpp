@@ -19,7 +19,7 @@
 
 namespace {
 
-using PropertyList::Format;
+using platform::PropertyList::Format;
 
 constexpr const char* kDomain = "com.example.reuse";
 constexpr const char* kFile = "/var/mobile/Library/Preferences/com.example.reuse.plist";
@@ -36,7 +36,7 @@ std::string listBytes(Format format, int64_t level, bool extraKey = false) {
                           "dictionary");
     if (extraKey)
         list->setObjectForKey(NSNumber::numberWithBool(true), "HVDisable-com.example.app");
-    return PropertyList::serialize(*list, format);
+    return platform::PropertyList::serialize(*list, format);
 }
 
 int64_t levelIn(const Ref<NSDictionary>& list) {
@@ -121,8 +121,8 @@ const std::vector<Change>& ParsedListChangeTest::changes() {
          -1},
         {"AnArrayAtTheTop",
          [](ParsedListReuseTest& test, Format format) {
-             test.put(PropertyList::serialize(NSArray(std::vector<id>{NSNumber::numberWithInt(1)}),
-                                              format));
+             test.put(platform::PropertyList::serialize(
+                 NSArray(std::vector<id>{NSNumber::numberWithInt(1)}), format));
          },
          -1},
         {"ThroughThePreferencesSystem",
@@ -217,7 +217,7 @@ TEST_P(ParsedListReuseTest, CopyMultipleAnswersWithExactlyTheKeysAskedThatTheDom
     auto list = NSMutableDictionary::dictionary();
     for (const char* key : {"a", "b", "c"})
         list->setObjectForKey(NSString::stringWithString(key), key);
-    put(PropertyList::serialize(*list, GetParam()));
+    put(platform::PropertyList::serialize(*list, GetParam()));
     struct Asked {
         std::vector<id> keys;
         std::vector<std::string> answered;

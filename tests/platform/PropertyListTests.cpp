@@ -18,8 +18,8 @@
 
 namespace {
 
-using PropertyList::Format;
-using PropertyList::detail::kMaxDepth;
+using platform::PropertyList::Format;
+using platform::PropertyList::detail::kMaxDepth;
 namespace fs = std::filesystem;
 
 constexpr Format kFormats[] = {Format::XML, Format::Binary};
@@ -176,7 +176,8 @@ std::string describe(const id& object) {
 }
 
 std::string roundTrip(const id& object, Format format) {
-    return describe(PropertyList::parse(PropertyList::serialize(*object, format)));
+    return describe(
+        platform::PropertyList::parse(platform::PropertyList::serialize(*object, format)));
 }
 
 constexpr std::string_view kDescribeScript = R"(
@@ -280,7 +281,7 @@ TEST(PropertyListTest, BinaryListsHoldWhatXMLCannot) {
     const id roots[] = {string("control \x01 character"), date(kNaN), date(1e20), date(-7e10)};
     for (const id& root : roots) {
         EXPECT_EQ(roundTrip(root, Format::Binary), describe(root));
-        EXPECT_EQ(PropertyList::serialize(*root, Format::XML), "");
+        EXPECT_EQ(platform::PropertyList::serialize(*root, Format::XML), "");
     }
     // XML dates are whole seconds: a fraction is dropped towards the past.
     EXPECT_EQ(roundTrip(date(0.75), Format::Binary), describe(date(0.75)));
@@ -294,7 +295,7 @@ TEST(PropertyListTest, WritesAppleStyleXML) {
                                 {"c", date(0)},
                                 {"d", data("\x01\xFF")},
                                 {"e", dictionary({})}});
-    EXPECT_EQ(PropertyList::serialize(*root, Format::XML),
+    EXPECT_EQ(platform::PropertyList::serialize(*root, Format::XML),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
               "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
               "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
@@ -324,7 +325,7 @@ TEST(PropertyListTest, LeavesOutWhatNoListCanHold) {
                                 {"kept", boolean(true)}});
     for (const Format format : kFormats) {
         EXPECT_EQ(roundTrip(root, format), describe(dictionary({{"kept", boolean(true)}})));
-        EXPECT_EQ(PropertyList::serialize(NSObject(), format), "");
+        EXPECT_EQ(platform::PropertyList::serialize(NSObject(), format), "");
     }
 }
 
@@ -358,7 +359,7 @@ TEST(PropertyListTest, NestingStopsAtTheDepthLimit) {
     for (std::size_t i = 0; i <= kMaxDepth; ++i) {
         tooDeep += "</array>";
     }
-    EXPECT_EQ(PropertyList::parse(tooDeep + "</plist>"), nullptr);
+    EXPECT_EQ(platform::PropertyList::parse(tooDeep + "</plist>"), nullptr);
 }
 
 TEST(PropertyListInteropTest, PythonReadsWhatWeWriteAndWeReadWhatItWrites) {
@@ -371,12 +372,12 @@ TEST(PropertyListInteropTest, PythonReadsWhatWeWriteAndWeReadWhatItWrites) {
     for (const Format format : kFormats) {
         SCOPED_TRACE(nameOf(format));
         const std::string ours =
-            scratch.write("ours", PropertyList::serialize(*everyKind(), format));
+            scratch.write("ours", platform::PropertyList::serialize(*everyKind(), format));
         EXPECT_EQ(scratch.run(std::string(kPython) + " " + script + " " + ours + " " +
                               scratch.file("python")),
                   expected);
-        EXPECT_EQ(describe(PropertyList::parse(scratch.read("python.xml"))), expected);
-        EXPECT_EQ(describe(PropertyList::parse(scratch.read("python.bin"))), expected);
+        EXPECT_EQ(describe(platform::PropertyList::parse(scratch.read("python.xml"))), expected);
+        EXPECT_EQ(describe(platform::PropertyList::parse(scratch.read("python.bin"))), expected);
     }
 }
 
@@ -391,12 +392,13 @@ TEST(PropertyListInteropTest, PlistutilReadsWhatWeWriteAndWeReadWhatItWrites) {
     const std::string script = scratch.write("describe.py", kDescribeScript);
     const std::string expected = describe(everyKind());
     for (const Format from : kFormats) {
-        const std::string ours = scratch.write("ours", PropertyList::serialize(*everyKind(), from));
+        const std::string ours =
+            scratch.write("ours", platform::PropertyList::serialize(*everyKind(), from));
         for (const Format to : kFormats) {
             SCOPED_TRACE(std::string(nameOf(from)) + " to " + nameOf(to));
             const std::string theirs = scratch.file("theirs");
             scratch.run("plistutil -i " + ours + " -o " + theirs + " -f " + nameOf(to));
-            EXPECT_EQ(describe(PropertyList::parse(scratch.read("theirs"))), expected);
+            EXPECT_EQ(describe(platform::PropertyList::parse(scratch.read("theirs"))), expected);
             if (havePython) {
                 EXPECT_EQ(scratch.run(std::string(kPython) + " " + script + " " + theirs),
                           expected);
@@ -410,19 +412,20 @@ TEST(PropertyListMalformedTest, TheFixtureWithABrokenDateReadsAsNothing) {
     contents << std::ifstream(HALVIO_FIXTURES "/malformed-date.plist", std::ios::binary).rdbuf();
     std::string fixture = contents.str();
     ASSERT_NE(fixture.find("1978-0100:0:00Z"), std::string::npos);
-    EXPECT_EQ(PropertyList::parse(fixture), nullptr);
+    EXPECT_EQ(platform::PropertyList::parse(fixture), nullptr);
     // The date alone makes it malformed.
     fixture.replace(fixture.find("1978-0100:0:00Z"), 15, "1978-01-01T00:00:00Z");
-    EXPECT_NE(PropertyList::parse(fixture), nullptr);
+    EXPECT_NE(platform::PropertyList::parse(fixture), nullptr);
 }
 
 TEST(PropertyListMalformedTest, EveryTruncatedListReadsAsNothing) {
     for (const Format format : kFormats) {
-        const std::string list = PropertyList::serialize(*everyKind(), format);
+        const std::string list = platform::PropertyList::serialize(*everyKind(), format);
         // An XML list still reads without its final line feed; anything shorter does not.
         const std::size_t whole = format == Format::XML ? list.size() - 1 : list.size();
         for (std::size_t length = 0; length < whole; ++length) {
-            ASSERT_EQ(PropertyList::parse(std::string_view(list).substr(0, length)), nullptr)
+            ASSERT_EQ(platform::PropertyList::parse(std::string_view(list).substr(0, length)),
+                      nullptr)
                 << nameOf(format) << " cut to " << length << " bytes";
         }
     }
@@ -554,7 +557,7 @@ TEST(PropertyListMalformedTest, BinaryListsReadAsNothing) {
         {"shared arrays expanding exponentially", exponentialSharing()},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(describe(PropertyList::parse(c.list)), "nothing\n") << c.name;
+        EXPECT_EQ(describe(platform::PropertyList::parse(c.list)), "nothing\n") << c.name;
     }
 }
 
@@ -598,7 +601,7 @@ TEST(PropertyListMalformedTest, SharingBeyondAFewTimesTheInputsSizeReadsAsNothin
         {"a boolean named 1000 times", sharedByReferences(bytes({0x09}), 1000), true},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(PropertyList::parse(c.list) != nullptr, c.read) << c.name;
+        EXPECT_EQ(platform::PropertyList::parse(c.list) != nullptr, c.read) << c.name;
     }
 }
 
@@ -632,12 +635,12 @@ TEST(PropertyListTest, AFileIsWrittenAsXMLOnlyWhereXMLLosesNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const id root = dictionary({{"value", c.value}});
-        const std::string file = PropertyList::serializeForFile(*root);
+        const std::string file = platform::PropertyList::serializeForFile(*root);
         EXPECT_EQ(file.starts_with("bplist00") ? Format::Binary : Format::XML, c.written);
-        const id read = PropertyList::parse(file);
+        const id read = platform::PropertyList::parse(file);
         ASSERT_NE(read, nullptr);
-        EXPECT_EQ(PropertyList::serialize(*read, Format::Binary),
-                  PropertyList::serialize(*root, Format::Binary));
+        EXPECT_EQ(platform::PropertyList::serialize(*read, Format::Binary),
+                  platform::PropertyList::serialize(*root, Format::Binary));
     }
 }
 
@@ -672,7 +675,7 @@ TEST(PropertyListTest, ReadsBinaryFormsOfOtherWriters) {
          dictionary({{"a", boolean(false)}, {"b", boolean(true)}})},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(describe(PropertyList::parse(c.list)), describe(c.expected)) << c.name;
+        EXPECT_EQ(describe(platform::PropertyList::parse(c.list)), describe(c.expected)) << c.name;
     }
 }
 
@@ -720,7 +723,7 @@ TEST(PropertyListMalformedTest, XMLDocumentsReadAsNothing) {
         "<plist><false><!-- --><x/></false></plist>",
     };
     for (const std::string& document : cases) {
-        EXPECT_EQ(describe(PropertyList::parse(document)), "nothing\n") << document;
+        EXPECT_EQ(describe(platform::PropertyList::parse(document)), "nothing\n") << document;
     }
 }
 
@@ -749,7 +752,8 @@ TEST(PropertyListTest, ReadsXMLAsOtherWritersAndPeopleWriteIt) {
          boolean(true)},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(describe(PropertyList::parse(c.document)), describe(c.expected)) << c.document;
+        EXPECT_EQ(describe(platform::PropertyList::parse(c.document)), describe(c.expected))
+            << c.document;
     }
 }
 
@@ -855,7 +859,8 @@ TEST(PropertyListTest, ReadsXMLScalarsStrictly) {
     for (const auto& c : cases) {
         const std::string document =
             std::string("<plist><") + c.element + ">" + c.text + "</" + c.element + "></plist>";
-        EXPECT_EQ(describe(PropertyList::parse(document)), describe(c.expected)) << document;
+        EXPECT_EQ(describe(platform::PropertyList::parse(document)), describe(c.expected))
+            << document;
     }
 }
 

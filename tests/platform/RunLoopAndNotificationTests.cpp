@@ -366,7 +366,8 @@ class PreferencesTest : public PlatformTest {
 
 TEST_F(PreferencesTest, TheKeyListOfAnEmptyDomainIsNothing) {
     EXPECT_EQ(keyList(), nullptr) << "no file";
-    putFile(PropertyList::serialize(NSDictionary(), PropertyList::Format::Binary));
+    putFile(
+        platform::PropertyList::serialize(NSDictionary(), platform::PropertyList::Format::Binary));
     EXPECT_EQ(keyList(), nullptr) << "an empty dictionary";
     putFile("not a list");
     EXPECT_EQ(keyList(), nullptr) << "an unreadable file";
@@ -463,7 +464,8 @@ TEST_F(PreferencesTest, AnUnreadableFileIsMovedAsideWithItsBytesAtTheNextWrite) 
 
 TEST_F(PreferencesTest, AListWhoseTopLevelIsNoDictionaryCountsAsUnreadable) {
     auto array = std::make_shared<NSArray>(std::vector<id>{NSString::stringWithString("lumaStep")});
-    const std::string bytes = PropertyList::serialize(*array, PropertyList::Format::XML);
+    const std::string bytes =
+        platform::PropertyList::serialize(*array, platform::PropertyList::Format::XML);
     putFile(bytes);
     set("lumaStep", NSNumber::numberWithBool(true));
     EXPECT_EQ(platform::FileLayer::readFile(std::string(kDomainFile) + ".unreadable"), bytes);

@@ -230,7 +230,8 @@ TEST_F(ConcurrentWriterTest, TheSwitchWaitsForAPreferencesWriteInProgressAndKeep
         ASSERT_TRUE(written);
         written->setObjectForKey(NSNumber::numberWithBool(false), "landscape");
         ASSERT_TRUE(platform::FileLayer::writeFileAtomically(
-            kSettingsFile, PropertyList::serialize(*written, PropertyList::Format::Binary)));
+            kSettingsFile,
+            platform::PropertyList::serialize(*written, platform::PropertyList::Format::Binary)));
     }
     ::close(start[1]);
     EXPECT_EQ(waitForChild(switcher), 0);

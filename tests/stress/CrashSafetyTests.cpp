@@ -25,12 +25,12 @@ constexpr int kEntries = 20000;
 
 // One whole state of the file: every entry holds the state's number, so a mix of two states,
 // or a cut-off one, is told from either.
-std::string stateBytes(int state, PropertyList::Format format) {
+std::string stateBytes(int state, platform::PropertyList::Format format) {
     auto list = NSMutableDictionary::dictionary();
     for (int entry = 0; entry < kEntries; ++entry)
         list->setObjectForKey(NSNumber::numberWithInt(state), "entry-" + std::to_string(entry));
     list->setObjectForKey(NSNumber::numberWithInt(state), "state");
-    return PropertyList::serialize(*list, format);
+    return platform::PropertyList::serialize(*list, format);
 }
 
 // The state the file holds whole, or -1.
@@ -66,10 +66,10 @@ class CrashSafetyTest : public StressTest {};
 
 TEST_F(CrashSafetyTest, AWriterKilledAtAnyMomentLeavesTheOldFileOrTheNewOneWhole) {
     // The two states written alternately, in both formats the readers meet.
-    const std::string states[] = {stateBytes(1, PropertyList::Format::Binary),
-                                  stateBytes(2, PropertyList::Format::XML)};
-    ASSERT_TRUE(
-        platform::FileLayer::writeFileAtomically(kFile, stateBytes(0, PropertyList::Format::XML)));
+    const std::string states[] = {stateBytes(1, platform::PropertyList::Format::Binary),
+                                  stateBytes(2, platform::PropertyList::Format::XML)};
+    ASSERT_TRUE(platform::FileLayer::writeFileAtomically(
+        kFile, stateBytes(0, platform::PropertyList::Format::XML)));
     std::mt19937 random(20260101);
     std::uniform_int_distribution<int> moment(0, 4000);
     for (int kill = 0; kill < kKills; ++kill) {
@@ -115,7 +115,7 @@ class LeftoverTest : public StressTest, public ::testing::WithParamInterface<Lef
 
 TEST_P(LeftoverTest, AWriteRemovesOnlyStaleTemporariesOfItsTarget) {
     const auto& leftover = GetParam();
-    const std::string list = stateBytes(3, PropertyList::Format::XML);
+    const std::string list = stateBytes(3, platform::PropertyList::Format::XML);
     fs::path temporary = root / kFolder / leftover.file;
     { std::ofstream(temporary) << "half a list"; }
     int holder = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);

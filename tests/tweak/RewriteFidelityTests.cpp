@@ -19,7 +19,7 @@
 
 namespace {
 
-using PropertyList::Format;
+using platform::PropertyList::Format;
 
 id nan(uint64_t bits) {
     return NSNumber::numberWithDouble(std::bit_cast<double>(bits));
@@ -65,7 +65,7 @@ std::vector<Kept> keptValues() {
 std::string binaryFileOf(const Kept& kept) {
     auto file = NSMutableDictionary::dictionary();
     file->setObjectForKey(kept.value, kept.key);
-    return PropertyList::serialize(*file, Format::Binary);
+    return platform::PropertyList::serialize(*file, Format::Binary);
 }
 
 // The file read back without the key the writer set, in a form that shows every bit.
@@ -74,7 +74,7 @@ std::string withoutKey(const std::string& path, const char* key) {
     if (!file)
         return "unreadable";
     file->removeObjectForKey(key);
-    return PropertyList::serialize(*file, Format::Binary);
+    return platform::PropertyList::serialize(*file, Format::Binary);
 }
 
 void PrintTo(const Kept& kept, std::ostream* out) {

@@ -21,7 +21,7 @@ std::string fixture(const char* name) {
 }
 
 std::string binaryList(const NSObject& root) {
-    return PropertyList::serialize(root, PropertyList::Format::Binary);
+    return platform::PropertyList::serialize(root, platform::PropertyList::Format::Binary);
 }
 
 Ref<NSMutableDictionary> stepSettings() {
@@ -59,14 +59,17 @@ TEST_P(BadSettingsFileTest, ReadsAsDefaultsWithoutHarmAndIsKeptAsideAtTheNextWri
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BadSettingsFileTest,
-    ::testing::Values(
-        BadFile{"NotAList", "lumaStep = YES;\n"},
-        BadFile{"MalformedDate", fixture("malformed-date.plist")},
-        BadFile{"TruncatedBinary", binaryList(*stepSettings()).substr(0, 30)},
-        BadFile{"TruncatedXML",
-                PropertyList::serialize(*stepSettings(), PropertyList::Format::XML).substr(0, 120)},
-        BadFile{"BinaryHeaderAndNothingSound", std::string("bplist00\x00\x01\x02\x03", 12)},
-        BadFile{"TopLevelArray", binaryList(NSArray({boolean(true)}))}, BadFile{"Empty", ""}),
+    ::testing::Values(BadFile{"NotAList", "lumaStep = YES;\n"},
+                      BadFile{"MalformedDate", fixture("malformed-date.plist")},
+                      BadFile{"TruncatedBinary", binaryList(*stepSettings()).substr(0, 30)},
+                      BadFile{"TruncatedXML",
+                              platform::PropertyList::serialize(*stepSettings(),
+                                                                platform::PropertyList::Format::XML)
+                                  .substr(0, 120)},
+                      BadFile{"BinaryHeaderAndNothingSound",
+                              std::string("bplist00\x00\x01\x02\x03", 12)},
+                      BadFile{"TopLevelArray", binaryList(NSArray({boolean(true)}))},
+                      BadFile{"Empty", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A read that fails at the moment of use counts as no file for that use only.
@@ -93,12 +96,12 @@ TEST_F(SpringBoardTest, ValuesOfKindsNoPartWritesStopNothing) {
     odd->setObjectForKey(NSDate::dateWithTimeIntervalSinceReferenceDate(10), "forceMode");
     odd->setObjectForKey(std::make_shared<NSArray>(), "enabled");
     odd->setObjectForKey(std::make_shared<NSData>(std::string("\x00\x01\x02", 3)), "alertStyle");
-    writeSettingsFile(PropertyList::serialize(*odd, PropertyList::Format::XML));
+    writeSettingsFile(platform::PropertyList::serialize(*odd, platform::PropertyList::Format::XML));
     boot();
     postNotification(kPreferenceChanged);
     EXPECT_EQ(send(kUp), false) << "an array in \"enabled\" is false";
     odd->removeObjectForKey("enabled");
-    writeSettingsFile(PropertyList::serialize(*odd, PropertyList::Format::XML));
+    writeSettingsFile(platform::PropertyList::serialize(*odd, platform::PropertyList::Format::XML));
     postNotification(kPreferenceChanged);
     EXPECT_EQ(send(kUp), true) << "\"yes\" turns the step listeners on";
     EXPECT_EQ(levels(), std::vector<float>{0.5f}) << "a dictionary is an increment of zero";

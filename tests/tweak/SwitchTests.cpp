@@ -216,7 +216,8 @@ TEST_F(SwitchTest, TheGroupNameIsEscapedCharacterByCharacter) {
         settings->setObjectForKey(NSString::stringWithString("My" + name), "TweaksName");
         settings->setObjectForKey(boolean(true), "ShowTweaks");
         ASSERT_TRUE(platform::FileLayer::writeFileAtomically(
-            kOrganizerSettings, PropertyList::serialize(*settings, PropertyList::Format::Binary)));
+            kOrganizerSettings,
+            platform::PropertyList::serialize(*settings, platform::PropertyList::Format::Binary)));
         ASSERT_TRUE(
             platform::Flipswitch::shared().applyAlternateActionForSwitchIdentifier(kSwitch));
         ASSERT_FALSE(platform::Recorder::shared().openedURLs().empty());
