@@ -44,9 +44,3 @@ void NSNotificationCenter::postNotificationNameObject(std::string name, id objec
         }
     });
 }
-
-std::size_t NSNotificationCenter::observerCount(std::string_view name) const {
-    return static_cast<std::size_t>(
-        std::count_if(registrations_.begin(), registrations_.end(),
-                      [&](const Registration& entry) { return entry.name == name; }));
-}

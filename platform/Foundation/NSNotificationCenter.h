@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class FoundationDriver;
+} // namespace platform
+
 // The process's own notification centre. Posts stay in the process and are delivered through
 // its main run loop, never inside the poster's call.
 class NSNotificationCenter final : public NSObject {
@@ -21,9 +25,10 @@ class NSNotificationCenter final : public NSObject {
                                                Handler block);
     void removeObserver(const id& observer);
     void postNotificationNameObject(std::string name, id object);
-    std::size_t observerCount(std::string_view name) const;
 
   private:
+    friend class platform::FoundationDriver;
+
     struct Registration {
         const NSObject* observer;
         Handler handler;

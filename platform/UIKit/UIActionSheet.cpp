@@ -1,11 +1,9 @@
 #include <UIKit/UIActionSheet.h>
 
-namespace {
-Ref<UIActionSheet>& onScreen() {
+Ref<UIActionSheet>& UIActionSheet::onScreen() {
     static Ref<UIActionSheet> sheet;
     return sheet;
 }
-} // namespace
 
 Ref<UIActionSheet>
 UIActionSheet::initWithTitleDelegateCancelButtonTitleDestructiveButtonTitleOtherButtonTitles(
@@ -45,8 +43,4 @@ void UIActionSheet::dismissWithClickedButtonIndexAnimated(long index, bool) {
         onScreen().reset();
     if (auto delegate = std::dynamic_pointer_cast<UIActionSheetDelegate>(delegate_.lock()))
         delegate->actionSheetClickedButtonAtIndex(this, index);
-}
-
-Ref<UIActionSheet> UIActionSheet::visibleSheet() {
-    return onScreen();
 }

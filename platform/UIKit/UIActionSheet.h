@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class UIKitDriver;
+} // namespace platform
+
 // A sheet of buttons. Shown in a view, it stays until a button is chosen, which is reported to
 // its delegate (kept weakly, as UIKit keeps it).
 class UIActionSheet final : public NSObject {
@@ -31,13 +35,14 @@ class UIActionSheet final : public NSObject {
     // The user's choice: the sheet goes away and the delegate hears of it.
     void dismissWithClickedButtonIndexAnimated(long index, bool animated);
 
-    // The sheet on screen in this process, if any.
-    static Ref<UIActionSheet> visibleSheet();
-
     UIActionSheet(std::string title, std::weak_ptr<NSObject> delegate)
         : title_(std::move(title)), delegate_(std::move(delegate)) {}
 
   private:
+    friend class platform::UIKitDriver;
+    // The sheet on screen in this process, if any.
+    static Ref<UIActionSheet>& onScreen();
+
     std::string title_;
     std::weak_ptr<NSObject> delegate_;
     std::vector<std::string> buttons_;

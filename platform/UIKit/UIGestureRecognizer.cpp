@@ -13,3 +13,8 @@ void UIGestureRecognizer::setState(UIGestureRecognizerState state) {
     if (action_)
         action_(this);
 }
+
+void UIGestureRecognizer::recognized() {
+    if (onRecognized_)
+        onRecognized_();
+}

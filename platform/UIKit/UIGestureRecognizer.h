@@ -6,6 +6,9 @@
 
 class UITouch;
 class UIView;
+namespace platform {
+class UIKitDriver;
+} // namespace platform
 
 enum UIGestureRecognizerState : long {
     UIGestureRecognizerStatePossible = 0,
@@ -24,17 +27,12 @@ class UIGestureRecognizer : public NSObject {
 
     UIGestureRecognizerState state() const { return state_; }
     UIView* view() const { return view_; }
-    int actionsSent() const { return actionsSent_; }
 
     // What the screen tells the recogniser of the touches on its view and the view's subviews.
     virtual void touchBegan(const UITouch& touch) = 0;
     virtual void touchMoved(const UITouch& touch) = 0;
     virtual void touchEnded(const UITouch& touch) = 0;
     virtual void touchCancelled(const UITouch& touch) = 0;
-    // Called once the gesture is recognised, so the screen can cancel the view's touches.
-    std::function<void()> onRecognized;
-
-    void attachTo(UIView* view) { view_ = view; }
 
   protected:
     template <typename Target>
@@ -48,9 +46,16 @@ class UIGestureRecognizer : public NSObject {
     }
     explicit UIGestureRecognizer(Action action) : action_(std::move(action)) {}
     void setState(UIGestureRecognizerState state);
+    // Tells the screen (through platform::UIKitDriver) that the gesture was recognised, so that
+    // it cancels the view's touches.
+    void recognized();
 
   private:
+    friend class UIView;
+    friend class platform::UIKitDriver;
+
     Action action_;
+    std::function<void()> onRecognized_;
     UIGestureRecognizerState state_ = UIGestureRecognizerStatePossible;
     UIView* view_ = nullptr;
     int actionsSent_ = 0;

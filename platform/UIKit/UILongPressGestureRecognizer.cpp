@@ -33,8 +33,7 @@ void UILongPressGestureRecognizer::recognize() {
     if (!tracking_ || state() != UIGestureRecognizerStatePossible)
         return;
     setState(UIGestureRecognizerStateBegan);
-    if (onRecognized)
-        onRecognized();
+    recognized();
 }
 
 void UILongPressGestureRecognizer::touchMoved(const UITouch& touch) {

@@ -17,7 +17,7 @@ void UIView::addSubview(const Ref<UIView>& view) {
 void UIView::addGestureRecognizer(const Ref<UIGestureRecognizer>& recognizer) {
     if (!recognizer)
         return;
-    recognizer->attachTo(this);
+    recognizer->view_ = this;
     recognizers_.push_back(recognizer);
 }
 

@@ -8,6 +8,9 @@
 #include <vector>
 
 class UIGestureRecognizer;
+namespace platform {
+class UIKitDriver;
+} // namespace platform
 
 class UIView : public NSObject {
   public:
@@ -37,17 +40,18 @@ class UIView : public NSObject {
     CGPoint convertFromWindow(CGPoint point) const;
 
     // UIKit's own handlers, which hand the touches on up the responder chain; here they count
-    // what was handed on.
+    // what was handed on, for the drivers (platform::UIKitDriver) to read.
     virtual void touchesBeganWithEvent(NSSet* touches, UIEvent* event);
     virtual void touchesMovedWithEvent(NSSet* touches, UIEvent* event);
     virtual void touchesEndedWithEvent(NSSet* touches, UIEvent* event);
     virtual void touchesCancelledWithEvent(NSSet* touches, UIEvent* event);
+
+  private:
+    friend class platform::UIKitDriver;
     struct HandedOn {
         int began = 0, moved = 0, ended = 0, cancelled = 0;
     };
-    const HandedOn& handedOn() const { return handedOn_; }
 
-  private:
     CGRect frame_;
     Ref<UIColor> backgroundColor_;
     double alpha_ = 1.0;

@@ -3,6 +3,7 @@
 #include <Foundation/NSSet.h>
 #include <UIKit/UIApplication.h>
 #include <UIKit/UIGestureRecognizer.h>
+#include <UIKit/UIKitDriver.h>
 #include <UIKit/UITouch.h>
 #include <UIKit/UIWindow.h>
 
@@ -38,7 +39,7 @@ bool TouchScreen::down(CGPoint point) {
             for (const auto& recognizer : view->gestureRecognizers())
                 recognizers_.push_back(recognizer);
         for (const auto& recognizer : recognizers_) {
-            recognizer->onRecognized = [this] { cancelViewTouches(); };
+            UIKitDriver::onRecognized(*recognizer, [this] { cancelViewTouches(); });
             recognizer->touchBegan(*touch_);
         }
         auto event = std::make_shared<UIEvent>();
@@ -109,7 +110,7 @@ void TouchScreen::cancelViewTouches() {
 
 void TouchScreen::endSequence() {
     for (const auto& recognizer : recognizers_)
-        recognizer->onRecognized = nullptr;
+        UIKitDriver::onRecognized(*recognizer, nullptr);
     recognizers_.clear();
     touch_.reset();
     view_.reset();

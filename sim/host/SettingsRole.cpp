@@ -10,6 +10,7 @@
 #include <UIKit/UIActivityViewController.h>
 #include <UIKit/UIApplication.h>
 #include <UIKit/UIButton.h>
+#include <UIKit/UIKitDriver.h>
 #include <UIKit/UILongPressGestureRecognizer.h>
 #include <UIKit/UIScreen.h>
 #include <UIKit/UIWindow.h>
@@ -89,7 +90,7 @@ nlohmann::json settingsState() {
 }
 
 nlohmann::json sheetState() {
-    if (auto sheet = UIActionSheet::visibleSheet())
+    if (auto sheet = platform::UIKitDriver::visibleSheet())
         return {{"kind", "actionSheet"},
                 {"title", sheet->title()},
                 {"buttons", sheet->buttonTitles()},
@@ -117,7 +118,7 @@ nlohmann::json sheetState() {
 }
 
 void answerSheet(const std::optional<std::string>& choice) {
-    if (auto sheet = UIActionSheet::visibleSheet()) {
+    if (auto sheet = platform::UIKitDriver::visibleSheet()) {
         long index = sheet->cancelButtonIndex();
         if (choice) {
             auto titles = sheet->buttonTitles();

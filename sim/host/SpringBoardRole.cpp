@@ -11,6 +11,7 @@
 #include <Device/FrontApplication.h>
 #include <Device/Recorder.h>
 #include <UIKit/UIApplication.h>
+#include <UIKit/UIKitDriver.h>
 #include <UIKit/UIWindow.h>
 #include <drivers/Flipswitch.h>
 #include <drivers/SubstrateLoader.h>
@@ -72,7 +73,7 @@ nlohmann::json overlayState() {
     for (const auto& view : window->subviews())
         views.push_back({{"frame", frameJSON(view->frame())},
                          {"color", view->backgroundColor() ? view->backgroundColor()->name() : ""},
-                         {"handedOn", {{"moved", view->handedOn().moved}}}});
+                         {"handedOn", {{"moved", platform::UIKitDriver::handedOn(*view).moved}}}});
     return {{"visible", !window->isHidden()},
             {"frame", frameJSON(window->frame())},
             {"alpha", stateNumber(window->alpha())},

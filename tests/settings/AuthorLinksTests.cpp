@@ -7,6 +7,7 @@
 #include <Social/SLComposeViewController.h>
 #include <UIKit/UIActionSheet.h>
 #include <UIKit/UIActivityViewController.h>
+#include <UIKit/UIKitDriver.h>
 #include <UIKit/UILongPressGestureRecognizer.h>
 #include <UIKit/UITouch.h>
 
@@ -47,7 +48,7 @@ TEST_P(FollowTest, TheFollowButtonOffersTheInstalledAppsInOrder) {
     ASSERT_TRUE(openPane());
     tap(kFollow);
     if (follow.opened) {
-        EXPECT_FALSE(UIActionSheet::visibleSheet());
+        EXPECT_FALSE(platform::UIKitDriver::visibleSheet());
         EXPECT_EQ(openedURLs(), std::vector<std::string>{follow.opened});
         return;
     }
@@ -59,7 +60,7 @@ TEST_P(FollowTest, TheFollowButtonOffersTheInstalledAppsInOrder) {
     for (std::size_t index = 0; index < titles.size(); ++index) {
         if (index > 0)
             tap(kFollow);
-        auto sheet = UIActionSheet::visibleSheet();
+        auto sheet = platform::UIKitDriver::visibleSheet();
         ASSERT_TRUE(sheet);
         EXPECT_EQ(sheet->title(), kFollow);
         EXPECT_EQ(sheet->buttonTitles(), titles);
@@ -69,7 +70,7 @@ TEST_P(FollowTest, TheFollowButtonOffersTheInstalledAppsInOrder) {
         EXPECT_EQ(openedURLs().size(), index) << "showing the sheet opens nothing";
         sheet->dismissWithClickedButtonIndexAnimated(static_cast<long>(index), true);
         settle();
-        EXPECT_FALSE(UIActionSheet::visibleSheet());
+        EXPECT_FALSE(platform::UIKitDriver::visibleSheet());
     }
     std::vector<std::string> expected;
     for (const auto& [title, url] : follow.buttons)
@@ -240,7 +241,7 @@ TEST_F(SettingsTest, TheShareSheetComesWhenThePressIsRecognisedAndNotAgain) {
     press->touchMoved(finger);
     press->touchEnded(finger);
     settle();
-    EXPECT_GE(press->actionsSent(), 3);
+    EXPECT_GE(platform::UIKitDriver::actionsSent(*press), 3);
     EXPECT_FALSE(parent->presentedViewController());
 }
 

@@ -3,6 +3,7 @@
 #include <CoreFoundation/CFPreferences.h>
 #include <Device/DarwinNotifications.h>
 #include <Device/FileLayer.h>
+#include <Foundation/FoundationDriver.h>
 #include <Foundation/NSNotificationCenter.h>
 #include <Foundation/NSNumber.h>
 #include <Foundation/NSString.h>
@@ -310,7 +311,9 @@ TEST_F(SettingsTest, TheSwitchNotificationsAreObservedFromTheStart) {
     EXPECT_EQ(platform::DarwinNotifications::observerCount(kSwitchOn), 1u);
     EXPECT_EQ(platform::DarwinNotifications::observerCount(kSwitchOff), 1u);
     EXPECT_EQ(platform::DarwinNotifications::observerCount(kPreferenceChanged), 0u);
-    EXPECT_EQ(NSNotificationCenter::defaultCenter()->observerCount("reloadPrefs"), 1u);
+    EXPECT_EQ(platform::FoundationDriver::observerCount(*NSNotificationCenter::defaultCenter(),
+                                                        "reloadPrefs"),
+              1u);
 }
 
 TEST_F(SettingsTest, ADestroyedPaneStopsObservingAndALaterSwitchPostIsHarmless) {
@@ -318,7 +321,9 @@ TEST_F(SettingsTest, ADestroyedPaneStopsObservingAndALaterSwitchPostIsHarmless) 
     std::weak_ptr<PSListController> gone = pane;
     pane.reset();
     ASSERT_TRUE(gone.expired()) << "nothing but Settings may keep the pane";
-    EXPECT_EQ(NSNotificationCenter::defaultCenter()->observerCount("reloadPrefs"), 0u);
+    EXPECT_EQ(platform::FoundationDriver::observerCount(*NSNotificationCenter::defaultCenter(),
+                                                        "reloadPrefs"),
+              0u);
     // The Darwin observer outlives the pane and still posts "reloadPrefs", which must reach no
     // pane that is gone.
     int heard = 0;
@@ -334,7 +339,9 @@ TEST_F(SettingsTest, APaneOpenedAgainIsRedrawnByTheSwitch) {
     ASSERT_TRUE(openPane());
     pane.reset();
     ASSERT_TRUE(openPane());
-    EXPECT_EQ(NSNotificationCenter::defaultCenter()->observerCount("reloadPrefs"), 1u);
+    EXPECT_EQ(platform::FoundationDriver::observerCount(*NSNotificationCenter::defaultCenter(),
+                                                        "reloadPrefs"),
+              1u);
     CFPreferencesSetValue("enabled", boolean(false), kDomain, kCFPreferencesCurrentUser,
                           kCFPreferencesAnyHost);
     platform::DarwinNotifications::post(kSwitchOff);

@@ -2,6 +2,7 @@
 
 #include <UIKit/UIApplication.h>
 #include <UIKit/UIGestureRecognizer.h>
+#include <UIKit/UIKitDriver.h>
 
 #include <vector>
 
@@ -82,7 +83,7 @@ TEST_F(OverlayTest, AHeldAndMovedLongPressClosesOncePerActionWithTheEndStateOfOn
     touchMove(155, 300);
     touchMove(155, 340);
     touchUp();
-    EXPECT_EQ(press->actionsSent(), 4) << "began, changed twice, ended";
+    EXPECT_EQ(platform::UIKitDriver::actionsSent(*press), 4) << "began, changed twice, ended";
     EXPECT_EQ(levels(), std::vector<float>(4, 1.0f));
     EXPECT_EQ(level(), 1.0f);
     EXPECT_TRUE(window->isHidden());

@@ -4,6 +4,7 @@
 #include <Device/Recorder.h>
 #include <Foundation/NSSet.h>
 #include <GraphicsServices/GraphicsServices.h>
+#include <UIKit/UIKitDriver.h>
 #include <UIKit/UITouch.h>
 
 #include <vector>
@@ -46,7 +47,9 @@ class SwipeTest : public OverlayTest {
                                                      event.get());
         settle();
     }
-    int movementsHandedOn() const { return overlay()->subviews()[0]->handedOn().moved; }
+    int movementsHandedOn() const {
+        return platform::UIKitDriver::handedOn(*overlay()->subviews()[0]).moved;
+    }
 };
 
 struct SwipeCase {
@@ -68,7 +71,7 @@ TEST_P(SwipeTableTest, AMovementChangesTheLevelByItsDistanceAlongTheChosenAxis) 
     showOn("9.3", c.mode);
     swipe(c.from, c.to);
     EXPECT_EQ(levels(), std::vector<float>{after(0.5f, c.change)});
-    EXPECT_EQ(overlay()->subviews()[0]->handedOn().moved, 1);
+    EXPECT_EQ(platform::UIKitDriver::handedOn(*overlay()->subviews()[0]).moved, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
