@@ -24,6 +24,17 @@ const std::map<std::string, double>& releases() {
 
 } // namespace
 
+const char* idiomName(Idiom idiom) {
+    return idiom == Idiom::pad ? "pad" : "phone";
+}
+
+std::optional<Idiom> idiomNamed(const std::string& word) {
+    for (Idiom idiom : {Idiom::phone, Idiom::pad})
+        if (word == idiomName(idiom))
+            return idiom;
+    return std::nullopt;
+}
+
 bool DeviceProfile::setRelease(const std::string& name) {
     auto version = versionForRelease(name);
     if (!version)

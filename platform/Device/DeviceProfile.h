@@ -7,6 +7,13 @@
 
 namespace platform {
 
+// The kind of device, as UIKit tells them apart; the value is the one the profile travels with.
+enum class Idiom { phone = 0, pad = 1 };
+
+// The idiom's word in a script, a guard and the state ("phone", "pad").
+const char* idiomName(Idiom idiom);
+std::optional<Idiom> idiomNamed(const std::string& word);
+
 // What differs between devices and releases. A host is given one before any deliverable loads.
 struct DeviceProfile {
     std::string release = "9.3";
@@ -14,7 +21,7 @@ struct DeviceProfile {
     double screenWidth = 375; // portrait, in points
     double screenHeight = 667;
     double scale = 2.0;
-    int idiom = 0;                // 0 phone, 1 pad
+    Idiom idiom = Idiom::phone;
     int orientation = 1;          // device orientation, 1 to 6
     int interfaceOrientation = 1; // follows the device for 1 to 4, stays for 5 and 6
     bool locked = false;

@@ -22,6 +22,6 @@ UIDeviceOrientation UIDevice::orientation() const {
 }
 
 UIUserInterfaceIdiom UIDevice::userInterfaceIdiom() const {
-    return platform::Device::profile().idiom == 1 ? UIUserInterfaceIdiomPad
-                                                  : UIUserInterfaceIdiomPhone;
+    return platform::Device::profile().idiom == platform::Idiom::pad ? UIUserInterfaceIdiomPad
+                                                                     : UIUserInterfaceIdiomPhone;
 }

@@ -11,6 +11,13 @@ int wholeNumber(const nlohmann::json& value) {
     return value.get<int>();
 }
 
+Idiom idiomOf(const nlohmann::json& value) {
+    int number = wholeNumber(value);
+    if (number != static_cast<int>(Idiom::phone) && number != static_cast<int>(Idiom::pad))
+        throw nlohmann::json::type_error::create(302, "an idiom was expected", &value);
+    return static_cast<Idiom>(number);
+}
+
 } // namespace
 
 void to_json(nlohmann::json& json, const DeviceProfile& profile) {
@@ -18,7 +25,7 @@ void to_json(nlohmann::json& json, const DeviceProfile& profile) {
             {"cf", profile.cfVersion},
             {"screen", {profile.screenWidth, profile.screenHeight}},
             {"scale", profile.scale},
-            {"idiom", profile.idiom},
+            {"idiom", static_cast<int>(profile.idiom)},
             {"orientation", profile.orientation},
             {"interface", profile.interfaceOrientation},
             {"locked", profile.locked},
@@ -38,7 +45,7 @@ void from_json(const nlohmann::json& json, DeviceProfile& profile) {
     profile.screenWidth = json.at("screen").at(0).get<double>();
     profile.screenHeight = json.at("screen").at(1).get<double>();
     json.at("scale").get_to(profile.scale);
-    profile.idiom = wholeNumber(json.at("idiom"));
+    profile.idiom = idiomOf(json.at("idiom"));
     profile.orientation = wholeNumber(json.at("orientation"));
     profile.interfaceOrientation = wholeNumber(json.at("interface"));
     json.at("locked").get_to(profile.locked);

@@ -115,7 +115,7 @@ platform::ErrorOr<void> setDeviceSetting(DeviceProfile& profile, const std::stri
         std::string idiom;
         auto set = readChoice(idiom, key, value, {"phone", "pad"}, "phone or pad");
         if (set)
-            profile.idiom = idiom == "pad" ? 1 : 0;
+            profile.idiom = *platform::idiomNamed(idiom);
         return set;
     }
     if (key == "apps" || key == "schemes") {

@@ -47,7 +47,7 @@ bool LineRunner::guardSkips(const std::string& word) const {
     if (!guard)
         throw ScriptFailure::script(guard.error());
     const auto& profile = device_.profile();
-    return !guard->admits(MatrixRelease::ofProfile(profile), profile.idiom == 1 ? "pad" : "phone");
+    return !guard->admits(MatrixRelease::ofProfile(profile), platform::idiomName(profile.idiom));
 }
 
 Answer LineRunner::execute(const std::string& name, const ScriptLine& line,

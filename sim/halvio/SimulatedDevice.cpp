@@ -238,7 +238,7 @@ nlohmann::json SimulatedDevice::state() {
     nlohmann::json state = {{"booted", booted_},
                             {"time", now_},
                             {"release", profile_.release},
-                            {"idiom", profile_.idiom == 1 ? "pad" : "phone"}};
+                            {"idiom", platform::idiomName(profile_.idiom)}};
     nlohmann::json processes = nlohmann::json::object();
     for (auto& [name, process] : processes_) {
         processes[name] = process->running() ? "running" : "died (" + endings_[name] + ")";

@@ -30,7 +30,7 @@ std::string urlOf(const Ref<NSURL>& url) {
 
 struct FollowCase {
     const char* name;
-    int idiom;
+    platform::Idiom idiom;
     std::vector<std::string> schemes;
     // On a phone, the sheet's buttons before "Cancel", each with the address it opens.
     std::vector<std::pair<std::string, std::string>> buttons;
@@ -82,26 +82,31 @@ INSTANTIATE_TEST_SUITE_P(
     IdiomsAndApps, FollowTest,
     ::testing::Values(
         FollowCase{"phoneWithBoth",
-                   0,
+                   platform::Idiom::phone,
                    {"twitter", "tweetbot"},
                    {{"Open in Tweetbot", kTweetbotProfile},
                     {"Open in Twitter", kTwitterProfile},
                     {"Open in Safari", kWebProfile}},
                    nullptr},
         FollowCase{"phoneWithTwitterOnly",
-                   0,
+                   platform::Idiom::phone,
                    {"twitter"},
                    {{"Open in Twitter", kTwitterProfile}, {"Open in Safari", kWebProfile}},
                    nullptr},
         FollowCase{"phoneWithTweetbotOnly",
-                   0,
+                   platform::Idiom::phone,
                    {"tweetbot"},
                    {{"Open in Tweetbot", kTweetbotProfile}, {"Open in Safari", kWebProfile}},
                    nullptr},
-        FollowCase{"phoneWithNeither", 0, {}, {{"Open in Safari", kWebProfile}}, nullptr},
-        FollowCase{"padWithBoth", 1, {"twitter", "tweetbot"}, {}, kTweetbotProfile},
-        FollowCase{"padWithTwitterOnly", 1, {"twitter"}, {}, kTwitterProfile},
-        FollowCase{"padWithNeither", 1, {}, {}, kWebProfile}),
+        FollowCase{"phoneWithNeither",
+                   platform::Idiom::phone,
+                   {},
+                   {{"Open in Safari", kWebProfile}},
+                   nullptr},
+        FollowCase{
+            "padWithBoth", platform::Idiom::pad, {"twitter", "tweetbot"}, {}, kTweetbotProfile},
+        FollowCase{"padWithTwitterOnly", platform::Idiom::pad, {"twitter"}, {}, kTwitterProfile},
+        FollowCase{"padWithNeither", platform::Idiom::pad, {}, {}, kWebProfile}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsTest, WithNoTwitterServiceTheHeartDoesNothing) {
@@ -165,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, ComposeTest,
 
 // Only the follow button and the hold differ on a pad; the post is the same.
 TEST_F(SettingsTest, OnAPadTheHeartPreparesTheSamePost) {
-    profile.idiom = 1;
+    profile.idiom = platform::Idiom::pad;
     ASSERT_TRUE(openPane());
     ASSERT_TRUE(heartButton());
     heartButton()->sendActionsForControlEvents(UIControlEventTouchUpInside);
@@ -246,7 +251,7 @@ TEST_F(SettingsTest, TheShareSheetComesWhenThePressIsRecognisedAndNotAgain) {
 }
 
 TEST_F(SettingsTest, AHoldOnAPadSharesNothing) {
-    profile.idiom = 1;
+    profile.idiom = platform::Idiom::pad;
     ASSERT_TRUE(openPane());
     auto press = longPressOf(*heartButton());
     ASSERT_TRUE(press);
