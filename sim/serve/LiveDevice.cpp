@@ -245,7 +245,10 @@ void LiveDevice::readDeviceLog() {
 }
 
 nlohmann::json LiveDevice::status() const {
-    return {{"live", live_}, {"time", device_->now()}, {"profile", device_->profile()}};
+    return {{"live", live_},
+            {"time", device_->now()},
+            {"profile", device_->profile()},
+            {"releases", platform::DeviceProfile::releaseNames()}};
 }
 
 std::optional<std::string> LiveDevice::nextUpdate(Cursor& cursor, std::chrono::milliseconds limit) {

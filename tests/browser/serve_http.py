@@ -219,6 +219,12 @@ class ReplayTest(ServerCase):
 
 
 class BootTest(ServerCase):
+    def test_the_page_is_given_the_releases_the_device_knows(self):
+        releases = json.loads(self.server.get("/state"))["releases"]
+        self.assertIn(self.server.state()["release"], releases)
+        self.assertEqual(releases, sorted(releases, key=lambda r: tuple(map(int, r.split(".")))))
+        self.assertTrue({"5.0", "8.4", "13.0"} <= set(releases), releases)
+
     def test_a_new_boot_takes_the_profile_and_starts_the_recording_again(self):
         self.server.run("lock")
         self.server.run("defaults write com.tovalde.halviopro lumaStep -bool true")

@@ -3,9 +3,6 @@
 "use strict";
 
 const $ = (id) => document.getElementById(id);
-const RELEASES = ["5.0", "6.0", "6.1", "7.0", "7.1", "8.0", "8.1", "8.2", "8.3", "8.4", "9.0",
-  "9.1", "9.2", "9.3", "10.0", "10.2", "10.3", "11.0", "11.1", "11.2", "11.3", "12.0", "12.1",
-  "13.0"];
 const PLOT_SECONDS = 60;
 
 let state = null;
@@ -194,9 +191,10 @@ function drawControls() {
   $("time").textContent = state.time.toFixed(3);
 }
 
-function fillProfile() {
-  $("release").replaceChildren(...RELEASES.map((r) => new Option(r, r)));
-  $("release").value = RELEASES.includes(profile.release) ? profile.release : "9.3";
+// The releases are the device's own table, as the server gives it.
+function fillProfile(releases) {
+  $("release").replaceChildren(...releases.map((r) => new Option(r, r)));
+  $("release").value = releases.includes(profile.release) ? profile.release : "9.3";
   $("idiom").value = profile.idiom === 1 ? "pad" : "phone";
   $("screen-size").value = `${profile.screen[0]}x${profile.screen[1]}`;
   $("apps-list").value = profile.apps.join(",");
@@ -403,7 +401,7 @@ function update(message) {
   state = message.state;
   profile = message.profile;
   live = message.live;
-  if (fresh) fillProfile();
+  if (fresh) fillProfile(message.releases);
   appendLines("script", message.script.lines, message.script.reset);
   appendLines("console", message.console);
   appendLines("log", message.log);
