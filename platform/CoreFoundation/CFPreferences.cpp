@@ -57,8 +57,10 @@ void writeValue(std::string_view key, const id& value, std::string_view domain,
         current->setObjectForKey(value, std::string(key));
     else
         current->removeObjectForKey(key);
-    FileLayer::writeFileAtomically(
-        *path, platform::PropertyList::serialize(*current, platform::PropertyList::Format::Binary));
+    // The preferences system has no way to report a failed write; the file stays as it was.
+    static_cast<void>(FileLayer::writeFileAtomically(
+        *path,
+        platform::PropertyList::serialize(*current, platform::PropertyList::Format::Binary)));
 }
 
 } // namespace platform::Preferences

@@ -27,6 +27,8 @@ template <typename T> class [[nodiscard]] ErrorOr final {
     T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
     const std::string& error() const { return std::get<1>(state_).message; }
+    // The value moved out, for TRY.
+    T releaseValue() { return std::move(value()); }
 
   private:
     std::variant<T, Error> state_;
@@ -40,6 +42,7 @@ template <> class [[nodiscard]] ErrorOr<void> final {
 
     explicit operator bool() const { return !failed_; }
     const std::string& error() const { return error_.message; }
+    void releaseValue() {}
 
   private:
     Error error_;
@@ -47,3 +50,15 @@ template <> class [[nodiscard]] ErrorOr<void> final {
 };
 
 } // namespace platform
+
+// The value of an ErrorOr expression, or else a return of its error from the function around
+// it, which gives back an ErrorOr of any kind: an error passes up with its reason as it was
+// found, without being unwrapped and wrapped again by hand. A statement expression, which GCC and
+// Clang both take.
+#define TRY(expression)                                                                            \
+    ({                                                                                             \
+        auto _tried = (expression);                                                                \
+        if (!_tried)                                                                               \
+            return ::platform::Error{_tried.error()};                                              \
+        _tried.releaseValue();                                                                     \
+    })

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -96,6 +97,30 @@ std::optional<std::size_t> readAll(int fd, std::string& buffer, std::size_t limi
     return length;
 }
 
+Error refusal() {
+    return {"it is no path under the device root"};
+}
+
+// The reason for a system call's error on a device path, in the words a person reads.
+Error reasonFor(int error, std::string_view devicePath) {
+    const std::string folder(devicePath.substr(0, std::max<std::size_t>(devicePath.rfind('/'), 1)));
+    switch (error) {
+    case EISDIR:
+        return {"a folder is there"};
+    case EEXIST:
+        return {"a file is there"};
+    case ENOENT:
+    case ENOTDIR:
+        return {"there is no folder " + folder};
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return {folder + ": " + std::strerror(error)};
+    default:
+        return {std::strerror(error)};
+    }
+}
+
 bool isInside(const std::filesystem::path& path, const std::filesystem::path& root) {
     auto [rootEnd, pathIt] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
     return rootEnd == root.end();
@@ -104,6 +129,10 @@ bool isInside(const std::filesystem::path& path, const std::filesystem::path& ro
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written == 0)
+            errno = ENOSPC;
         if (written <= 0)
             return false;
         bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -162,20 +191,21 @@ void removeStaleTemporaries(const std::filesystem::path& target) {
 
 // Writes the bytes to a new temporary file beside the target, flushed to the disk, and holds
 // its lock until the file is closed, so that no cleaner takes it for a dead writer's. Its
-// descriptor, or -1 with nothing left behind.
-int writeTemporary(const std::filesystem::path& target, std::string_view bytes,
-                   std::string& temporary) {
+// descriptor, or the reason with nothing left behind.
+ErrorOr<int> writeTemporary(const std::filesystem::path& target, std::string_view devicePath,
+                            std::string_view bytes, std::string& temporary) {
     temporary = target.parent_path() /
                 ("." + target.filename().string() + "." + std::string(kTemporarySuffix));
     int fd = ::mkstemp(temporary.data());
     if (fd < 0)
-        return -1;
+        return reasonFor(errno, devicePath);
     if (::flock(fd, LOCK_EX) == 0 && writeAll(fd, bytes) && ::fchmod(fd, 0644) == 0 &&
         ::fsync(fd) == 0)
         return fd;
+    const int error = errno;
     ::unlink(temporary.c_str());
     ::close(fd);
-    return -1;
+    return reasonFor(error, devicePath);
 }
 
 } // namespace
@@ -256,55 +286,70 @@ bool fileExists(std::string_view devicePath) {
     return path && std::filesystem::exists(*path, error);
 }
 
-bool writeFileAtomically(std::string_view devicePath, std::string_view bytes) {
+ErrorOr<void> writeFileAtomically(std::string_view devicePath, std::string_view bytes) {
     auto path = hostPath(devicePath);
     if (!path)
-        return false;
+        return refusal();
     std::string temporary;
-    int fd = writeTemporary(*path, bytes, temporary);
-    if (fd < 0)
-        return false;
+    const int fd = TRY(writeTemporary(*path, devicePath, bytes, temporary));
     if (std::rename(temporary.c_str(), path->c_str()) != 0) {
+        const int error = errno;
         ::unlink(temporary.c_str());
         ::close(fd);
-        return false;
+        return reasonFor(error, devicePath);
     }
     removeStaleTemporaries(*path);
-    return ::close(fd) == 0;
+    if (::close(fd) != 0)
+        return reasonFor(errno, devicePath);
+    return {};
 }
 
-bool writeNewFile(std::string_view devicePath, std::string_view bytes) {
+ErrorOr<void> writeNewFile(std::string_view devicePath, std::string_view bytes) {
     auto path = hostPath(devicePath);
     if (!path)
-        return false;
+        return refusal();
     std::string temporary;
-    int fd = writeTemporary(*path, bytes, temporary);
-    if (fd < 0)
-        return false;
+    const int fd = TRY(writeTemporary(*path, devicePath, bytes, temporary));
     // A link, unlike a rename, never replaces what stands under the name.
-    bool linked = ::link(temporary.c_str(), path->c_str()) == 0;
+    const bool linked = ::link(temporary.c_str(), path->c_str()) == 0;
+    const int error = errno;
     ::unlink(temporary.c_str());
-    return ::close(fd) == 0 && linked;
+    if (!linked) {
+        ::close(fd);
+        return error == EEXIST ? Error{"the name is taken"} : reasonFor(error, devicePath);
+    }
+    if (::close(fd) != 0)
+        return reasonFor(errno, devicePath);
+    return {};
 }
 
-bool removeFile(std::string_view devicePath) {
+ErrorOr<void> removeFile(std::string_view devicePath) {
     // Only the folder is resolved, so that a link is removed as the entry it is.
     const std::size_t slash = devicePath.rfind('/');
     const std::string_view name = devicePath.substr(slash + 1);
     if (!isDevicePath(devicePath) || name.empty() || name == ".")
-        return false;
+        return refusal();
     auto folder = hostPath(slash == 0 ? "/" : devicePath.substr(0, slash));
+    if (!folder)
+        return refusal();
     std::error_code error;
-    return folder && std::filesystem::remove(*folder / name, error);
+    std::filesystem::remove(*folder / name, error);
+    if (error.value() == ENOTEMPTY || error.value() == EEXIST)
+        return Error{"a folder with files in it is there"};
+    if (error)
+        return reasonFor(error.value(), devicePath);
+    return {};
 }
 
-bool makeFolders(std::string_view devicePath) {
+ErrorOr<void> makeFolders(std::string_view devicePath) {
     auto path = hostPath(devicePath);
-    std::error_code error;
     if (!path)
-        return false;
+        return refusal();
+    std::error_code error;
     std::filesystem::create_directories(*path, error);
-    return !error;
+    if (error)
+        return reasonFor(error.value(), devicePath);
+    return {};
 }
 
 std::vector<std::string> listFolder(std::string_view devicePath, std::string_view suffix) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Device/ErrorOr.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -30,18 +32,25 @@ std::optional<std::string> readFile(std::string_view devicePath, std::size_t lim
 std::optional<std::string_view> readFileInto(std::string_view devicePath, std::string& buffer,
                                              std::size_t limit = kReadLimit);
 bool fileExists(std::string_view devicePath);
+
+// The calls below that change the device's files fail with the reason, as the file system gave
+// it, in words to follow what the caller was doing ("cannot write PATH: ..."): "it is no path
+// under the device root", "there is no folder /var/x", "a folder is there", or the system's
+// own text.
+
 // Writes through a temporary file in the same folder, flushed and renamed over the target, so
 // a reader sees the old file or the new one, whole, even when the writer is killed mid-write.
 // Each write also removes the target's temporary files that killed writers left behind: those
 // no writer holds locked and that have not changed for a few seconds.
-bool writeFileAtomically(std::string_view devicePath, std::string_view bytes);
+ErrorOr<void> writeFileAtomically(std::string_view devicePath, std::string_view bytes);
 // Writes a file that does not exist yet, whole: through a temporary file that is linked under the
-// name only if nothing stands there. False, writing nothing, when the name is taken.
-bool writeNewFile(std::string_view devicePath, std::string_view bytes);
-// Removes the entry itself: a symbolic link goes, not what it points to.
-bool removeFile(std::string_view devicePath);
-// Makes a folder and the folders above it that are missing. False when the path is refused.
-bool makeFolders(std::string_view devicePath);
+// name only if nothing stands there. Fails, writing nothing, when the name is taken.
+ErrorOr<void> writeNewFile(std::string_view devicePath, std::string_view bytes);
+// Removes the entry itself: a symbolic link goes, not what it points to. Nothing there is
+// nothing to remove, and no failure.
+ErrorOr<void> removeFile(std::string_view devicePath);
+// Makes a folder and the folders above it that are missing.
+ErrorOr<void> makeFolders(std::string_view devicePath);
 // Device paths of the entries of a folder whose names end in the suffix, sorted.
 std::vector<std::string> listFolder(std::string_view devicePath, std::string_view suffix);
 

@@ -13,8 +13,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* kPreferencesFolder = "/var/mobile/Library/Preferences";
 
-Error refused(const std::string& devicePath) {
-    return {"cannot install '" + devicePath + "': it is no path under the device root"};
+Error cannotInstall(const std::string& devicePath, const ErrorOr<void>& failure) {
+    return {"cannot install '" + devicePath + "': " + failure.error()};
 }
 
 std::optional<std::string> hostFileBytes(const fs::path& path) {
@@ -30,8 +30,8 @@ std::optional<std::string> hostFileBytes(const fs::path& path) {
 ErrorOr<void> installEntry(const fs::directory_entry& entry, const std::string& devicePath) {
     std::error_code error;
     if (entry.is_directory(error)) {
-        if (!FileLayer::makeFolders(devicePath))
-            return refused(devicePath);
+        if (auto made = FileLayer::makeFolders(devicePath); !made)
+            return cannotInstall(devicePath, made);
         return {};
     }
     auto bytes = entry.is_regular_file(error) ? hostFileBytes(entry.path()) : std::nullopt;
@@ -39,10 +39,8 @@ ErrorOr<void> installEntry(const fs::directory_entry& entry, const std::string& 
         return Error{"cannot install " + entry.path().string() + ": not a readable file or folder"};
     if (FileLayer::readFile(devicePath, bytes->size()) == bytes)
         return {};
-    if (!FileLayer::hostPath(devicePath))
-        return refused(devicePath);
-    if (!FileLayer::writeFileAtomically(devicePath, *bytes))
-        return Error{"cannot write '" + devicePath + "' under the device root"};
+    if (auto written = FileLayer::writeFileAtomically(devicePath, *bytes); !written)
+        return cannotInstall(devicePath, written);
     return {};
 }
 
@@ -56,8 +54,8 @@ ErrorOr<void> installPackage(const fs::path& packageDir, const fs::path& root) {
     if (!fs::is_directory(packageDir / "Library", error))
         return Error{"no package at " + packageDir.string()};
     FileLayer::setRoot(root);
-    if (!FileLayer::makeFolders(kPreferencesFolder))
-        return refused(kPreferencesFolder);
+    if (auto made = FileLayer::makeFolders(kPreferencesFolder); !made)
+        return cannotInstall(kPreferencesFolder, made);
     // Folders come before what they hold, so each file's folder exists when it is written.
     for (auto it = fs::recursive_directory_iterator(packageDir, error);
          !error && it != fs::recursive_directory_iterator(); it.increment(error)) {

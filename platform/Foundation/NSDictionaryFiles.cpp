@@ -104,8 +104,8 @@ bool NSDictionary::writeToFileAtomically(std::string_view path, bool) const {
     platform::keepUnreadableFileAside(std::string(path), "writeToFile");
     // Always through a temporary file: a reader never sees half a list. XML, unless that would
     // lose a value.
-    return platform::FileLayer::writeFileAtomically(
-        path, platform::PropertyList::serializeForFile(*this));
+    return static_cast<bool>(platform::FileLayer::writeFileAtomically(
+        path, platform::PropertyList::serializeForFile(*this)));
 }
 
 Ref<NSData> NSData::dataWithContentsOfFile(std::string_view path) {

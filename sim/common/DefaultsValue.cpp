@@ -37,10 +37,7 @@ ErrorOr<id> parseElement(const std::vector<std::string>& words, std::size_t& at)
 ErrorOr<DefaultsValue> parseArray(const std::vector<std::string>& words) {
     std::vector<id> elements;
     for (std::size_t at = 1; at < words.size();) {
-        auto element = parseElement(words, at);
-        if (!element)
-            return Error{element.error()};
-        elements.push_back(*element);
+        elements.push_back(TRY(parseElement(words, at)));
     }
     auto merge =
         words[0] == "-array" ? DefaultsValue::Merge::Replace : DefaultsValue::Merge::AddToArray;
@@ -53,10 +50,7 @@ ErrorOr<DefaultsValue> parseDictionary(const std::vector<std::string>& words) {
         const std::string& key = words[at++];
         if (at == words.size())
             return Error{words[0] + " takes KEY VALUE pairs; '" + key + "' has no value"};
-        auto element = parseElement(words, at);
-        if (!element)
-            return Error{element.error()};
-        entries->setObjectForKey(*element, key);
+        entries->setObjectForKey(TRY(parseElement(words, at)), key);
     }
     auto merge =
         words[0] == "-dict" ? DefaultsValue::Merge::Replace : DefaultsValue::Merge::AddToDictionary;
@@ -76,10 +70,7 @@ ErrorOr<DefaultsValue> parseDefaultsValue(const std::vector<std::string>& words)
     if (isTypeFlag(first)) {
         if (words.size() != 2)
             return Error{first + " takes one value after it"};
-        auto typed = parseTypedValue(first, words[1]);
-        if (!typed)
-            return Error{typed.error()};
-        return DefaultsValue{*typed};
+        return DefaultsValue{TRY(parseTypedValue(first, words[1]))};
     }
     if (words.size() == 1)
         return DefaultsValue{NSString::stringWithString(first)};

@@ -162,10 +162,7 @@ platform::ErrorOr<ExpectationResult> checkExpectation(const nlohmann::json& stat
                                                       const std::string& op,
                                                       const std::string& text) {
     ExpectationResult result;
-    auto lookup = lookUpStatePath(state, path);
-    if (!lookup)
-        return platform::Error{lookup.error()};
-    result.actual = *lookup;
+    result.actual = TRY(lookUpStatePath(state, path));
     auto expected = nlohmann::json::parse(text, nullptr, false);
     if (expected.is_discarded())
         expected = text;

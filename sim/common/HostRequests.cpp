@@ -29,10 +29,7 @@ platform::ErrorOr<void> decodeNamed(const nlohmann::json& json, Enumeration& val
                                     const std::array<const char*, Count>& names, const char* what) {
     if (!json.is_string())
         return platform::Error{std::string(what) + " is a word, not " + json.dump()};
-    auto decoded = named<Enumeration>(names, json.get<std::string>(), what);
-    if (!decoded)
-        return platform::Error{decoded.error()};
-    value = *decoded;
+    value = TRY(named<Enumeration>(names, json.get<std::string>(), what));
     return {};
 }
 

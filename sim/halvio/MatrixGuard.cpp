@@ -57,10 +57,7 @@ platform::ErrorOr<MatrixGuard> MatrixGuard::parse(const std::string& text) {
     std::stringstream stream(text);
     std::string item;
     while (std::getline(stream, item, ',')) {
-        auto condition = parseCondition(item);
-        if (!condition)
-            return platform::Error{condition.error()};
-        guard.conditions_.push_back(*condition);
+        guard.conditions_.push_back(TRY(parseCondition(item)));
     }
     if (guard.conditions_.empty() || text.ends_with(",")) {
         return platform::Error{"the guard '@" + text + "' is incomplete; " + kForms};

@@ -18,8 +18,13 @@
 namespace sim {
 namespace {
 
-// Why a file could not be written, as far as the host's file system tells.
-std::string cannotWrite(const std::string& devicePath) {
+std::string cannotWrite(const std::string& devicePath, const platform::ErrorOr<void>& failure) {
+    return "cannot write " + devicePath + ": " + failure.error() + "; nothing was written";
+}
+
+// Why the preferences system did not write a domain's file, which it cannot report itself, as
+// far as the host's file system tells.
+std::string preferencesNotWritten(const std::string& devicePath) {
     auto host = platform::FileLayer::hostPath(devicePath);
     const std::string folder = devicePath.substr(0, devicePath.rfind('/'));
     std::string why = "the file system refused it";
@@ -33,16 +38,6 @@ std::string cannotWrite(const std::string& devicePath) {
     else if (::access(host->parent_path().c_str(), W_OK) != 0)
         why = folder + ": " + std::strerror(errno);
     return "cannot write " + devicePath + ": " + why + "; nothing was written";
-}
-
-std::string cannotRemove(const std::string& devicePath) {
-    std::error_code error;
-    auto host = platform::FileLayer::hostPath(devicePath);
-    return "cannot remove " + devicePath + ": " +
-           (host && std::filesystem::is_directory(*host, error)
-                ? "a folder with files in it is there"
-                : "the file system refused it") +
-           "; it is left as it was";
 }
 
 DefaultsValue valueFrom(const Words& words, std::size_t first) {
@@ -89,7 +84,7 @@ Answer writeDefault(const Words& words, const std::string& domain, const std::st
     auto written =
         CFPreferencesCopyValue(key, domain, kCFPreferencesCurrentUser, kCFPreferencesAnyHost);
     if (!written || !written->isEqual(*stored))
-        throw ScriptFailure::script(cannotWrite(path));
+        throw ScriptFailure::script(preferencesNotWritten(path));
     return {};
 }
 
@@ -103,15 +98,15 @@ Answer deleteDefaults(const Words& words, const std::string& domain, const std::
         throw ScriptFailure::failed("The domain/default pair of (" + domain + ", " + words[3] +
                                     ") does not exist");
     if (words.size() == 3) {
-        platform::FileLayer::removeFile(path);
-        if (platform::FileLayer::fileExists(path))
-            throw ScriptFailure::script("cannot remove " + path + "; the domain is left as it was");
+        if (auto removed = platform::FileLayer::removeFile(path); !removed)
+            throw ScriptFailure::script("cannot remove " + path + ": " + removed.error() +
+                                        "; the domain is left as it was");
         return {};
     }
     CFPreferencesSetValue(words[3], nullptr, domain, kCFPreferencesCurrentUser,
                           kCFPreferencesAnyHost);
     if (CFPreferencesCopyValue(words[3], domain, kCFPreferencesCurrentUser, kCFPreferencesAnyHost))
-        throw ScriptFailure::script(cannotWrite(path));
+        throw ScriptFailure::script(preferencesNotWritten(path));
     return {};
 }
 
@@ -129,7 +124,8 @@ Answer printPropertyList(const std::string& path) {
     return {text, text};
 }
 
-// The list is rewritten whole, as a user's editor or another program would, and read back.
+// The list is rewritten whole, as a user's editor or another program would (in the form a
+// whole-list writer chooses), and read back.
 Answer editPropertyList(const Words& words, const std::string& path) {
     // Serialised with the preferences system's writes of the same file, which hold this lock.
     platform::FileLock lock(path);
@@ -144,11 +140,13 @@ Answer editPropertyList(const Words& words, const std::string& path) {
         list->setObjectForKey(mergedValue(list->objectForKey(key), valueFrom(words, 4), key), key);
     else
         list->removeObjectForKey(key);
-    auto written = list->writeToFileAtomically(path, true)
-                       ? NSDictionary::dictionaryWithContentsOfFile(path)
-                       : nullptr;
-    if (!written || !written->isEqual(*list))
-        throw ScriptFailure::script(cannotWrite(path));
+    if (auto written = platform::FileLayer::writeFileAtomically(
+            path, platform::PropertyList::serializeForFile(*list));
+        !written)
+        throw ScriptFailure::script(cannotWrite(path, written));
+    auto reread = NSDictionary::dictionaryWithContentsOfFile(path);
+    if (!reread || !reread->isEqual(*list))
+        throw ScriptFailure::script("cannot write " + path + ": it does not read back as written");
     return {};
 }
 
@@ -193,8 +191,9 @@ Answer fileCommand(CommandContext& context) {
     if (!platform::FileLayer::hostPath(words[2]))
         throw ScriptFailure::script("'" + words[2] + "' is no path under the device root");
     if (remove) {
-        if (!platform::FileLayer::removeFile(words[2]) && platform::FileLayer::fileExists(words[2]))
-            throw ScriptFailure::script(cannotRemove(words[2]));
+        if (auto removed = platform::FileLayer::removeFile(words[2]); !removed)
+            throw ScriptFailure::script("cannot remove " + words[2] + ": " + removed.error() +
+                                        "; it is left as it was");
         return {};
     }
     // A host file named relative to the script is found beside it.
@@ -207,10 +206,11 @@ Answer fileCommand(CommandContext& context) {
         throw ScriptFailure::script("cannot read the host file " + source.string());
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    auto target = platform::FileLayer::hostPath(words[2]);
-    std::filesystem::create_directories(target->parent_path(), error);
-    if (!platform::FileLayer::writeFileAtomically(words[2], bytes.str()))
-        throw ScriptFailure::script("cannot write " + words[2]);
+    const std::string folder = words[2].substr(0, words[2].rfind('/'));
+    if (auto made = platform::FileLayer::makeFolders(folder.empty() ? "/" : folder); !made)
+        throw ScriptFailure::script("cannot write " + words[2] + ": " + made.error());
+    if (auto written = platform::FileLayer::writeFileAtomically(words[2], bytes.str()); !written)
+        throw ScriptFailure::script("cannot write " + words[2] + ": " + written.error());
     return {};
 }
 

@@ -1,4 +1,5 @@
 #include "support/DeviceRoot.h"
+#include "support/ErrorText.h"
 #include <CoreFoundation/CFPreferences.h>
 #include <Device/Device.h>
 #include <Device/DeviceProfile.h>
@@ -223,9 +224,20 @@ TEST_F(FileLayerTest, RemovingALinkRemovesTheLinkAndNotWhatItPointsTo) {
     EXPECT_EQ(hostFileContents(outside / "secret"), "outside");
     // The folder is still resolved strictly: a link on the way out of the root is refused.
     fs::create_directory_symlink(outside, root / "escape");
-    EXPECT_FALSE(platform::FileLayer::removeFile("/escape/secret"));
-    EXPECT_FALSE(platform::FileLayer::removeFile("/"));
+    EXPECT_EQ(support::errorOf(platform::FileLayer::removeFile("/escape/secret")),
+              "it is no path under the device root");
+    EXPECT_EQ(support::errorOf(platform::FileLayer::removeFile("/")),
+              "it is no path under the device root");
     EXPECT_EQ(hostFileContents(outside / "secret"), "outside");
+}
+
+// A remove says why it left the entry, and what is not there is no failure: it is gone.
+TEST_F(FileLayerTest, ARemoveThatFailsSaysWhy) {
+    writeHostFile(root / "var/folder/kept", "kept");
+    EXPECT_EQ(support::errorOf(platform::FileLayer::removeFile("/var/folder")),
+              "a folder with files in it is there");
+    EXPECT_EQ(hostFileContents(root / "var/folder/kept"), "kept");
+    EXPECT_EQ(support::errorOf(platform::FileLayer::removeFile("/var/missing")), std::nullopt);
 }
 
 TEST_F(FileLayerTest, AtomicWriteReplacesTheFileWholeAndLeavesNoTemporaryFile) {
@@ -245,12 +257,18 @@ TEST_F(FileLayerTest, AtomicWriteReplacesTheFileWholeAndLeavesNoTemporaryFile) {
 TEST_F(FileLayerTest, AFailedAtomicWriteLeavesNoTemporaryFile) {
     // The target is a folder, so the final rename fails after the temporary file was written.
     writeHostFile(root / "var/folder/kept", "kept");
-    EXPECT_FALSE(platform::FileLayer::writeFileAtomically("/var/folder", "bytes"));
+    EXPECT_EQ(support::errorOf(platform::FileLayer::writeFileAtomically("/var/folder", "bytes")),
+              "a folder is there");
     EXPECT_EQ(namesIn(root / "var"), std::vector<std::string>{"folder"});
     EXPECT_EQ(hostFileContents(root / "var/folder/kept"), "kept");
     // A folder that does not exist is not made.
-    EXPECT_FALSE(platform::FileLayer::writeFileAtomically("/no/such/folder/file", "bytes"));
+    EXPECT_EQ(
+        support::errorOf(platform::FileLayer::writeFileAtomically("/no/such/folder/file", "bytes")),
+        "there is no folder /no/such/folder");
     EXPECT_FALSE(fs::exists(root / "no"));
+    EXPECT_EQ(support::errorOf(platform::FileLayer::writeNewFile("/var/folder/kept", "bytes")),
+              "the name is taken");
+    EXPECT_EQ(hostFileContents(root / "var/folder/kept"), "kept");
 }
 
 // Each process adds one to a number in a file many times, reading and writing it under the lock;
@@ -259,7 +277,7 @@ void addUnderLock(const char* path, int times) {
     for (int i = 0; i < times; ++i) {
         platform::FileLock lock(path);
         int value = std::stoi(platform::FileLayer::readFile(path).value_or("0"));
-        platform::FileLayer::writeFileAtomically(path, std::to_string(value + 1));
+        ASSERT_TRUE(platform::FileLayer::writeFileAtomically(path, std::to_string(value + 1)));
     }
 }
 
@@ -344,7 +362,8 @@ TEST_F(DeviceRootTest, ALockThatIsNeverLetGoIsGivenUpAtTheLongestWait) {
     fs::create_directories(root / "var/mobile");
     const pid_t holder = forkLockHolder(path, [](const char* lockedPath) {
         for (int write = 0;; ++write)
-            platform::FileLayer::writeFileAtomically(lockedPath, std::to_string(write));
+            static_cast<void>(
+                platform::FileLayer::writeFileAtomically(lockedPath, std::to_string(write)));
     });
     ASSERT_GT(holder, 0);
     const auto start = std::chrono::steady_clock::now();

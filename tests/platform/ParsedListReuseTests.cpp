@@ -111,7 +111,8 @@ const std::vector<Change>& ParsedListChangeTest::changes() {
          2},
         {"ReplacedWithAnotherLength",
          [](ParsedListReuseTest& test, Format format) { test.put(listBytes(format, 3, true)); }, 3},
-        {"Removed", [](ParsedListReuseTest&, Format) { platform::FileLayer::removeFile(kFile); },
+        {"Removed",
+         [](ParsedListReuseTest&, Format) { ASSERT_TRUE(platform::FileLayer::removeFile(kFile)); },
          -1},
         {"Truncated",
          [](ParsedListReuseTest& test, Format format) {

@@ -35,12 +35,12 @@ TEST_F(UnreadableFileTest, AWriterKeepsTheBytesOfAFileThatIsNoReadableList) {
         }
     };
     for (int way : {0, 1}) {
-        platform::FileLayer::removeFile(aside);
+        ASSERT_TRUE(platform::FileLayer::removeFile(aside));
         ASSERT_TRUE(platform::FileLayer::writeFileAtomically(kFile, "enabled = YES"));
         write(way);
         EXPECT_EQ(platform::FileLayer::readFile(aside), "enabled = YES") << way;
         ASSERT_TRUE(NSDictionary::dictionaryWithContentsOfFile(kFile)) << way;
-        platform::FileLayer::removeFile(aside);
+        ASSERT_TRUE(platform::FileLayer::removeFile(aside));
         write(way);
         EXPECT_FALSE(platform::FileLayer::fileExists(aside)) << "a readable list is just replaced";
     }

@@ -75,7 +75,8 @@ TEST_F(CrashSafetyTest, AWriterKilledAtAnyMomentLeavesTheOldFileOrTheNewOneWhole
     for (int kill = 0; kill < kKills; ++kill) {
         pid_t writer = forkChild([&] {
             for (int write = 0; write < 1000; ++write)
-                platform::FileLayer::writeFileAtomically(kFile, states[write % 2]);
+                static_cast<void>(
+                    platform::FileLayer::writeFileAtomically(kFile, states[write % 2]));
             return 0;
         });
         ASSERT_GT(writer, 0);
