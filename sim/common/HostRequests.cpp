@@ -70,7 +70,8 @@ platform::ErrorOr<void> decodeValue(const nlohmann::json& json, SwitchState& sta
 
 platform::ErrorOr<void> checkKeys(const nlohmann::json& json, const char* request,
                                   std::initializer_list<const char*> fields) {
-    for (const auto& [key, value] : json.items()) {
+    for (const auto& item : json.items()) {
+        const std::string& key = item.key();
         bool known = key == "cmd" || std::any_of(fields.begin(), fields.end(),
                                                  [&](const char* name) { return key == name; });
         if (!known)

@@ -87,69 +87,62 @@ TEST_F(FileLayerTest, DevicePathsAreMappedUnderTheRoot) {
     EXPECT_EQ(platform::FileLayer::readFile("/missing.txt"), std::nullopt);
 }
 
-TEST_F(FileLayerTest, ParentStepsAreRefusedEvenWhenTheyWouldStayInside) {
+// A path refused for leaving the root, and whether its folder leaves it too (so that even a
+// remove of the entry itself is refused).
+struct RefusedPath {
+    const char* why;
+    std::string path;
+    bool folderLeaves;
+};
+
+// Every call refuses a path that leaves the root, whichever way it does: a ".." (even one that
+// would stay inside), a link out of it, a link to a sibling whose name extends the root's
+// ("/r-other" begins with the text "/r" but is not inside "/r"), or a dangling link, which a
+// create would follow out.
+TEST_F(FileLayerTest, APathThatLeavesTheRootIsRefusedByEveryCall) {
+    const fs::path sibling = root.string() + "-other";
     writeHostFile(outside / "secret", "outside");
     writeHostFile(root / "var/inside", "inside");
-    const std::string escape = "/../" + outside.filename().string() + "/secret";
-    for (const std::string& path :
-         {escape, std::string("/var/../var/inside"), std::string("/..")}) {
-        SCOPED_TRACE(path);
-        EXPECT_EQ(platform::FileLayer::hostPath(path), std::nullopt);
-        EXPECT_EQ(platform::FileLayer::readFile(path), std::nullopt);
-        EXPECT_FALSE(platform::FileLayer::fileExists(path));
-        EXPECT_FALSE(platform::FileLayer::writeFileAtomically(path, "overwritten"));
-        EXPECT_FALSE(platform::FileLayer::removeFile(path));
+    writeHostFile(sibling / "secret", "outside");
+    fs::create_directory_symlink(outside, root / "escape");
+    fs::create_symlink(outside / "secret", root / "secret-link");
+    fs::create_directory_symlink(sibling, root / "sibling");
+    fs::create_symlink(sibling / "secret", root / "sibling-secret");
+    fs::create_symlink(outside / "planted", root / "dangling-file");
+    fs::create_directory_symlink(outside / "missing-folder", root / "dangling-folder");
+    const RefusedPath paths[] = {
+        {"a parent step out", "/../" + outside.filename().string() + "/secret", true},
+        {"a parent step that stays inside", "/var/../var/inside", true},
+        {"the root's parent", "/..", true},
+        {"a link out to a folder", "/escape/secret", true},
+        {"a link out to a file", "/secret-link", false},
+        {"the link out itself", "/escape", false},
+        {"a new file through a link out", "/escape/new", true},
+        {"a link to a sibling folder", "/sibling/secret", true},
+        {"a link to a sibling's file", "/sibling-secret", false},
+        {"a new file in a sibling", "/sibling/new", true},
+        {"a dangling link out", "/dangling-file", false},
+        {"a dangling folder link out", "/dangling-folder/new", true},
+    };
+    for (const auto& refused : paths) {
+        SCOPED_TRACE(std::string(refused.why) + ": " + refused.path);
+        EXPECT_EQ(platform::FileLayer::hostPath(refused.path), std::nullopt);
+        EXPECT_EQ(platform::FileLayer::readFile(refused.path), std::nullopt);
+        EXPECT_FALSE(platform::FileLayer::fileExists(refused.path));
+        EXPECT_EQ(support::errorOf(platform::FileLayer::writeFileAtomically(refused.path, "x")),
+                  "it is no path under the device root");
+        if (refused.folderLeaves) {
+            EXPECT_EQ(support::errorOf(platform::FileLayer::removeFile(refused.path)),
+                      "it is no path under the device root");
+        }
     }
     EXPECT_EQ(hostFileContents(outside / "secret"), "outside");
     EXPECT_EQ(hostFileContents(root / "var/inside"), "inside");
-}
-
-TEST_F(FileLayerTest, ALinkPointingOutOfTheRootIsRefused) {
-    writeHostFile(outside / "secret", "outside");
-    fs::create_directory_symlink(outside, root / "escape");
-    fs::create_symlink(outside / "secret", root / "secret-link");
-    for (const char* path : {"/escape/secret", "/secret-link", "/escape"}) {
-        SCOPED_TRACE(path);
-        EXPECT_EQ(platform::FileLayer::hostPath(path), std::nullopt);
-        EXPECT_EQ(platform::FileLayer::readFile(path), std::nullopt);
-        EXPECT_FALSE(platform::FileLayer::writeFileAtomically(path, "overwritten"));
-    }
-    EXPECT_FALSE(platform::FileLayer::writeFileAtomically("/escape/new", "planted"));
-    EXPECT_EQ(hostFileContents(outside / "secret"), "outside");
     EXPECT_EQ(namesIn(outside), std::vector<std::string>{"secret"});
-}
-
-// "/r-other" begins with the text "/r" but is not inside "/r": a link to it leaves the root.
-TEST_F(FileLayerTest, ALinkToASiblingWhoseNameExtendsTheRootsIsRefused) {
-    const fs::path sibling = root.string() + "-other";
-    writeHostFile(sibling / "secret", "outside");
-    fs::create_directory_symlink(sibling, root / "sibling");
-    fs::create_symlink(sibling / "secret", root / "sibling-secret");
-    for (const char* path : {"/sibling/secret", "/sibling-secret", "/sibling/new"}) {
-        SCOPED_TRACE(path);
-        EXPECT_EQ(platform::FileLayer::hostPath(path), std::nullopt);
-        EXPECT_EQ(platform::FileLayer::readFile(path), std::nullopt);
-        EXPECT_FALSE(platform::FileLayer::fileExists(path));
-        EXPECT_FALSE(platform::FileLayer::writeFileAtomically(path, "overwritten"));
-    }
     EXPECT_EQ(hostFileContents(sibling / "secret"), "outside");
     EXPECT_EQ(namesIn(sibling), std::vector<std::string>{"secret"});
     std::error_code error;
     fs::remove_all(sibling, error);
-}
-
-// A link to nothing outside the root would have a create follow it out.
-TEST_F(FileLayerTest, ADanglingLinkThatPointsOutOfTheRootIsRefused) {
-    fs::create_symlink(outside / "planted", root / "dangling-file");
-    fs::create_directory_symlink(outside / "missing-folder", root / "dangling-folder");
-    for (const char* path : {"/dangling-file", "/dangling-folder/new"}) {
-        SCOPED_TRACE(path);
-        EXPECT_EQ(platform::FileLayer::hostPath(path), std::nullopt);
-        EXPECT_EQ(platform::FileLayer::readFile(path), std::nullopt);
-        EXPECT_FALSE(platform::FileLayer::fileExists(path));
-        EXPECT_FALSE(platform::FileLayer::writeFileAtomically(path, "planted"));
-    }
-    EXPECT_TRUE(namesIn(outside).empty());
 }
 
 TEST_F(FileLayerTest, ALinkThatStaysInsideTheRootIsFollowed) {

@@ -57,14 +57,19 @@ TEST(CommandTableTest, AUsageErrorNamesTheFormsOfTheVerbGiven) {
     EXPECT_EQ(sim::findCommand("frobnicate"), nullptr);
 }
 
-TEST(CommandTableTest, HelpListsEveryFormWithinOneHundredColumns) {
+// The vocabulary halvio promises its scripts, written out here rather than read from the table,
+// so that a command that drops out of the table or out of help is missed.
+TEST(CommandTableTest, HelpListsThePromisedVocabularyWithinOneHundredColumns) {
     const std::string help = sim::commandsHelp();
-    for (const auto& command : sim::commandTable()) {
-        SCOPED_TRACE(command.name);
-        EXPECT_NE(sim::findCommand(command.name), nullptr);
-        for (const auto& form : command.forms)
-            EXPECT_NE(help.find("  " + form + "\n"), std::string::npos) << form;
-        EXPECT_FALSE(command.summary.empty());
+    for (const char* name :
+         {"device", "boot",   "respring",   "activator", "touch", "wait", "front",  "lock",
+          "unlock", "orient", "brightness", "defaults",  "plist", "file", "switch", "settings",
+          "sheet",  "state",  "expect",     "trace",     "say",   "help"}) {
+        SCOPED_TRACE(name);
+        const sim::Command* command = sim::findCommand(name);
+        ASSERT_NE(command, nullptr);
+        EXPECT_FALSE(command->summary.empty());
+        EXPECT_NE(help.find("\n  " + std::string(name)), std::string::npos);
     }
     std::istringstream lines(help);
     for (std::string line; std::getline(lines, line);)

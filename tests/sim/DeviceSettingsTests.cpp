@@ -9,34 +9,52 @@ namespace {
 using platform::DeviceProfile;
 using support::errorOf;
 
-struct ProfileCase {
+struct AcceptedCase {
+    const char* key;
+    const char* value;
+};
+
+TEST(DeviceSettingsTest, SetTakesGoodSettings) {
+    const AcceptedCase cases[] = {
+        {"ios", "8.2"},
+        {"cf", "1240.1"},
+        {"screen", "768x1024"},
+        {"scale", "3"},
+        {"idiom", "pad"},
+        {"orientation", "4"},
+        {"apps", "com.apple.mobilesafari,com.example.app"},
+        {"apps", ""},
+        {"schemes", "prefs,tweetbot"},
+        {"missing", "UIDevice"},
+        {"present", "SBAwayController"},
+        {"banner5", "no"},
+        {"locked", "yes"},
+        {"brightness", "-0.25"},
+        {"frontcalls", "both"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        DeviceProfile profile;
+        EXPECT_EQ(errorOf(sim::setDeviceSetting(profile, c.key, c.value)), std::nullopt);
+    }
+}
+
+// The error a refused setting names: in full, or (a number out of its range or no number) as
+// "KEY= takes a ..., not 'VALUE'".
+struct RefusedCase {
     const char* key;
     const char* value;
     std::optional<std::string> error;
 };
 
-TEST(DeviceSettingsTest, SetTakesGoodSettingsAndNamesWhatIsWrongWithBadOnes) {
-    const ProfileCase cases[] = {
-        {"ios", "8.2", std::nullopt},
-        {"cf", "1240.1", std::nullopt},
-        {"screen", "768x1024", std::nullopt},
-        {"scale", "3", std::nullopt},
-        {"idiom", "pad", std::nullopt},
-        {"orientation", "4", std::nullopt},
-        {"apps", "com.apple.mobilesafari,com.example.app", std::nullopt},
-        {"apps", "", std::nullopt},
-        {"schemes", "prefs,tweetbot", std::nullopt},
-        {"missing", "UIDevice", std::nullopt},
-        {"present", "SBAwayController", std::nullopt},
-        {"banner5", "no", std::nullopt},
-        {"locked", "yes", std::nullopt},
-        {"brightness", "-0.25", std::nullopt},
-        {"frontcalls", "both", std::nullopt},
+TEST(DeviceSettingsTest, ARefusedSettingSaysWhatIsWrongAndLeavesTheProfileAsItWas) {
+    const RefusedCase cases[] = {
         {"ios", "8.5", "ios= takes a release such as 7.0, 8.2 or 9.3, not '8.5'"},
         {"ios", "", "ios= takes a release such as 7.0, 8.2 or 9.3, not ''"},
         {"screen", "375", "screen= takes WIDTHxHEIGHT in points, e.g. 375x667, not '375'"},
         {"screen", "0x667", "screen= takes WIDTHxHEIGHT in points, e.g. 375x667, not '0x667'"},
         {"screen", "375x", "screen= takes WIDTHxHEIGHT in points, e.g. 375x667, not '375x'"},
+        {"screen", "0x1", "screen= takes WIDTHxHEIGHT in points, e.g. 375x667, not '0x1'"},
         {"idiom", "tv", "idiom= takes phone or pad, not 'tv'"},
         {"orientation", "2.5", "orientation= takes a whole number from 1 to 6, not '2.5'"},
         {"banner5", "maybe", "banner5= takes yes or no, not 'maybe'"},
@@ -44,19 +62,15 @@ TEST(DeviceSettingsTest, SetTakesGoodSettingsAndNamesWhatIsWrongWithBadOnes) {
         {"frontcalls", "none", "frontcalls= takes plain, arg or both, not 'none'"},
         {"colour", "red",
          std::string("unknown device key 'colour'; keys: ") + sim::deviceSettingsHelp()},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
-        DeviceProfile profile;
-        EXPECT_EQ(errorOf(sim::setDeviceSetting(profile, c.key, c.value)), c.error);
-    }
-}
-
-TEST(DeviceSettingsTest, NumbersOutOfRangeOrNotFiniteAreRefused) {
-    const ProfileCase cases[] = {
-        {"cf", "abc", {}},         {"cf", "0", {}},          {"cf", "nan", {}},
-        {"cf", "inf", {}},         {"cf", "1240.1x", {}},    {"scale", "-1", {}},
-        {"scale", "11", {}},       {"orientation", "0", {}}, {"orientation", "7", {}},
+        {"cf", "abc", {}},
+        {"cf", "0", {}},
+        {"cf", "nan", {}},
+        {"cf", "inf", {}},
+        {"cf", "1240.1x", {}},
+        {"scale", "-1", {}},
+        {"scale", "11", {}},
+        {"orientation", "0", {}},
+        {"orientation", "7", {}},
         {"brightness", "1e9", {}},
     };
     for (const auto& c : cases) {
@@ -64,20 +78,12 @@ TEST(DeviceSettingsTest, NumbersOutOfRangeOrNotFiniteAreRefused) {
         DeviceProfile profile;
         auto error = errorOf(sim::setDeviceSetting(profile, c.key, c.value));
         ASSERT_TRUE(error.has_value());
-        EXPECT_TRUE(error->starts_with(std::string(c.key) + "= takes a"));
-        EXPECT_TRUE(error->ends_with(std::string("not '") + c.value + "'"));
-    }
-}
-
-TEST(DeviceSettingsTest, ARefusedSettingLeavesTheProfileAsItWas) {
-    const ProfileCase refused[] = {{"ios", "8.5", {}},       {"cf", "nan", {}},
-                                   {"screen", "0x1", {}},    {"scale", "11", {}},
-                                   {"orientation", "7", {}}, {"brightness", "1e9", {}},
-                                   {"banner5", "maybe", {}}, {"colour", "red", {}}};
-    for (const auto& c : refused) {
-        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
-        DeviceProfile profile;
-        static_cast<void>(sim::setDeviceSetting(profile, c.key, c.value));
+        if (c.error) {
+            EXPECT_EQ(*error, *c.error);
+        } else {
+            EXPECT_TRUE(error->starts_with(std::string(c.key) + "= takes a")) << *error;
+            EXPECT_TRUE(error->ends_with(std::string("not '") + c.value + "'")) << *error;
+        }
         EXPECT_EQ(nlohmann::json(profile), nlohmann::json(DeviceProfile{}));
     }
 }
@@ -126,12 +132,6 @@ TEST(DeviceSettingsTest, MissingAndPresentOverrideTheReleaseAndTheLaterOneWins) 
     EXPECT_TRUE(profile.classExists("UIDevice"));
     EXPECT_FALSE(profile.classExists("SBAwayController"));
     EXPECT_FALSE(profile.classExists("SBBrightnessController"));
-}
-
-TEST(DeviceProfileTest, AnUnknownReleaseLeavesTheProfileAsItWas) {
-    DeviceProfile profile;
-    EXPECT_FALSE(profile.setRelease("8.5"));
-    EXPECT_EQ(nlohmann::json(profile), nlohmann::json(DeviceProfile{}));
 }
 
 } // namespace

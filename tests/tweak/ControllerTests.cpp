@@ -132,44 +132,61 @@ INSTANTIATE_TEST_SUITE_P(
                                             SpringBoardTest::kPreferenceChanged, 1, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ControllerTest, ASecondSwitchOffFindsTheStateAlreadyTakenAndWritesNothing) {
-    boot();
-    postNotification(kSwitchOff);
-    EXPECT_EQ(writes().take(), 2);
-    fileHoldsEnabled(false);
-    writes().take();
-    const auto before = platform::FileLayer::readFile(kSettingsFile);
-    postNotification(kSwitchOff);
-    EXPECT_EQ(writes().take(), 0);
-    EXPECT_EQ(platform::FileLayer::readFile(kSettingsFile), before);
-}
+// What changes the settings after the controller was made: "enabled" false written by hand,
+// as the pane's change or a second switch off leaves it, or another key through the domain.
+enum class SettingsEdit { enabledFalseByHand, dismissTimeThroughDomain };
 
-// A change made in the pane is taken in without being written back; the switch's next change
-// is written because it differs from what was taken in.
-TEST_F(ControllerTest, ThePanesChangeIsTakenInWithoutAWriteAndALaterSwitchOnWrites) {
+struct QuietNotificationCase {
+    const char* name;
+    const char* first; // makes the controller
+    int firstWrites;
+    SettingsEdit edit;
+    const char* quiet; // finds the state it would write already taken, and writes nothing
+    // A notification after it, with the writes it makes, when it must still write a change.
+    const char* after;
+    int afterWrites;
+    friend void PrintTo(const QuietNotificationCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class QuietNotificationTest : public ControllerTest,
+                              public ::testing::WithParamInterface<QuietNotificationCase> {};
+
+// A notification whose state the controller already holds writes nothing, and leaves the
+// file's bytes as they were; a change made in the pane is taken in without being written back,
+// and the switch's next change is written because it differs from what was taken in.
+TEST_P(QuietNotificationTest, ANotificationOfTheStateAlreadyTakenWritesNothing) {
+    const auto& c = GetParam();
     boot();
-    postNotification(kSwitchOn);
-    ASSERT_EQ(enabledInFile(), true);
-    fileHoldsEnabled(false);
+    postNotification(c.first);
+    EXPECT_EQ(writes().take(), c.firstWrites);
+    if (c.edit == SettingsEdit::enabledFalseByHand)
+        fileHoldsEnabled(false);
+    else
+        setSetting("dismissTime", real(2.0));
     writes().take();
     const auto before = platform::FileLayer::readFile(kSettingsFile);
-    postNotification(kPreferenceChanged);
+    postNotification(c.quiet);
     EXPECT_EQ(writes().take(), 0);
     EXPECT_EQ(platform::FileLayer::readFile(kSettingsFile), before);
-    postNotification(kSwitchOn);
-    EXPECT_EQ(writes().take(), 1);
+    if (!c.after)
+        return;
+    postNotification(c.after);
+    EXPECT_EQ(writes().take(), c.afterWrites);
     EXPECT_EQ(enabledInFile(), true);
 }
 
-TEST_F(ControllerTest, APreferenceChangeWithEnabledUnchangedWritesNothing) {
-    boot();
-    postNotification(kSwitchOn);
-    writes().take();
-    setSetting("dismissTime", real(2.0));
-    writes().take();
-    postNotification(kPreferenceChanged);
-    EXPECT_EQ(writes().take(), 0);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Notifications, QuietNotificationTest,
+    ::testing::Values(QuietNotificationCase{"ASecondSwitchOff", kSwitchOff, 2,
+                                            SettingsEdit::enabledFalseByHand, kSwitchOff, nullptr,
+                                            0},
+                      QuietNotificationCase{"ThePanesChangeThenASwitchOn", kSwitchOn, 1,
+                                            SettingsEdit::enabledFalseByHand,
+                                            SpringBoardTest::kPreferenceChanged, kSwitchOn, 1},
+                      QuietNotificationCase{"APreferenceChangeWithEnabledUnchanged", kSwitchOn, 1,
+                                            SettingsEdit::dismissTimeThroughDomain,
+                                            SpringBoardTest::kPreferenceChanged, nullptr, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // "enabled" removed from the domain reads as false through the suite: taken in, never written.
 TEST_F(ControllerTest, EnabledRemovedFromTheDomainIsTakenInAsOffWithoutAWrite) {
