@@ -15,6 +15,13 @@ void UIKitDriver::onRecognized(UIGestureRecognizer& recognizer, std::function<vo
     recognizer.onRecognized_ = std::move(action);
 }
 
+void UIKitDriver::holdAndLift(UILongPressGestureRecognizer& recognizer) {
+    UIGestureRecognizer& press = recognizer;
+    press.setState(UIGestureRecognizerStateBegan);
+    press.setState(UIGestureRecognizerStateEnded);
+    press.setState(UIGestureRecognizerStatePossible);
+}
+
 Ref<UIActionSheet> UIKitDriver::visibleSheet() {
     return UIActionSheet::onScreen();
 }

@@ -2,6 +2,7 @@
 
 #include <UIKit/UIActionSheet.h>
 #include <UIKit/UIGestureRecognizer.h>
+#include <UIKit/UILongPressGestureRecognizer.h>
 #include <UIKit/UIView.h>
 
 #include <functional>
@@ -23,6 +24,9 @@ class UIKitDriver final {
     static int actionsSent(const UIGestureRecognizer& recognizer);
     // Run once the recogniser's gesture is recognised; nothing when empty.
     static void onRecognized(UIGestureRecognizer& recognizer, std::function<void()> action);
+    // A finger held on the view past the minimum duration, then lifted: what the screen reports
+    // for a view that lies outside its windows, such as a navigation bar's button.
+    static void holdAndLift(UILongPressGestureRecognizer& recognizer);
     // The sheet on screen in this process, if any.
     static Ref<UIActionSheet> visibleSheet();
 };

@@ -68,9 +68,3 @@ void UILongPressGestureRecognizer::touchEnded(const UITouch&) {
 void UILongPressGestureRecognizer::touchCancelled(const UITouch&) {
     finish(UIGestureRecognizerStateCancelled);
 }
-
-void UILongPressGestureRecognizer::holdAndLift() {
-    setState(UIGestureRecognizerStateBegan);
-    setState(UIGestureRecognizerStateEnded);
-    setState(UIGestureRecognizerStatePossible);
-}

@@ -26,9 +26,6 @@ class UILongPressGestureRecognizer final : public UIGestureRecognizer {
     void touchMoved(const UITouch& touch) override;
     void touchEnded(const UITouch& touch) override;
     void touchCancelled(const UITouch& touch) override;
-    // A finger held on the view past the minimum duration, then lifted: what the screen reports
-    // for a view that lies outside its windows, such as a navigation bar's button.
-    void holdAndLift();
 
   private:
     void recognize();

@@ -177,7 +177,7 @@ void hold(const std::string& name) {
         throw ScriptFailure::device("only the heart button takes a long press");
     for (const auto& recognizer : button->gestureRecognizers())
         if (auto press = std::dynamic_pointer_cast<UILongPressGestureRecognizer>(recognizer))
-            press->holdAndLift();
+            platform::UIKitDriver::holdAndLift(*press);
 }
 
 } // namespace

@@ -211,7 +211,7 @@ TEST_F(SettingsTest, AHoldOnTheHeartSharesTheRecommendation) {
     ASSERT_TRUE(openPane());
     auto press = longPressOf(*heartButton());
     ASSERT_TRUE(press);
-    press->holdAndLift();
+    platform::UIKitDriver::holdAndLift(*press);
     settle();
     auto share =
         std::dynamic_pointer_cast<UIActivityViewController>(parent->presentedViewController());
@@ -255,7 +255,7 @@ TEST_F(SettingsTest, AHoldOnAPadSharesNothing) {
     ASSERT_TRUE(openPane());
     auto press = longPressOf(*heartButton());
     ASSERT_TRUE(press);
-    press->holdAndLift();
+    platform::UIKitDriver::holdAndLift(*press);
     settle();
     EXPECT_FALSE(parent->presentedViewController());
 }
