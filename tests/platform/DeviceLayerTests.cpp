@@ -179,8 +179,9 @@ TEST_F(FileLayerTest, OnlyRegularFilesAreRead) {
     ::close(listener);
 }
 
-// A file that reports a huge size, as a sparse one does, is refused before anything is
-// allocated for it; up to the limit a file reads whole.
+// A file that reports a huge size, as a sparse one does, is refused once a read passes the
+// limit, with nothing allocated beyond it; up to the limit a file reads whole, through a buffer
+// that grows from a few kilobytes.
 TEST_F(FileLayerTest, AFileOverTheReadLimitReadsAsNothing) {
     fs::create_directories(root / "var");
     const auto limit = platform::FileLayer::kReadLimit;
