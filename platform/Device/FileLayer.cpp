@@ -255,24 +255,38 @@ std::optional<std::filesystem::path> hostPath(std::string_view devicePath) {
     return resolved;
 }
 
-std::optional<std::string_view> readFileInto(std::string_view devicePath, ReadBuffer& buffer,
-                                             std::size_t limit) {
+namespace {
+
+// Opens a device path for reading: its descriptor, or -1 with errno, EXDEV for a path that
+// leaves the root and ENOENT or ENOTDIR for nothing there.
+int openToRead(std::string_view devicePath) {
     // The path below the root as the kernel takes it, on the stack: no allocation per read. A
     // longer one the kernel would refuse anyway.
     std::array<char, PATH_MAX> relative;
-    if (!isDevicePath(devicePath) || devicePath.size() > relative.size())
-        return std::nullopt;
+    if (!isDevicePath(devicePath) || devicePath.size() > relative.size()) {
+        errno = EXDEV;
+        return -1;
+    }
     devicePath.substr(1).copy(relative.data(), relative.size());
     relative[devicePath.size() - 1] = '\0';
     int fd = openBeneathRoot(relative.data());
     // Missing beneath the root is missing by any resolution. Anything else, such as an absolute
     // link that may well stay inside the root, gets the full check.
-    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR))
-        return std::nullopt;
-    if (fd < 0) {
-        auto path = hostPath(devicePath);
-        fd = path ? ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
+    if (fd >= 0 || errno == ENOENT || errno == ENOTDIR)
+        return fd;
+    auto path = hostPath(devicePath);
+    if (!path) {
+        errno = EXDEV;
+        return -1;
     }
+    return ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+}
+
+} // namespace
+
+std::optional<std::string_view> readFileInto(std::string_view devicePath, ReadBuffer& buffer,
+                                             std::size_t limit) {
+    int fd = openToRead(devicePath);
     if (fd < 0)
         return std::nullopt;
     auto length = readAll(fd, buffer, limit);
@@ -288,6 +302,28 @@ std::optional<std::string> readFile(std::string_view devicePath, std::size_t lim
     if (!read)
         return std::nullopt;
     return std::string(*read);
+}
+
+ErrorOr<std::string> readFileWithReason(std::string_view devicePath, std::size_t limit) {
+    int fd = openToRead(devicePath);
+    if (fd < 0 && errno == EXDEV)
+        return refusal();
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? Error{"there is no such file"}
+                                                   : reasonFor(errno, devicePath);
+    ReadBuffer buffer;
+    // A read fails on a system call, which sets errno, or past the limit, which does not.
+    errno = 0;
+    auto length = readAll(fd, buffer, limit);
+    const int error = errno;
+    ::close(fd);
+    if (length)
+        return std::string(buffer.data(), *length);
+    if (error == 0)
+        return Error{"it holds more than " + std::to_string(limit) + " bytes"};
+    if (error == ESPIPE)
+        return Error{"it is no regular file"};
+    return reasonFor(error, devicePath);
 }
 
 bool fileExists(std::string_view devicePath) {

@@ -34,6 +34,10 @@ std::optional<std::string> readFile(std::string_view devicePath, std::size_t lim
 // read lie at its start.
 std::optional<std::string_view> readFileInto(std::string_view devicePath, ReadBuffer& buffer,
                                              std::size_t limit = kReadLimit);
+// The same read as readFile, failing with the reason, for a person to read: "there is no such
+// file", "a folder is there", "it is no regular file", "it holds more than N bytes".
+ErrorOr<std::string> readFileWithReason(std::string_view devicePath,
+                                        std::size_t limit = kReadLimit);
 bool fileExists(std::string_view devicePath);
 
 // The calls below that change the device's files fail with the reason, as the file system gave

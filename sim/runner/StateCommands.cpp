@@ -56,14 +56,13 @@ Answer logCommand(CommandContext& context) {
     needWords(context, 1, 1);
     constexpr std::size_t kLargestShown = std::size_t{64} << 20;
     const std::string path(platform::SystemLog::path);
-    auto text = platform::FileLayer::readFile(path, kLargestShown);
+    auto text = platform::FileLayer::readFileWithReason(path, kLargestShown);
     if (!text && platform::FileLayer::fileExists(path))
-        throw ScriptFailure::script("cannot show the log " + path +
-                                    " (over 64 MiB, or no plain file); it "
-                                    "is at " +
+        throw ScriptFailure::script("cannot show the log " + path + " (" + text.error() +
+                                    "); it is at " +
                                     platform::FileLayer::hostPath(path).value_or("").string());
     nlohmann::json lines = nlohmann::json::array();
-    std::string shown = text.value_or("");
+    std::string shown = text ? *text : "";
     for (std::size_t at = 0; at < shown.size();) {
         const std::size_t end = std::min(shown.find('\n', at), shown.size());
         // What a library printed need not be UTF-8; JSON holds it with replacement characters.

@@ -111,12 +111,11 @@ Answer deleteDefaults(const Words& words, const std::string& domain, const std::
 }
 
 Answer printPropertyList(const std::string& path) {
-    auto bytes = platform::FileLayer::readFile(path);
+    auto bytes = platform::FileLayer::readFileWithReason(path);
     if (!bytes && !platform::FileLayer::fileExists(path))
         throw ScriptFailure::failed(path + " does not exist");
     if (!bytes)
-        throw ScriptFailure::script("cannot read " + path +
-                                    ": it is no regular file, or too large");
+        throw ScriptFailure::script("cannot read " + path + ": " + bytes.error());
     auto list = platform::PropertyList::parse(*bytes);
     if (!list)
         throw ScriptFailure::script(path + " is no property list");

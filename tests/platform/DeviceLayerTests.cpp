@@ -173,6 +173,28 @@ TEST_F(FileLayerTest, OnlyRegularFilesAreRead) {
     ::close(listener);
 }
 
+// A read that a person asked for says why it read nothing.
+TEST_F(FileLayerTest, AReadWithItsReasonSaysWhyItReadNothing) {
+    writeHostFile(root / "var/folder/kept", "kept");
+    writeHostFile(root / "var/list", "abc");
+    ASSERT_EQ(::mkfifo((root / "var/fifo").c_str(), 0644), 0);
+    fs::create_directory_symlink(outside, root / "escape");
+    const std::pair<const char*, const char*> reasons[] = {
+        {"/var/missing", "there is no such file"},
+        {"/var/folder", "a folder is there"},
+        {"/var/fifo", "it is no regular file"},
+        {"/escape/secret", "it is no path under the device root"},
+        {"/../x", "it is no path under the device root"},
+    };
+    for (const auto& [path, reason] : reasons)
+        EXPECT_EQ(support::errorOf(platform::FileLayer::readFileWithReason(path)), reason) << path;
+    EXPECT_EQ(support::errorOf(platform::FileLayer::readFileWithReason("/var/list", 2)),
+              "it holds more than 2 bytes");
+    auto read = platform::FileLayer::readFileWithReason("/var/list", 3);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(*read, "abc");
+}
+
 // A file that reports a huge size, as a sparse one does, is refused once a read passes the
 // limit, with nothing allocated beyond it; up to the limit a file reads whole, through a buffer
 // that grows from a few kilobytes.
