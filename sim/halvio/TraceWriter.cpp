@@ -4,6 +4,8 @@
 #include "ScriptLine.h"
 #include "TracePatch.h"
 
+#include <DeviceProfileJSON.h>
+
 namespace sim {
 namespace {
 
@@ -50,6 +52,11 @@ void TraceWriter::lineDone(const LineOutcome& outcome) {
             entry["expected"] = asked;
         if (!failed_)
             failed_ = entries_;
+    }
+    // The page draws the screen at the profile's size, with its applications.
+    if (nlohmann::json profile = device_.profile(); profile != profile_) {
+        entry["profile"] = profile;
+        profile_ = std::move(profile);
     }
     if (!console_.empty())
         entry["console"] = std::move(console_);

@@ -41,6 +41,7 @@ class TraceWriter final : public LineObserver {
     LogFollower log_;
     std::vector<std::string> console_;
     nlohmann::json last_;
+    nlohmann::json profile_;
     SimulatedDevice::LevelsHeld held_;
     std::size_t keyframeBytes_ = 0;
     std::size_t sinceKeyframe_ = 0; // bytes of changes written since the last keyframe

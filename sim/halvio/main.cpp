@@ -4,6 +4,7 @@
 #include "MatrixCommand.h"
 #include "ScriptRunner.h"
 #include "Serve.h"
+#include "Show.h"
 #include "SimulatedDevice.h"
 #include "TemporaryRoot.h"
 #include "TraceWriter.h"
@@ -237,12 +238,21 @@ int main(int argc, char** argv) {
     serveCommand->add_option("--profile,--device", options.profile,
                              "KEY=VALUE settings of the device line for the first boot");
     serveCommand->add_option("--root", options.root, "as above");
+    sim::serve::ShowOptions showOptions;
+    auto* showCommand =
+        app.add_subcommand("show", "a trace of a run played on the page, on 127.0.0.1");
+    showCommand->add_option("FILE", showOptions.trace, "the trace halvio run --trace wrote")
+        ->required();
+    showCommand->add_option("--port", showOptions.port, "the port; 0 takes any free one")
+        ->check(CLI::Range(0, 65535))
+        ->capture_default_str();
     auto* helpCommand = app.add_subcommand("help", "every command, or one command's usage");
     helpCommand->add_option("COMMAND", helpTopic, "the command");
     app.require_subcommand(0, 1);
     // Once a subcommand is parsed the library's help is that subcommand's alone.
     const std::string optionsHelp = app.help() + "\n" + runCommand->help() + "\n" +
-                                    matrixCommand->help() + "\n" + serveCommand->help();
+                                    matrixCommand->help() + "\n" + serveCommand->help() + "\n" +
+                                    showCommand->help();
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& call) {
@@ -259,5 +269,7 @@ int main(int argc, char** argv) {
         return runMatrix(matrixOptions, options);
     if (serveCommand->parsed())
         return serve(options);
+    if (showCommand->parsed())
+        return sim::serve::show(showOptions);
     return run(options);
 }
