@@ -106,7 +106,7 @@ nlohmann::json TraceWriter::nextState(nlohmann::json& patch) {
     for (std::size_t i = 0; i < grown.size(); ++i) {
         auto& [held, added] = grown[i];
         const std::string path = std::string("/") + kGrowing[i];
-        if (start > 0 && held.is_array() && held.size() == start) {
+        if (held.is_array() && held.size() == start) {
             if (!added.empty())
                 patch.push_back({"+", path, added});
             held.insert(held.end(), added.begin(), added.end());

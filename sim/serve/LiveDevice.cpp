@@ -109,7 +109,13 @@ void LiveDevice::makeDevice(const std::vector<std::string>& settings) {
         std::chrono::duration_cast<SimulatedDevice::Clock::duration>(options_.requestTimeout));
     device_->on_console = [this](const std::string& process, const std::string& line) {
         console_.append(process + ": " + line);
+        if (trace_)
+            trace_->console(process + ": " + line);
     };
+    traceText_.str("");
+    trace_ = std::make_unique<TraceWriter>(traceText_, *device_, "halvio serve");
+    traceLines_ = 0;
+    traced_ = device_->now();
     std::vector<std::string> opening;
     if (!settings.empty()) {
         std::string line = "device";
@@ -119,8 +125,11 @@ void LiveDevice::makeDevice(const std::vector<std::string>& settings) {
     }
     opening.push_back("boot");
     ScriptRunner runner(*device_, {}, {});
-    for (const auto& line : opening)
-        runner.execute(splitScriptLine(line));
+    for (const auto& line : opening) {
+        const double before = device_->now();
+        auto answer = runner.execute(splitScriptLine(line));
+        traceLine(line, before, &answer, nullptr);
+    }
     recorder_.restart(device_->now(), opening);
     sinceRecorded_ = 0;
     ticked_ = SteadyClock::now();
@@ -141,10 +150,14 @@ LiveDevice::Reply LiveDevice::runLocked(const std::string& text, bool record) {
         return {false, {}, admitted.error(), 2};
     catchUp();
     const double before = device_->now();
+    // The time the clock moved on its own since, as a wait the trace shows.
+    if (before > traced_)
+        traceLine("wait " + ScriptRecorder::waitWord(traced_, before), traced_, nullptr, nullptr);
     Reply reply;
     try {
         ScriptRunner runner(*device_, {}, {});
         auto answer = runner.execute(line);
+        traceLine(line.raw, before, &answer, nullptr);
         reply.answer = answer.value.is_null() && !answer.text.empty() ? nlohmann::json(answer.text)
                                                                       : answer.value;
         if (record && !onlyAsks(line.words)) {
@@ -152,10 +165,26 @@ LiveDevice::Reply LiveDevice::runLocked(const std::string& text, bool record) {
             sinceRecorded_ = 0;
         }
     } catch (const ScriptFailure& failure) {
+        traceLine(line.raw, before, nullptr, &failure);
         reply = {false, {}, failure.message(), failure.exitCode()};
     }
     publish();
     return reply;
+}
+
+void LiveDevice::traceLine(const std::string& text, double before, const Answer* answer,
+                           const ScriptFailure* failure) {
+    trace_->lineDone({++traceLines_, text, before, device_->now(), answer, failure});
+    traced_ = device_->now();
+}
+
+std::string LiveDevice::trace() {
+    Lock lock(mutex_);
+    catchUp();
+    if (device_->now() > traced_)
+        traceLine("wait " + ScriptRecorder::waitWord(traced_, device_->now()), traced_, nullptr,
+                  nullptr);
+    return traceText_.str() + nlohmann::json({{"end", {{"entries", traceLines_}}}}).dump() + "\n";
 }
 
 LiveDevice::Reply LiveDevice::boot(const std::vector<std::string>& settings) {
@@ -171,6 +200,8 @@ LiveDevice::Reply LiveDevice::boot(const std::vector<std::string>& settings) {
             return {false, {}, set.error(), 2};
     }
     Reply reply;
+    // A new device starts with the clock following the wall clock, whatever the last one did.
+    live_ = true;
     try {
         makeDevice(settings);
     } catch (const ScriptFailure& failure) {
