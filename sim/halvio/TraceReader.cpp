@@ -6,7 +6,7 @@
 
 namespace sim {
 
-platform::ErrorOr<nlohmann::json> TraceReader::read(std::istream& in, const Visit& visit) {
+platform::ErrorOr<TraceReader::Whole> TraceReader::read(std::istream& in, const Visit& visit) {
     std::string text;
     auto header =
         std::getline(in, text) ? nlohmann::json::parse(text, nullptr, false) : nlohmann::json();
@@ -19,7 +19,7 @@ platform::ErrorOr<nlohmann::json> TraceReader::read(std::istream& in, const Visi
         if (!entry.is_object())
             return platform::Error{where + " is no JSON object"};
         if (entry.contains("end"))
-            return entry["end"];
+            return Whole{entry["end"], std::move(state)};
         if (entry.contains("state"))
             state = entry["state"];
         else if (auto applied = applyPatch(state, entry.value("patch", nlohmann::json::array()));
@@ -27,7 +27,7 @@ platform::ErrorOr<nlohmann::json> TraceReader::read(std::istream& in, const Visi
             return platform::Error{where + ": " + applied.error()};
         visit(entry, state);
     }
-    return nlohmann::json();
+    return Whole{nullptr, std::move(state)};
 }
 
 } // namespace sim

@@ -15,9 +15,14 @@ class TraceReader final {
   public:
     using Visit = std::function<void(const nlohmann::json& entry, const nlohmann::json& state)>;
 
-    // Calls back with each entry (its state or changes left in) and the state after it; the
-    // trace's ending, or null for a trace cut short. An error for what is no trace.
-    static platform::ErrorOr<nlohmann::json> read(std::istream& in, const Visit& visit);
+    struct Whole {
+        nlohmann::json ending; // null for a trace cut short
+        nlohmann::json state;  // after the last entry
+    };
+
+    // Calls back with each entry (its state or changes left in) and the state after it. An error
+    // for what is no trace.
+    static platform::ErrorOr<Whole> read(std::istream& in, const Visit& visit);
 };
 
 } // namespace sim
