@@ -69,6 +69,9 @@ platform::ErrorOr<std::vector<std::string>> readScript(const std::string& file) 
 }
 
 bool writeReport(const std::string& file, const std::string& text) {
+    std::error_code error;
+    if (auto folder = std::filesystem::path(file).parent_path(); !folder.empty())
+        std::filesystem::create_directories(folder, error);
     std::ofstream output(file, std::ios::binary | std::ios::trunc);
     output << text;
     output.close();

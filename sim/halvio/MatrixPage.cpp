@@ -112,6 +112,8 @@ std::string levelPlot(const MatrixRow& row) {
         drawn += (drawn.empty() ? "" : ",") +
                  nlohmann::json::array({points[i].first, points[i].second}).dump();
     }
+    // After the last level set, the level is what it was.
+    line += " " + number(kPlotWidth - 2) + "," + previous;
     return svg + "<polyline fill=\"none\" stroke=\"#6cf\" stroke-width=\"1.5\" points=\"" + line +
            "\" data-points=\"[" + htmlText(drawn) + "]\"/></svg>";
 }

@@ -414,12 +414,17 @@ function overlaps(a, b) {
 }
 
 // A label where it overlaps no label placed before it: in the first lane that has room, or not
-// at all (the event's line stays, its name in the line's tooltip).
+// at all (the event's line stays, its name in the line's tooltip). One that would run past the
+// right edge goes to the left of its place.
 function placeLabel(plot, placed, text, x, lanes, colour) {
   for (const y of lanes) {
     const label = svgElement("text", { x, y, fill: colour }, text);
     plot.append(label);
-    const box = label.getBBox();
+    let box = label.getBBox();
+    if (box.x + box.width > PLOT_WIDTH) {
+      label.setAttribute("x", Math.max(0, x - box.width - 4));
+      box = label.getBBox();
+    }
     if (!placed.some((other) => overlaps(box, other))) {
       placed.push(box);
       return true;
@@ -449,7 +454,7 @@ function drawPlot() {
   for (let ago = 10; ago < PLOT_SECONDS; ago += 10)
     placeLabel(plot, placed, `-${ago} s`, x(end - ago) - 10, [height - 2], "#888");
   // Handled events in yellow, unhandled ones in grey; their names in lanes at the top.
-  const lanes = Array.from({ length: EVENT_LANES }, (_, lane) => 10 + lane * 11);
+  const lanes = Array.from({ length: EVENT_LANES }, (_, lane) => 10 + lane * 12);
   for (const event of state.events || []) {
     if (event.t === null || event.t < start) continue;
     const colour = event.handled ? "#fc6" : "#777";
