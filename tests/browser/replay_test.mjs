@@ -5,7 +5,7 @@
 //   replay  a failing run's trace opens at its failure; at three moments the page shows what
 //           `state` printed there; the plot draws the levels, its labels apart
 //   report  matrix --html renders every row, links the failed rows' traces, sends no request
-//   page    every control of the live page has an accessible name; the overlay shows as a faint
+//   controls every control of the live page has an accessible name; the overlay shows as a faint
 //           layer; a reload and a new boot end a pause; opened addresses and sheets shown
 import { spawn, spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
@@ -271,7 +271,7 @@ async function unnamedControls(page) {
     !(node.name?.value || "").trim()).map((node) => node.role.value);
 }
 
-async function pageCase(browser) {
+async function controlsCase(browser) {
   const { server, address } = await startServer("serve", "--profile", "ios=8.4",
     "--profile", "apps=com.example.game");
   const state = async () => (await (await fetch(address + "state")).json());
@@ -355,7 +355,7 @@ const browser = await chromium.launch({
   args: ["--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage"],
 });
 try {
-  const cases = { replay: replayCase, report: reportCase, page: pageCase };
+  const cases = { replay: replayCase, report: reportCase, controls: controlsCase };
   assert.ok(which in cases, `no case ${which}`);
   await cases[which](browser);
   console.log("1 passed, 0 failed");
