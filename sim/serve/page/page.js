@@ -401,6 +401,8 @@ function drawSheetContent(sheet) {
 // --- the plot, the console, the log and the script ---------------------------------------------
 
 const PLOT_WIDTH = 640, PLOT_HEIGHT = 180, EVENT_LANES = 4;
+// More levels in sight than this are thinned to the ones that change what is drawn.
+const PLOT_LEVELS = 2000;
 
 function svgElement(name, attributes, text) {
   const element = document.createElementNS(SVG, name);
@@ -467,8 +469,21 @@ function drawPlot() {
   const levels = state.levels || [], times = state.levelTimes || [];
   const points = [], drawn = [];
   let previous = null;
+  let first = levels.length;
+  while (first > 0 && times[first - 1] >= start) --first;
+  // A level set where the line already stands at that spot draws nothing more.
+  const thin = levels.length - first > PLOT_LEVELS;
+  const seen = new Set();
   for (let i = 0; i < levels.length; ++i) {
     if (typeof levels[i] !== "number") continue;
+    if (thin && i >= first) {
+      const spot = `${Math.round(x(times[i]))},${Math.round(y(levels[i]))}`;
+      if (seen.has(spot) && i !== levels.length - 1) {
+        previous = levels[i];
+        continue;
+      }
+      seen.add(spot);
+    }
     if (times[i] >= start) {
       if (!points.length && previous !== null) points.push([0, y(previous)]);
       points.push([previous === null ? 0 : x(times[i]), y(previous === null ? levels[i] : previous)]);
@@ -544,16 +559,18 @@ const TIMELINE_AROUND = 100; // lines shown either side of the moment
 // A value of the trace, copied, so that changing the state never changes the trace.
 const copied = (value) => (value !== null && typeof value === "object" ? structuredClone(value) : value);
 
+const pointerKey = (key) => (key.includes("~") ? key.replace(/~1/g, "/").replace(/~0/g, "~") : key);
+
 function applyStep(target, step) {
   const [op, pointer, value] = step;
-  const keys = pointer.split("/").slice(1).map((key) => key.replace(/~1/g, "/").replace(/~0/g, "~"));
-  if (!keys.length) return copied(value);
+  if (pointer === "") return copied(value);
+  const keys = pointer.split("/");
   let parent = target;
-  for (const key of keys.slice(0, -1)) parent = parent[key];
-  const last = keys[keys.length - 1];
+  for (let i = 1; i < keys.length - 1; ++i) parent = parent[pointerKey(keys[i])];
+  const last = pointerKey(keys[keys.length - 1]);
   if (op === "=") parent[last] = copied(value);
   else if (op === "-") delete parent[last];
-  else if (op === "+") parent[last].push(...value.map(copied));
+  else if (op === "+") for (const element of value) parent[last].push(copied(element));
   else throw new Error("a trace step that is none: " + JSON.stringify(step));
   return target;
 }
@@ -574,13 +591,12 @@ function stateAfter(index) {
 }
 
 function readTrace(text) {
-  const lines = text.split("\n").filter((line) => line.length);
-  const header = JSON.parse(lines[0]);
-  if (!header.halvioTrace) throw new Error("this is no halvio trace");
+  // One JSON text of every line at once: far quicker than a parse a line.
+  const lines = JSON.parse("[" + text.trim().replace(/\n+/g, ",") + "]");
+  if (!lines.length || !lines[0].halvioTrace) throw new Error("this is no halvio trace");
   replay.keyframeAt = [];
   let keyframe = -1, profile = null, banners = 0, posted = null;
-  for (const line of lines.slice(1)) {
-    const entry = JSON.parse(line);
+  for (const entry of lines.slice(1)) {
     if (entry.end) { replay.end = entry.end; break; }
     const index = replay.entries.length;
     if (entry.state) keyframe = index;
@@ -741,6 +757,8 @@ async function openTrace() {
   const failed = replay.end && replay.end.failed !== undefined ? replay.end.failed : null;
   showMoment(named !== null ? named : failed !== null ? failed : replay.entries.length - 1);
   document.body.dataset.ready = "true";
+  // The first picture of the trace is on the screen at the next frame; bench/ measures to it.
+  requestAnimationFrame(() => performance.mark("first-picture"));
 }
 
 // A page opened (or reloaded) goes live: a pause belongs to the page that made it.
