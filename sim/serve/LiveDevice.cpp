@@ -7,13 +7,9 @@
 #include <ScriptLine.h>
 #include <ScriptRunner.h>
 
-#include <Device/FileLayer.h>
-#include <Device/SystemLog.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 
 namespace sim::serve {
 namespace {
@@ -21,7 +17,6 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr auto kClockStep = std::chrono::milliseconds(50);
-constexpr std::uintmax_t kLogReadLimit = 256 * 1024;
 
 std::string trimmed(const std::string& text) {
     auto first = text.find_first_not_of(" \t\r\n");
@@ -100,8 +95,7 @@ void LiveDevice::makeDevice(const std::vector<std::string>& settings) {
         device_.reset();
         if (temporary_) {
             emptyFolder(root_);
-            logRead_ = 0;
-            logPartial_.clear();
+            logFollower_ = {};
         }
     }
     device_ = std::make_unique<SimulatedDevice>(root_, options_.package, options_.hostExecutable);
@@ -269,25 +263,8 @@ void LiveDevice::publish() {
 }
 
 void LiveDevice::readDeviceLog() {
-    auto path = platform::FileLayer::hostPath(platform::SystemLog::path);
-    std::error_code error;
-    auto size = path ? std::filesystem::file_size(*path, error) : 0;
-    if (error || !path)
-        return;
-    if (size < logRead_)
-        logRead_ = 0;
-    std::ifstream in(*path, std::ios::binary);
-    in.seekg(static_cast<std::streamoff>(logRead_));
-    std::string bytes(std::min(size - logRead_, kLogReadLimit), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    logRead_ += bytes.size();
-    logPartial_ += bytes;
-    for (auto end = logPartial_.find('\n'); end != std::string::npos;
-         end = logPartial_.find('\n')) {
-        log_.append(logPartial_.substr(0, end));
-        logPartial_.erase(0, end + 1);
-    }
+    for (auto& line : logFollower_.newLines())
+        log_.append(std::move(line));
 }
 
 nlohmann::json LiveDevice::status() const {

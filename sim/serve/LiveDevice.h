@@ -3,6 +3,7 @@
 #include "LineLog.h"
 #include "ScriptRecorder.h"
 
+#include <LogFollower.h>
 #include <SimulatedDevice.h>
 #include <TemporaryRoot.h>
 #include <TraceWriter.h>
@@ -102,8 +103,7 @@ class LiveDevice final {
     double traced_ = 0; // the virtual time of the trace's last line
     LineLog console_{2000};
     LineLog log_{2000};
-    std::uintmax_t logRead_ = 0; // bytes of the device log read so far
-    std::string logPartial_;
+    LogFollower logFollower_;
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;
