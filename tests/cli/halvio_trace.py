@@ -72,8 +72,9 @@ def apply_step(state, step):
     return state
 
 
-def read_trace(path):
-    """The header, each entry with the state after it, and the ending."""
+def read_trace(path, keep_states=True):
+    """The header, each entry with the state after it (None unless the states are kept), and
+    the ending; with the last state when the states are not kept."""
     with open(path) as f:
         lines = [json.loads(line) for line in f if line.strip()]
     header, entries, ending, state = lines[0], [], None, None
@@ -86,7 +87,9 @@ def read_trace(path):
         else:
             for step in entry["patch"]:
                 state = apply_step(state, step)
-        entries.append((entry, json.loads(json.dumps(state))))
+        entries.append((entry, json.loads(json.dumps(state)) if keep_states else None))
+    if not keep_states and entries:
+        entries[-1] = (entries[-1][0], state)
     return header, entries, ending
 
 
@@ -186,7 +189,7 @@ class SizeTest(TraceCase):
             "touch up\nstate levels.length\n")
         self.assertEqual(result.returncode, 0, result.stderr[-2000:])
         self.assertLess(os.path.getsize(trace), 10 * MEGABYTE)
-        _, entries, ending = read_trace(trace)
+        _, entries, ending = read_trace(trace, keep_states=False)
         self.assertEqual(ending["entries"], 40005)
         held = json.loads(result.stdout.splitlines()[-1])["state"]
         self.assertGreaterEqual(held, 40000)
