@@ -1,5 +1,7 @@
 #include "MatrixPage.h"
 
+#include "Sha256.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
@@ -157,7 +159,8 @@ std::string MatrixPage::html(const MatrixReport& report, const std::filesystem::
     std::string html =
         "<!doctype html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-        "style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'\">\n<title>" +
+        "style-src 'sha256-" +
+        sha256Base64(kStyle) + "'; base-uri 'none'; form-action 'none'\">\n<title>" +
         htmlText(report.scriptName()) + ": halvio matrix</title>\n<style>" + kStyle +
         "</style>\n</head>\n<body>\n<h1>" + htmlText(report.scriptName()) + "</h1>\n<p>" +
         htmlText(report.summary()) +

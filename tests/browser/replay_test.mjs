@@ -255,6 +255,9 @@ expect springboardPrefs == null
     assert.equal(trace, join(folder, "traces", row.cells[0].replace(" ", "-") + ".halviotrace"));
     assert.ok(existsSync(trace), `${row.cells[0]}: its trace is there`);
   }
+  // Its own style applies (its policy names it by its digest), and nothing else would.
+  assert.equal(await tab.locator("tr.fail td.result").first()
+    .evaluate((cell) => getComputedStyle(cell).color), "rgb(187, 0, 0)");
   await tab.screenshot({ path: join(outdir, "report.png"), fullPage: true });
   assert.deepEqual(requests, [url]);
 }
