@@ -332,6 +332,28 @@ async function controlsCase(browser) {
     assert.deepEqual(await page.locator("#sheet-buttons button").allTextContents(), ["Post", "Cancel"]);
     await page.screenshot({ path: join(outdir, "page-compose.png"), fullPage: true });
 
+    // Save trace: the session as a trace whose last state is the device's, which halvio show
+    // plays.
+    await page.click("#clock-toggle");
+    await until("the clock paused", async () => (await state()).live === false);
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#save-trace")]);
+    const saved = join(outdir, "session.halviotrace");
+    await download.saveAs(saved);
+    const device = (await state()).state;
+    const check = spawnSync("python3", ["-c", `
+import json, sys
+sys.path.insert(0, ${JSON.stringify(resolve("../cli"))})
+import halvio_trace
+header, entries, ending = halvio_trace.read_trace(sys.argv[1])
+print(json.dumps([entries[0][0]["line"], entries[-1][1], ending]))`, saved], { encoding: "utf8" });
+    assert.equal(check.status, 0, check.stderr);
+    const [first, last, ending] = JSON.parse(check.stdout);
+    assert.match(first, /^device /);
+    assert.deepEqual(last, device);
+    assert.equal(ending.entries > 3, true);
+    const shown = await startServer("show", saved);
+    shown.server.kill("SIGTERM");
+
     // Every control has a name, each of the pane's by a label tied to it; sliders keep to the
     // ends the state gives.
     assert.deepEqual(await unnamedControls(page), []);
