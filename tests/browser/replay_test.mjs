@@ -8,7 +8,7 @@
 //   controls every control of the live page has an accessible name; the overlay shows as a faint
 //           layer; a reload and a new boot end a pause; opened addresses and sheets shown
 import { spawn, spawnSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
@@ -147,6 +147,24 @@ async function assertPlot(page, state, where) {
   return plot;
 }
 
+// A trace whose run was killed mid-line plays up to its last whole line.
+async function cutShort(browser, lastPrinted) {
+  const lines = readFileSync(join(folder, "s.halviotrace"), "utf8").trim().split("\n");
+  const whole = lines.findIndex((line) => JSON.parse(line).n === lastPrinted.line);
+  const cut = join(folder, "cut.halviotrace");
+  writeFileSync(cut, lines.slice(0, whole + 1).join("\n") + "\n" + lines[whole + 1].slice(0, 40));
+  const { server, address } = await startServer("show", cut);
+  try {
+    const page = await browser.newPage({ viewport: { width: 1300, height: 1300 } });
+    await page.goto(address);
+    await page.waitForSelector("body[data-ready=true]", { timeout: LIMIT });
+    assertShows(await shown(page), lastPrinted.state, "the end of a trace cut short");
+    assert.match(await page.locator("#status").textContent(), /cut short/);
+  } finally {
+    server.kill("SIGTERM");
+  }
+}
+
 async function replayCase(browser) {
   writeFileSync(join(folder, "s.halvio"), SCRIPT);
   const run = halvioRun("--json", "run", "--trace", "s.halviotrace", "s.halvio");
@@ -204,6 +222,7 @@ async function replayCase(browser) {
     assertShows(view, printed[2].state, "locked with the game in front");
     await assertPlot(other, printed[2].state, "locked with the game in front");
     await other.screenshot({ path: join(outdir, "replay-shared.png"), fullPage: true });
+    await cutShort(browser, printed[2]);
     assert.deepEqual(errors, []);
   } finally {
     server.kill("SIGTERM");

@@ -591,8 +591,17 @@ function stateAfter(index) {
 }
 
 function readTrace(text) {
-  // One JSON text of every line at once: far quicker than a parse a line.
-  const lines = JSON.parse("[" + text.trim().replace(/\n+/g, ",") + "]");
+  // One JSON text of every line at once: far quicker than a parse a line. A trace cut short
+  // (its run was killed mid-line) is read up to its last whole line.
+  let lines;
+  try {
+    lines = JSON.parse("[" + text.trim().replace(/\n+/g, ",") + "]");
+  } catch {
+    lines = [];
+    for (const line of text.split("\n").filter((line) => line.length)) {
+      try { lines.push(JSON.parse(line)); } catch { break; }
+    }
+  }
   if (!lines.length || !lines[0].halvioTrace) throw new Error("this is no halvio trace");
   replay.keyframeAt = [];
   let keyframe = -1, profile = null, banners = 0, posted = null;
@@ -752,6 +761,7 @@ async function openTrace() {
   }
   setUpReplay();
   drawFailure();
+  if (!replay.end) showStatus("the trace was cut short: its run ended before its last line");
   // The moment the address names; else a failing run's failure, else its end.
   const named = momentOfHash();
   const failed = replay.end && replay.end.failed !== undefined ? replay.end.failed : null;
