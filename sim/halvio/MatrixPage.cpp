@@ -3,8 +3,12 @@
 #include "Sha256.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <sstream>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace sim {
 namespace {

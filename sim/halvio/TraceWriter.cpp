@@ -6,6 +6,10 @@
 
 #include <DeviceProfileJSON.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace sim {
 namespace {
 
