@@ -17,7 +17,8 @@
 // The requests halvio makes of its processes, each a struct with its fields, named once here:
 // halvio builds them and the hosts serve them, so neither end spells a request or a field in
 // words of its own. On the wire a request is one JSON object, its name under "cmd" and each
-// field under its own name; every field is sent, and an optional one that is empty is null.
+// field under its own name; every field is sent, an optional one that is empty as null, and
+// only an optional one may be left out.
 namespace sim {
 
 // The descriptor a host speaks to halvio on. Standard output and error are the device's console:
@@ -76,10 +77,12 @@ struct Quit {
     static constexpr const char* name = "quit";
     static constexpr auto fields() { return std::tuple{}; }
 };
-// The process's part of the device's state, one JSON object.
+// The process's part of the device's state, one JSON object. With a first level, SpringBoard
+// gives the levels from that one on, and says where they begin; none gives them all.
 struct State {
     static constexpr const char* name = "state";
-    static constexpr auto fields() { return std::tuple{}; }
+    std::optional<std::size_t> levelsFrom;
+    static constexpr auto fields() { return std::tuple{field("levelsFrom", &State::levelsFrom)}; }
 };
 
 // SpringBoard's.
@@ -246,10 +249,15 @@ platform::ErrorOr<void> decodeValue(const nlohmann::json& json, std::optional<Va
     return decodeValue(json, *value);
 }
 
+template <typename Value> inline constexpr bool isOptional = false;
+template <typename Value> inline constexpr bool isOptional<std::optional<Value>> = true;
+
 template <typename Value>
 platform::ErrorOr<void> decodeField(const nlohmann::json& json, const char* request, Value& value,
                                     const char* field) {
     auto found = json.find(field);
+    if (found == json.end() && isOptional<Value>)
+        return decodeValue(nullptr, value);
     if (found == json.end())
         return platform::Error{std::string(request) + " is missing its field " + field};
     if (auto read = decodeValue(*found, value); !read)

@@ -81,6 +81,7 @@ void SimulatedDevice::respring() {
 }
 
 void SimulatedDevice::start(const std::string& name) {
+    ++launches_;
     processes_.erase(name);
     endings_.erase(name);
     auto process =
@@ -235,6 +236,17 @@ void SimulatedDevice::waitUntil(double target) {
 }
 
 nlohmann::json SimulatedDevice::state() {
+    return state(std::nullopt);
+}
+
+nlohmann::json SimulatedDevice::stateSince(LevelsHeld& held) {
+    auto result = state(held.launch == launches_ ? held.count : 0);
+    const std::size_t from = result.value("levelsFrom", std::size_t{0});
+    held = {from + result.value("levels", nlohmann::json::array()).size(), launches_};
+    return result;
+}
+
+nlohmann::json SimulatedDevice::state(std::optional<std::size_t> levelsFrom) {
     nlohmann::json state = {{"booted", booted_},
                             {"time", now_},
                             {"release", profile_.release},
@@ -242,9 +254,10 @@ nlohmann::json SimulatedDevice::state() {
     nlohmann::json processes = nlohmann::json::object();
     for (auto& [name, process] : processes_) {
         processes[name] = process->running() ? "running" : "died (" + endings_[name] + ")";
-        if (process->running())
-            if (auto result = send(name, request::State{}); result.is_object())
-                state.update(result);
+        if (!process->running())
+            continue;
+        if (auto result = send(name, request::State{levelsFrom}); result.is_object())
+            state.update(result);
     }
     state["processes"] = processes;
     state["darwinPosts"] = darwinPosts_;

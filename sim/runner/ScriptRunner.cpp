@@ -33,19 +33,28 @@ int ScriptRunner::run(const LineSource& nextLine, const std::string& sourceName)
 int ScriptRunner::runLine(const Line& line) {
     auto split = splitScriptLine(line.text);
     const std::string name = split ? LineRunner::commandName(*split) : "";
+    const double before = device_.now();
     if (split && !split->words.empty() && options_.echo && !options_.json && name != "say")
         std::cout << "$ " << line.text << "\n";
     auto outcome = split ? runner_.run(*split) : LineOutcome::badLine(split.error());
     if (!outcome.answered()) {
         printFailure(line, outcome);
+        tell(line, before, outcome);
         return outcome.exitCode();
     }
-    if (split->words.empty() || (outcome.wasSkipped() && name == "say"))
+    if (split->words.empty())
         return 0;
-    printAnswer(line, name, outcome.answer());
+    if (!outcome.wasSkipped() || name != "say")
+        printAnswer(line, name, outcome.answer());
     if (name == "expect" && !outcome.wasSkipped())
         ++expectationsHeld_;
+    tell(line, before, outcome);
     return 0;
+}
+
+void ScriptRunner::tell(const Line& line, double before, const LineOutcome& outcome) const {
+    if (options_.observer)
+        options_.observer->lineDone({line.number, line.text, before, device_.now(), outcome});
 }
 
 void ScriptRunner::printAnswer(const Line& line, const std::string& name,

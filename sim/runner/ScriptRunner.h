@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LineObserver.h"
 #include "LineOutcome.h"
 #include "LineRunner.h"
 #include "SimulatedDevice.h"
@@ -22,6 +23,7 @@ class ScriptRunner final {
         bool echo = false;        // print each command before its answer
         bool json = false;        // every answer one JSON object a line, nothing else on stdout
         bool interactive = false; // report failures and go on
+        LineObserver* observer = nullptr; // told of every line carried out
     };
     // The next line, or nothing at the end of the input.
     using LineSource = std::function<std::optional<std::string>()>;
@@ -43,6 +45,7 @@ class ScriptRunner final {
 
     // 0 when the line was answered, else the exit code its failure ends a script with.
     int runLine(const Line& line);
+    void tell(const Line& line, double before, const LineOutcome& outcome) const;
     void printAnswer(const Line& line, const std::string& name, const Answer& answer) const;
     void printFailure(const Line& line, const LineOutcome& outcome) const;
 

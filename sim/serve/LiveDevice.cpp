@@ -7,11 +7,7 @@
 #include <LineRunner.h>
 #include <ScriptLine.h>
 
-#include <Device/FileLayer.h>
-#include <Device/SystemLog.h>
-
 #include <algorithm>
-#include <fstream>
 
 namespace sim::serve {
 namespace {
@@ -19,7 +15,6 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr auto kClockStep = std::chrono::milliseconds(50);
-constexpr std::uintmax_t kLogReadLimit = 256 * 1024;
 
 // A word as a script line writes it, quoted when it holds what would split it.
 std::string scriptWord(const std::string& word) {
@@ -93,8 +88,7 @@ LineOutcome LiveDevice::makeDevice(const std::vector<std::string>& settings) {
         device_.reset();
         if (temporary_) {
             emptyFolder(root_);
-            logRead_ = 0;
-            logPartial_.clear();
+            logFollower_ = {};
         }
     }
     auto made = LineOutcome::of([&] {
@@ -108,7 +102,13 @@ LineOutcome LiveDevice::makeDevice(const std::vector<std::string>& settings) {
         std::chrono::duration_cast<SimulatedDevice::Clock::duration>(options_.requestTimeout));
     device_->on_console = [this](const std::string& process, const std::string& line) {
         console_.append(process + ": " + line);
+        if (trace_)
+            trace_->console(process + ": " + line);
     };
+    traceText_.str("");
+    trace_ = std::make_unique<TraceWriter>(traceText_, *device_, "halvio serve");
+    traceLines_ = 0;
+    traced_ = device_->now();
     std::vector<std::string> opening;
     if (!settings.empty()) {
         std::string line = "device";
@@ -118,9 +118,13 @@ LineOutcome LiveDevice::makeDevice(const std::vector<std::string>& settings) {
     }
     opening.push_back("boot");
     LineRunner runner(*device_, {});
-    for (const auto& line : opening)
-        if (auto outcome = runner.run(line); !outcome.answered())
+    for (const auto& line : opening) {
+        const double before = device_->now();
+        auto outcome = runner.run(line);
+        if (!outcome.answered())
             return outcome;
+        traceLine(line, before, outcome);
+    }
     recorder_.restart(device_->now(), opening);
     sinceRecorded_ = 0;
     ticked_ = SteadyClock::now();
@@ -142,13 +146,30 @@ LineOutcome LiveDevice::runLocked(const std::string& text, bool record) {
         return LineOutcome::badLine(admitted.error());
     catchUp();
     const double before = device_->now();
+    // The time the clock moved on its own since, as a wait the trace shows.
+    if (before > traced_)
+        traceLine("wait " + ScriptRecorder::waitWord(traced_, before), traced_, {});
     auto outcome = LineRunner(*device_, {}).run(*line);
+    traceLine(line->raw, before, outcome);
     if (outcome.answered() && record && !onlyAsks(line->words)) {
         recorder_.record(line->raw, before, device_->now());
         sinceRecorded_ = 0;
     }
     publish();
     return outcome;
+}
+
+void LiveDevice::traceLine(const std::string& text, double before, const LineOutcome& outcome) {
+    trace_->lineDone({++traceLines_, text, before, device_->now(), outcome});
+    traced_ = device_->now();
+}
+
+std::string LiveDevice::trace() {
+    Lock lock(mutex_);
+    catchUp();
+    if (device_->now() > traced_)
+        traceLine("wait " + ScriptRecorder::waitWord(traced_, device_->now()), traced_, {});
+    return traceText_.str() + nlohmann::json({{"end", {{"entries", traceLines_}}}}).dump() + "\n";
 }
 
 LineOutcome LiveDevice::boot(const std::vector<std::string>& settings) {
@@ -163,6 +184,8 @@ LineOutcome LiveDevice::boot(const std::vector<std::string>& settings) {
             !set)
             return LineOutcome::badLine(set.error());
     }
+    // A new device starts with the clock following the wall clock, whatever the last one did.
+    live_ = true;
     auto outcome = makeDevice(settings);
     publish();
     return outcome;
@@ -223,25 +246,8 @@ void LiveDevice::publish() {
 }
 
 void LiveDevice::readDeviceLog() {
-    auto path = platform::FileLayer::hostPath(platform::SystemLog::path);
-    std::error_code error;
-    auto size = path ? std::filesystem::file_size(*path, error) : 0;
-    if (error || !path)
-        return;
-    if (size < logRead_)
-        logRead_ = 0;
-    std::ifstream in(*path, std::ios::binary);
-    in.seekg(static_cast<std::streamoff>(logRead_));
-    std::string bytes(std::min(size - logRead_, kLogReadLimit), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    logRead_ += bytes.size();
-    logPartial_ += bytes;
-    for (auto end = logPartial_.find('\n'); end != std::string::npos;
-         end = logPartial_.find('\n')) {
-        log_.append(logPartial_.substr(0, end));
-        logPartial_.erase(0, end + 1);
-    }
+    for (auto& line : logFollower_.newLines())
+        log_.append(std::move(line));
 }
 
 nlohmann::json LiveDevice::status() const {
