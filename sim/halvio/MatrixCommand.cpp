@@ -83,21 +83,29 @@ CLI::App* MatrixCommand::add(CLI::App& app, Options& options) {
     command
         ->add_option("--releases", options.releases,
                      "release names (7.1,8.2), ranges (7.0-11.4) and all")
+        ->type_name("LIST")
         ->capture_default_str();
-    command->add_option("--idioms", options.idioms, "phone, pad or all")->capture_default_str();
-    command->add_option("--orientations", options.orientations,
-                        "device orientations (1,3), ranges (1-4) or all; none: the script's own");
+    command->add_option("--idioms", options.idioms, "phone, pad or all")
+        ->type_name("LIST")
+        ->capture_default_str();
+    command
+        ->add_option("--orientations", options.orientations,
+                     "device orientations (1,3), ranges (1-4) or all; none: the script's own")
+        ->type_name("LIST");
     command
         ->add_option("-j,--jobs", options.jobs,
                      "combinations run at once; the default is one a core")
+        ->type_name("N")
         ->check(CLI::Range(1u, 4096u));
     command
         ->add_option("--row-timeout", options.rowLimit,
                      "seconds one combination may take before it is ended as hung")
+        ->type_name("SECONDS")
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
     command->add_flag("--json", options.json, "every row one JSON object a line");
-    command->add_option("--junit", options.junit, "also write the rows as JUnit XML to FILE");
+    command->add_option("--junit", options.junit, "also write the rows as JUnit XML to FILE")
+        ->type_name("FILE");
     return command;
 }
 

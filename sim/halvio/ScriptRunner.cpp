@@ -87,9 +87,10 @@ Answer ScriptRunner::execute(const ScriptLine& line) {
 Answer ScriptRunner::execute(const std::string& name, const ScriptLine& line) {
     const Command* command = findCommand(name);
     if (!command)
-        throw ScriptFailure::script("unknown command '" + name + "'; help lists the commands");
+        throw ScriptFailure::script(unknownCommand(name));
     CommandContext context{device_, line, scriptFolder_};
     try {
+        checkWords(*command, line.words);
         return command->run(context);
     } catch (const ScriptFailure& failure) {
         if (failure.kind() != ScriptFailure::Kind::usage)

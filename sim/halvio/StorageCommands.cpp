@@ -60,7 +60,6 @@ id mergedValue(const id& current, const DefaultsValue& value, const std::string&
 }
 
 Answer readDefaults(const Words& words, const std::string& domain) {
-    needWords(words, 3, 4);
     if (words.size() == 4) {
         auto value = CFPreferencesCopyValue(words[3], domain, kCFPreferencesCurrentUser,
                                             kCFPreferencesAnyHost);
@@ -79,7 +78,6 @@ Answer readDefaults(const Words& words, const std::string& domain) {
 
 // The preferences system reports no failure to write; reading the value back shows one.
 Answer writeDefault(const Words& words, const std::string& domain, const std::string& path) {
-    needWords(words, 5, words.size());
     const std::string& key = words[3];
     auto value = valueFrom(words, 4);
     auto stored = mergedValue(
@@ -94,7 +92,6 @@ Answer writeDefault(const Words& words, const std::string& domain, const std::st
 }
 
 Answer deleteDefaults(const Words& words, const std::string& domain, const std::string& path) {
-    needWords(words, 3, 4);
     // As the tool does, a delete of what is not there changes nothing and says so.
     if (!platform::FileLayer::fileExists(path))
         throw ScriptFailure::failed("Domain " + domain + " does not exist");
@@ -156,12 +153,9 @@ Answer editPropertyList(const Words& words, const std::string& path) {
 
 Answer defaultsCommand(CommandContext& context) {
     const auto& words = context.words();
-    needWords(context, 3, words.size());
     const std::string& verb = words[1];
     const std::string& domain = words[2];
     auto path = platform::Preferences::pathForDomain(domain, kCFPreferencesCurrentUser);
-    if (verb != "read" && verb != "write" && verb != "delete")
-        throw ScriptFailure::usage();
     if (!path)
         throw ScriptFailure::script("'" + domain + "' is no preferences domain");
     if (verb == "read")
@@ -173,11 +167,7 @@ Answer defaultsCommand(CommandContext& context) {
 
 Answer plistCommand(CommandContext& context) {
     const auto& words = context.words();
-    bool set = words.size() >= 5 && words[1] == "set";
-    bool remove = words.size() == 4 && words[1] == "delete";
-    bool print = words.size() == 3 && words[1] == "print";
-    if (!set && !remove && !print)
-        throw ScriptFailure::usage();
+    const bool print = words[1] == "print";
     const std::string& path = words[2];
     if (!platform::FileLayer::hostPath(path))
         throw ScriptFailure::script("'" + path + "' is no path under the device root");
@@ -186,10 +176,7 @@ Answer plistCommand(CommandContext& context) {
 
 Answer fileCommand(CommandContext& context) {
     const auto& words = context.words();
-    bool put = words.size() == 4 && words[1] == "put";
-    bool remove = words.size() == 3 && words[1] == "remove";
-    if (!put && !remove)
-        throw ScriptFailure::usage();
+    const bool remove = words[1] == "remove";
     if (!platform::FileLayer::hostPath(words[2]))
         throw ScriptFailure::script("'" + words[2] + "' is no path under the device root");
     if (remove) {

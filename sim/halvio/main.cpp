@@ -1,3 +1,4 @@
+#include "CommandLine.h"
 #include "CommandTable.h"
 #include "DeviceSettings.h"
 #include "LineEditor.h"
@@ -5,6 +6,7 @@
 #include "ScriptRunner.h"
 #include "Serve.h"
 #include "SimulatedDevice.h"
+#include "Suggest.h"
 #include "TemporaryRoot.h"
 
 #include <CLI/CLI.hpp>
@@ -16,12 +18,6 @@
 #include <vector>
 
 namespace {
-
-constexpr const char* kUsage =
-    "usage: halvio [--root DIR] [--package FILE] [--request-timeout SECONDS] [--json]\n"
-    "              [run [--quiet] [--device KEY=VALUE] [FILE ...] | matrix FILE [--releases LIST]\n"
-    "              [--idioms LIST] [--orientations LIST] [-j N] | serve [--port N]\n"
-    "              [--profile KEY=VALUE ...] | help [COMMAND]]";
 
 struct RunOptions {
     std::vector<std::string> files;
@@ -109,10 +105,11 @@ int runOnDevice(const RunOptions& options, const std::string& file, int& held) t
 }
 
 // The matrix takes halvio's own options too; each combination runs on a fresh root of its own.
-int runMatrix(sim::MatrixCommand::Options matrix, const RunOptions& options) {
+int runMatrix(sim::MatrixCommand::Options matrix, const RunOptions& options,
+              const std::string& usage) {
     if (!options.root.empty()) {
         std::cerr << "halvio: matrix runs each combination on a fresh root; --root does not apply\n"
-                  << kUsage << "\n";
+                  << usage << "\n";
         return 2;
     }
     matrix.package = options.package;
@@ -123,10 +120,10 @@ int runMatrix(sim::MatrixCommand::Options matrix, const RunOptions& options) {
 
 // Each script on a device of its own, in order, up to the first that fails; after more than
 // one, how many expectations held in them.
-int run(const RunOptions& options) {
+int run(const RunOptions& options, const std::string& usage) {
     if (options.files.size() > 1 && !options.root.empty()) {
         std::cerr << "halvio: --root takes one script, each script being a device of its own\n"
-                  << kUsage << "\n";
+                  << usage << "\n";
         return 2;
     }
     int held = 0;
@@ -152,14 +149,30 @@ int serve(const RunOptions& options) {
     return sim::serve::serve(serving);
 }
 
-int help(const std::string& options, const std::string& name) {
+// `halvio help NAME` answers for a subcommand of the command line as for a script's command;
+// a name that is neither is refused with the nearest names of both.
+int help(const CLI::App& app, const std::string& optionsHelp, const std::string& name) {
     if (name.empty()) {
-        std::cout << options << "\n" << sim::commandsHelp();
+        std::cout << optionsHelp << "\n" << sim::commandsHelp();
         return 0;
+    }
+    std::vector<std::string> names = sim::commandNames();
+    for (const auto* subcommand : sim::CommandLine::subcommands(app)) {
+        if (subcommand->get_name() == name) {
+            std::cout << sim::CommandLine::usageOf(*subcommand, "usage: halvio ") << "\n"
+                      << subcommand->help();
+            if (const sim::Command* command = sim::findCommand(name))
+                std::cout << "\nThe script's command " << name << ":\n"
+                          << sim::commandHelp(*command);
+            return 0;
+        }
+        names.push_back(subcommand->get_name());
     }
     const sim::Command* command = sim::findCommand(name);
     if (!command) {
-        std::cerr << "halvio: no command '" << name << "'; halvio help lists the commands\n";
+        auto near = sim::didYouMean(name, names);
+        std::cerr << "halvio: no command '" << name << "'; " << (near.empty() ? "" : near + " ")
+                  << "halvio help lists the commands\n";
         return 2;
     }
     std::cout << sim::commandHelp(*command);
@@ -176,38 +189,48 @@ int main(int argc, char** argv) {
     RunOptions options;
     std::string helpTopic;
     app.set_version_flag("--version", "halvio " HALVIO_VERSION);
-    app.add_option("--root", options.root, "the device root; created if missing, kept afterwards");
+    app.add_option("--root", options.root, "the device root; created if missing, kept afterwards")
+        ->type_name("DIR");
     app.add_option("--package", options.package, "the Debian package the first boot installs")
+        ->type_name("FILE")
         ->capture_default_str();
     app.add_option("--request-timeout", options.requestTimeout,
                    "seconds a process may take to answer before it is killed as hung")
+        ->type_name("SECONDS")
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
     app.add_flag("--json", options.json, "every answer one JSON object a line on standard output");
     auto* runCommand = app.add_subcommand("run", "run scripts of halvio commands");
     runCommand->add_option("FILE", options.files, "scripts, each on a new device; - reads stdin");
     runCommand->add_flag("--quiet", options.quiet, "print answers only, not each command");
-    runCommand->add_option("--root", options.root, "as above");
+    runCommand->add_option("--root", options.root, "as above")->type_name("DIR");
     runCommand->add_flag("--json", options.json, "as above");
     runCommand
         ->add_option("--device", options.deviceSettings,
                      "KEY=VALUE: a device setting made before the script's own, which win")
+        ->type_name("KEY=VALUE")
         ->allow_extra_args(false);
     sim::MatrixCommand::Options matrixOptions;
     auto* matrixCommand = sim::MatrixCommand::add(app, matrixOptions);
     auto* serveCommand = app.add_subcommand("serve", "the device live behind a page on 127.0.0.1");
     serveCommand->add_option("--port", options.port, "the port; 0 takes any free one")
+        ->type_name("N")
         ->check(CLI::Range(0, 65535))
         ->capture_default_str();
-    serveCommand->add_option("--profile,--device", options.profile,
-                             "KEY=VALUE settings of the device line for the first boot");
-    serveCommand->add_option("--root", options.root, "as above");
+    serveCommand
+        ->add_option("--profile,--device", options.profile,
+                     "KEY=VALUE settings of the device line for the first boot")
+        ->type_name("KEY=VALUE");
+    serveCommand->add_option("--root", options.root, "as above")->type_name("DIR");
     auto* helpCommand = app.add_subcommand("help", "every command, or one command's usage");
-    helpCommand->add_option("COMMAND", helpTopic, "the command");
+    helpCommand->add_option("COMMAND", helpTopic, "the command, or a subcommand such as run");
     app.require_subcommand(0, 1);
+    const std::string usage = sim::CommandLine::usage(app);
     // Once a subcommand is parsed the library's help is that subcommand's alone.
-    const std::string optionsHelp = app.help() + "\n" + runCommand->help() + "\n" +
-                                    matrixCommand->help() + "\n" + serveCommand->help();
+    std::string optionsHelp = app.help();
+    for (const auto* subcommand : sim::CommandLine::subcommands(app))
+        if (subcommand != helpCommand)
+            optionsHelp += "\n" + subcommand->help();
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& call) {
@@ -215,14 +238,16 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForVersion& call) {
         return app.exit(call);
     } catch (const CLI::ParseError& error) {
-        std::cerr << "halvio: " << error.what() << "\n" << kUsage << "\n";
+        auto unknown = sim::CommandLine::unknownSubcommand(app, argc, argv);
+        std::cerr << "halvio: " << (unknown.empty() ? error.what() : unknown) << "\n"
+                  << usage << "\n";
         return 2;
     }
     if (helpCommand->parsed())
-        return help(optionsHelp, helpTopic);
+        return help(app, optionsHelp, helpTopic);
     if (matrixCommand->parsed())
-        return runMatrix(matrixOptions, options);
+        return runMatrix(matrixOptions, options, usage);
     if (serveCommand->parsed())
         return serve(options);
-    return run(options);
+    return run(options, usage);
 }

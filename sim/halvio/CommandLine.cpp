@@ -1,0 +1,120 @@
+#include "CommandLine.h"
+
+#include "CommandTable.h"
+#include "Suggest.h"
+
+#include <CLI/CLI.hpp>
+
+#include <sstream>
+
+namespace sim {
+namespace {
+
+constexpr std::size_t kColumns = 100;
+
+bool shown(const CLI::Option* option) {
+    const std::string name = option->get_name(false, true);
+    return name.find("--help") == std::string::npos && name.find("--version") == std::string::npos;
+}
+
+// The value's name as the option was given it (DIR), without its checks' descriptions; empty
+// for a flag.
+std::string typeName(const CLI::Option* option) {
+    const std::string full = option->get_type_name();
+    return full.substr(0, full.find(':'));
+}
+
+// [--root DIR], [--quiet], FILE, [FILE...].
+std::string optionText(const CLI::Option* option) {
+    std::string text;
+    if (option->get_positional())
+        text = option->get_name(true, false);
+    else {
+        const auto& longNames = option->get_lnames();
+        text = longNames.empty() ? "-" + option->get_snames().front() : "--" + longNames.front();
+        if (auto type = typeName(option); !type.empty())
+            text += " " + type;
+    }
+    if (option->get_expected_max() > 1)
+        text += "...";
+    return option->get_required() ? text : "[" + text + "]";
+}
+
+std::string optionsText(const CLI::App& app) {
+    std::string text;
+    for (const auto* option : app.get_options())
+        if (shown(option))
+            text += " " + optionText(option);
+    return text;
+}
+
+// Words wrapped to the columns, the later lines under the first one's second word.
+std::string wrapped(const std::string& text, std::size_t indent) {
+    std::istringstream words(text);
+    std::string all, line;
+    for (std::string word; words >> word;) {
+        if (!line.empty() && line.size() + 1 + word.size() > kColumns) {
+            all += line + "\n";
+            line = std::string(indent, ' ');
+        }
+        line += (line.empty() || line.back() == ' ' ? "" : " ") + word;
+    }
+    return all + line;
+}
+
+} // namespace
+
+std::vector<const CLI::App*> CommandLine::subcommands(const CLI::App& app) {
+    return app.get_subcommands([](const CLI::App*) { return true; });
+}
+
+std::vector<std::string> CommandLine::optionNames(const CLI::App& app) {
+    std::vector<std::string> names;
+    for (const auto* option : app.get_options()) {
+        if (!shown(option) || option->get_positional())
+            continue;
+        for (const auto& name : option->get_lnames())
+            names.push_back("--" + name);
+        for (const auto& name : option->get_snames())
+            names.push_back("-" + name);
+    }
+    return names;
+}
+
+std::string CommandLine::usageOf(const CLI::App& subcommand, const std::string& prefix) {
+    return wrapped(prefix + subcommand.get_name() + optionsText(subcommand), prefix.size());
+}
+
+std::string CommandLine::usage(const CLI::App& app) {
+    std::string text = "usage: " + app.get_name() + optionsText(app) + " [";
+    std::string separator;
+    for (const auto* subcommand : subcommands(app)) {
+        text += separator + subcommand->get_name() + optionsText(*subcommand);
+        separator = " | ";
+    }
+    return wrapped(text + "]", std::string("usage: ").size() + app.get_name().size() + 1);
+}
+
+std::string CommandLine::unknownSubcommand(const CLI::App& app, int argc, const char* const* argv) {
+    std::vector<std::string> names;
+    for (const auto* subcommand : subcommands(app))
+        names.push_back(subcommand->get_name());
+    // The first word that is neither an option nor an option's value.
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word.starts_with("-")) {
+            const auto* option = app.get_option_no_throw(word.substr(0, word.find('=')));
+            if (option && !typeName(option).empty() && word.find('=') == std::string::npos)
+                ++i;
+            continue;
+        }
+        if (std::find(names.begin(), names.end(), word) != names.end())
+            return {};
+        auto near = didYouMean(word, names);
+        return "no subcommand '" + word + "'; " + (near.empty() ? "" : near + " ") +
+               "the subcommands are " + listNames(names);
+    }
+    return {};
+}
+
+} // namespace sim
