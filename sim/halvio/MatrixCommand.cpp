@@ -10,6 +10,8 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sched.h>
@@ -67,11 +69,21 @@ platform::ErrorOr<std::vector<std::string>> readScript(const std::string& file) 
     return lines;
 }
 
-bool writeJUnit(const std::string& file, const std::string& xml) {
+// The report written, or why it could not be, as the system gives the reason.
+platform::ErrorOr<void> writeJUnit(const std::string& file, const std::string& xml) {
+    errno = 0;
     std::ofstream output(file, std::ios::binary | std::ios::trunc);
-    output << xml;
-    output.close();
-    return static_cast<bool>(output);
+    if (output) {
+        output << xml;
+        output.close();
+    }
+    if (output)
+        return {};
+    const std::string folder = std::filesystem::path(file).parent_path().string();
+    std::error_code error;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error))
+        return platform::Error{"there is no folder " + folder};
+    return platform::Error{errno ? std::strerror(errno) : "the file system refused it"};
 }
 
 } // namespace
@@ -139,8 +151,10 @@ int MatrixCommand::run(const Options& options) {
     // Under --json standard output holds the rows alone.
     std::cout << (options.json ? report.jsonLines() : report.table()) << std::flush;
     (options.json ? std::cerr : std::cout) << report.summary() << std::endl;
-    if (!options.junit.empty() && !writeJUnit(options.junit, report.junit()))
-        return failure("cannot write the JUnit report to " + options.junit);
+    if (!options.junit.empty())
+        if (auto written = writeJUnit(options.junit, report.junit()); !written)
+            return failure("cannot write the JUnit report to " + options.junit + ": " +
+                           written.error());
     return report.exitCode();
 }
 

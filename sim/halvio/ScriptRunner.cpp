@@ -105,6 +105,8 @@ void ScriptRunner::printAnswer(const Line& line, const std::string& name,
                                const Answer& answer) const {
     if (options_.json) {
         nlohmann::json object = {{"line", line.number}};
+        if (!options_.script.empty())
+            object["script"] = options_.script;
         if (name == "say")
             object["say"] = answer.value;
         else {
@@ -133,6 +135,8 @@ void ScriptRunner::printFailure(const Line& line, const ScriptFailure& failure) 
                              {"error", failure.message()},
                              {"exit", failure.exitCode()},
                              {"kind", failure.kindName()}};
+    if (!options_.script.empty())
+        object["script"] = options_.script;
     if (failure.held())
         object["held"] = *failure.held();
     // A line that fails once a process has died most likely fails because it died.

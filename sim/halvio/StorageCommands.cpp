@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "DefaultsText.h"
 #include "DefaultsValue.h"
 #include "PropertyListJSON.h"
 #include "PropertyListText.h"
@@ -66,14 +67,13 @@ Answer readDefaults(const Words& words, const std::string& domain) {
         if (!value)
             throw ScriptFailure::failed("The domain/default pair of (" + domain + ", " + words[3] +
                                         ") does not exist");
-        auto shown = propertyListToJSON(*value);
-        return {shown, shown.dump()};
+        return {propertyListToJSON(*value), describeDefaults(*value)};
     }
     auto values = CFPreferencesCopyMultiple(nullptr, domain, kCFPreferencesCurrentUser,
                                             kCFPreferencesAnyHost);
     if (values->count() == 0)
         throw ScriptFailure::failed("Domain " + domain + " does not exist");
-    return {propertyListToJSON(*values), {}};
+    return {propertyListToJSON(*values), describeDefaults(*values)};
 }
 
 // The preferences system reports no failure to write; reading the value back shows one.

@@ -42,12 +42,17 @@ int runCommands(sim::SimulatedDevice& device, const RunOptions& options, const s
                 int& held) {
     const bool fromInput = file.empty() || file == "-";
     if (fromInput && !options.json && ::isatty(STDIN_FILENO)) {
-        sim::ScriptRunner runner(device, std::filesystem::current_path(), {.interactive = true});
+        sim::ScriptRunner runner(device, std::filesystem::current_path(),
+                                 {.interactive = true, .script = {}});
         sim::LineEditor editor("halvio> ");
         return runner.run([&editor] { return editor.readLine(); }, "halvio");
     }
+    // Named with "-", standard input is echoed as a named script is.
+    const bool echo = !options.quiet && !options.json && file == "-";
+    const std::string named = options.files.size() > 1 ? file : "";
     if (fromInput) {
-        sim::ScriptRunner runner(device, std::filesystem::current_path(), {.json = options.json});
+        sim::ScriptRunner runner(device, std::filesystem::current_path(),
+                                 {.echo = echo, .json = options.json, .script = named});
         return runner.run(std::cin, "stdin");
     }
     std::ifstream script(file);
@@ -57,7 +62,7 @@ int runCommands(sim::SimulatedDevice& device, const RunOptions& options, const s
         return 2;
     }
     sim::ScriptRunner runner(device, std::filesystem::absolute(file).parent_path(),
-                             {.echo = !options.quiet, .json = options.json});
+                             {.echo = !options.quiet, .json = options.json, .script = named});
     int status = runner.run(script, file);
     held += runner.expectationsHeld();
     return status;
