@@ -4,6 +4,7 @@
 #include "MatrixGuard.h"
 #include "MatrixReport.h"
 #include "MatrixRunner.h"
+#include "MatrixShard.h"
 #include "ScriptLine.h"
 #include "TemporaryRoot.h"
 
@@ -36,7 +37,7 @@ std::filesystem::path executable() {
 
 constexpr const char* kUsage =
     "usage: halvio matrix FILE [--releases LIST] [--idioms LIST] [--orientations LIST] [-j N] "
-    "[--row-timeout SECONDS] [--json] [--junit FILE]";
+    "[--row-timeout SECONDS] [--shard K/N] [--json] [--junit FILE]";
 
 int usageError(const std::string& message) {
     std::cerr << "halvio matrix: " << message << "\n" << kUsage << "\n";
@@ -115,6 +116,11 @@ CLI::App* MatrixCommand::add(CLI::App& app, Options& options) {
         ->type_name("SECONDS")
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
+    command
+        ->add_option("--shard", options.shard,
+                     "K/N: run only shard K of N, every Nth combination from the Kth; the N "
+                     "shards together run each combination once")
+        ->type_name("K/N");
     command->add_flag("--json", options.json, "every row one JSON object a line");
     command->add_option("--junit", options.junit, "also write the rows as JUnit XML to FILE")
         ->type_name("FILE");
@@ -130,6 +136,9 @@ int MatrixCommand::run(const Options& options) {
     for (const auto* axis : {&releases, &idioms, &orientations})
         if (!*axis)
             return usageError(axis->error());
+    auto shard = MatrixShard::parse(options.shard);
+    if (!shard)
+        return usageError(shard.error());
     auto lines = readScript(options.file);
     if (!lines)
         return failure(lines.error());
@@ -145,12 +154,14 @@ int MatrixCommand::run(const Options& options) {
                          .rowLimit = options.rowLimit,
                          .jobs = jobs});
     const auto started = Clock::now();
-    auto rows = runner.run(MatrixCombination::every(*releases, *idioms, *orientations), *lines);
+    auto rows = runner.run(shard->pick(MatrixCombination::every(*releases, *idioms, *orientations)),
+                           *lines);
     MatrixReport report(std::move(rows), std::filesystem::path(options.file).filename().string(),
                         std::chrono::duration<double>(Clock::now() - started).count(), jobs);
     // Under --json standard output holds the rows alone.
     std::cout << (options.json ? report.jsonLines() : report.table()) << std::flush;
-    (options.json ? std::cerr : std::cout) << report.summary() << std::endl;
+    (options.json ? std::cerr : std::cout)
+        << (shard->name().empty() ? "" : shard->name() + " of ") << report.summary() << std::endl;
     if (!options.junit.empty())
         if (auto written = writeJUnit(options.junit, report.junit()); !written)
             return failure("cannot write the JUnit report to " + options.junit + ": " +

@@ -20,6 +20,7 @@ class MatrixCommand final {
         unsigned jobs = 0;        // 0: one a core this process may run on
         double rowLimit = 300;
         std::string junit;
+        std::string shard = "1/1"; // K/N: the Kth of N parts of the combinations
         bool json = false;
         // Given by halvio's own options.
         std::string package;

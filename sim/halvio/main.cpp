@@ -2,19 +2,26 @@
 #include "CommandTable.h"
 #include "DeviceSettings.h"
 #include "LineEditor.h"
+#include "ManPage.h"
 #include "MatrixCommand.h"
 #include "ScriptRunner.h"
 #include "Serve.h"
+#include "ShellCompletion.h"
 #include "SimulatedDevice.h"
 #include "Suggest.h"
 #include "TemporaryRoot.h"
+#include "Watch.h"
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -154,6 +161,23 @@ int serve(const RunOptions& options) {
     return sim::serve::serve(serving);
 }
 
+int writeManPage(const CLI::App& app, const std::string& output) {
+    const std::string page = sim::ManPage::page(app, HALVIO_VERSION);
+    if (output.empty()) {
+        std::cout << page;
+        return 0;
+    }
+    std::ofstream file(output, std::ios::binary | std::ios::trunc);
+    file << page;
+    file.close();
+    if (!file) {
+        std::cerr << "halvio: cannot write the manual page to " << output << ": "
+                  << std::strerror(errno) << "\n";
+        return 2;
+    }
+    return 0;
+}
+
 // `halvio help NAME` answers for a subcommand of the command line as for a script's command;
 // a name that is neither is refused with the nearest names of both.
 int help(const CLI::App& app, const std::string& optionsHelp, const std::string& name) {
@@ -192,7 +216,7 @@ int main(int argc, char** argv) {
                  "else as a script.",
                  "halvio"};
     RunOptions options;
-    std::string helpTopic;
+    std::string helpTopic, usage, optionsHelp;
     app.set_version_flag("--version", "halvio " HALVIO_VERSION);
     app.add_option("--root", options.root, "the device root; created if missing, kept afterwards")
         ->type_name("DIR");
@@ -215,8 +239,12 @@ int main(int argc, char** argv) {
                      "KEY=VALUE: a device setting made before the script's own, which win")
         ->type_name("KEY=VALUE")
         ->allow_extra_args(false);
+    // Each subcommand is its options and what it does, a row of its own: the usage, help,
+    // completion and the manual read them from the parser.
+    std::vector<std::pair<CLI::App*, std::function<int()>>> actions;
     sim::MatrixCommand::Options matrixOptions;
-    auto* matrixCommand = sim::MatrixCommand::add(app, matrixOptions);
+    actions.emplace_back(sim::MatrixCommand::add(app, matrixOptions),
+                         [&] { return runMatrix(matrixOptions, options, usage); });
     auto* serveCommand = app.add_subcommand("serve", "the device live behind a page on 127.0.0.1");
     serveCommand->add_option("--port", options.port, "the port; 0 takes any free one")
         ->type_name("N")
@@ -227,12 +255,35 @@ int main(int argc, char** argv) {
                      "KEY=VALUE settings of the device line for the first boot")
         ->type_name("KEY=VALUE");
     serveCommand->add_option("--root", options.root, "as above")->type_name("DIR");
+    actions.emplace_back(serveCommand, [&] { return serve(options); });
+    sim::Watch::Options watchOptions;
+    actions.emplace_back(sim::Watch::add(app, watchOptions), [&] {
+        watchOptions.package = options.package;
+        watchOptions.requestTimeout = options.requestTimeout;
+        return sim::Watch::run(watchOptions);
+    });
+    std::string shell;
+    auto* completionCommand =
+        app.add_subcommand("completion", "a completion script for the shell, on standard output");
+    completionCommand->add_option("SHELL", shell, sim::ShellCompletion::kShells)
+        ->required()
+        ->check(CLI::IsMember({"bash", "zsh", "fish"}));
+    actions.emplace_back(completionCommand, [&] {
+        std::cout << sim::ShellCompletion::script(app, shell);
+        return 0;
+    });
+    std::string manOutput;
+    auto* manCommand = app.add_subcommand("man", "the manual page halvio(1), in roff");
+    manCommand->add_option("--output", manOutput, "write it to FILE, not standard output")
+        ->type_name("FILE");
+    actions.emplace_back(manCommand, [&] { return writeManPage(app, manOutput); });
     auto* helpCommand = app.add_subcommand("help", "every command, or one command's usage");
     helpCommand->add_option("COMMAND", helpTopic, "the command, or a subcommand such as run");
+    actions.emplace_back(helpCommand, [&] { return help(app, optionsHelp, helpTopic); });
     app.require_subcommand(0, 1);
-    const std::string usage = sim::CommandLine::usage(app);
+    usage = sim::CommandLine::usage(app);
     // Once a subcommand is parsed the library's help is that subcommand's alone.
-    std::string optionsHelp = app.help();
+    optionsHelp = app.help();
     for (const auto* subcommand : sim::CommandLine::subcommands(app))
         if (subcommand != helpCommand)
             optionsHelp += "\n" + subcommand->help();
@@ -248,11 +299,8 @@ int main(int argc, char** argv) {
                   << usage << "\n";
         return 2;
     }
-    if (helpCommand->parsed())
-        return help(app, optionsHelp, helpTopic);
-    if (matrixCommand->parsed())
-        return runMatrix(matrixOptions, options, usage);
-    if (serveCommand->parsed())
-        return serve(options);
+    for (const auto& [subcommand, action] : actions)
+        if (subcommand->parsed())
+            return action();
     return run(options, usage);
 }
