@@ -14,6 +14,10 @@ std::string trimmed(const std::string& text) {
     return first == std::string::npos ? "" : text.substr(first, last - first + 1);
 }
 
+constexpr const char* kGreen = "\x1b[32m";
+constexpr const char* kRed = "\x1b[31m";
+constexpr const char* kPlain = "\x1b[0m";
+
 } // namespace
 
 ScriptRunner::ScriptRunner(SimulatedDevice& device, std::filesystem::path scriptFolder,
@@ -121,13 +125,16 @@ void ScriptRunner::printAnswer(const Line& line, const std::string& name,
     // Narration stands apart from the answers around it.
     if (name == "say")
         text = "\n" + text;
+    if (options_.colour && text == "ok")
+        text = std::string(kGreen) + text + kPlain;
     if (!text.empty())
         std::cout << text << (text.back() == '\n' ? "" : "\n");
     std::cout.flush();
 }
 
 void ScriptRunner::printFailure(const Line& line, const ScriptFailure& failure) const {
-    std::cerr << line.sourceName << ":" << line.number << ": " << failure.message() << std::endl;
+    std::cerr << (options_.colour ? kRed : "") << line.sourceName << ":" << line.number << ": "
+              << failure.message() << (options_.colour ? kPlain : "") << std::endl;
     if (!options_.json)
         return;
     nlohmann::json object = {{"line", line.number},

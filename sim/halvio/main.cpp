@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 #include "CommandTable.h"
 #include "DeviceSettings.h"
+#include "LineCompletion.h"
 #include "LineEditor.h"
 #include "ManPage.h"
 #include "MatrixCommand.h"
@@ -15,6 +16,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -49,9 +51,17 @@ int runCommands(sim::SimulatedDevice& device, const RunOptions& options, const s
                 int& held) {
     const bool fromInput = file.empty() || file == "-";
     if (fromInput && !options.json && ::isatty(STDIN_FILENO)) {
+        // NO_COLOR, set to anything, asks for no colour.
+        const char* noColour = std::getenv("NO_COLOR");
+        const bool colour =
+            ::isatty(STDOUT_FILENO) && ::isatty(STDERR_FILENO) && !(noColour && *noColour);
         sim::ScriptRunner runner(device, std::filesystem::current_path(),
-                                 {.interactive = true, .script = {}});
-        sim::LineEditor editor("halvio> ");
+                                 {.interactive = true, .colour = colour, .script = {}});
+        sim::LineCompletion completion(device);
+        sim::LineEditor editor("halvio> ", sim::LineEditor::defaultHistoryFile(),
+                               [&completion](const auto& before, const auto& typed) {
+                                   return completion.candidates(before, typed);
+                               });
         return runner.run([&editor] { return editor.readLine(); }, "halvio");
     }
     // Named with "-", standard input is echoed as a named script is.
