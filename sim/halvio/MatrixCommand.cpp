@@ -118,8 +118,7 @@ CLI::App* MatrixCommand::add(CLI::App& app, Options& options) {
         ->capture_default_str();
     command
         ->add_option("--shard", options.shard,
-                     "K/N: run only shard K of N, every Nth combination from the Kth; the N "
-                     "shards together run each combination once")
+                     "run shard K of N: every Nth combination from the Kth")
         ->type_name("K/N");
     command->add_flag("--json", options.json, "every row one JSON object a line");
     command->add_option("--junit", options.junit, "also write the rows as JUnit XML to FILE")
