@@ -357,6 +357,13 @@ class CompletionTest(unittest.TestCase):
         self.assertEqual(self.complete_in_bash("halvio completion z"), ["zsh"])
         self.assertIn("idiom=", self.complete_in_bash("halvio run --device i"))
 
+    def test_bash_completes_every_option_each_subcommand_s_help_lists(self):
+        for name in subcommands():
+            with self.subTest(name=name):
+                listed = set(re.findall(r"(?<![\w-])(--[a-z][a-z-]*)", run("help", name).stdout))
+                listed.discard("--help")
+                self.assertLessEqual(listed, set(self.complete_in_bash(f"halvio {name} --")))
+
     def test_the_manual_built_beside_halvio_describes_every_subcommand_and_command(self):
         with open(MAN_PAGE) as f:
             page = f.read()

@@ -17,6 +17,8 @@ TEST(SuggestTest, TheNearestNamesByEditDistanceAndNoneWhenAllAreFarOff) {
         SCOPED_TRACE(word);
         EXPECT_EQ(sim::nearestNames(word, commands), nearest);
     }
+    // Two letters swapped are one step, nearer than two letters changed.
+    EXPECT_EQ(sim::nearestNames("rnu", {"rub", "run"}), Names{"run"});
     EXPECT_EQ(sim::nearestNames("Step Listner", {"Step Listener", "Step Size", "lumaStep"}),
               Names{"Step Listener"});
 }
