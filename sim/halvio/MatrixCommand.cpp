@@ -1,5 +1,6 @@
 #include "MatrixCommand.h"
 
+#include "CommandLine.h"
 #include "MatrixAxis.h"
 #include "MatrixGuard.h"
 #include "MatrixReport.h"
@@ -35,12 +36,8 @@ std::filesystem::path executable() {
     return std::filesystem::read_symlink("/proc/self/exe", error);
 }
 
-constexpr const char* kUsage =
-    "usage: halvio matrix FILE [--releases LIST] [--idioms LIST] [--orientations LIST] [-j N] "
-    "[--row-timeout SECONDS] [--shard K/N] [--json] [--junit FILE]";
-
-int usageError(const std::string& message) {
-    std::cerr << "halvio matrix: " << message << "\n" << kUsage << "\n";
+int usageError(const std::string& message, const std::string& usage) {
+    std::cerr << "halvio matrix: " << message << "\n" << usage << "\n";
     return 2;
 }
 
@@ -93,6 +90,8 @@ CLI::App* MatrixCommand::add(CLI::App& app, Options& options) {
     auto* command = app.add_subcommand(
         "matrix", "run a script once on every combination of releases and idioms, at once");
     command->add_option("FILE", options.file, "the script")->required();
+    command->final_callback(
+        [command, &options] { options.usage = CommandLine::usageOf(*command, "usage: halvio "); });
     command
         ->add_option("--releases", options.releases,
                      "release names (7.1,8.2), ranges (7.0-11.4) and all")
@@ -134,10 +133,10 @@ int MatrixCommand::run(const Options& options) {
                             : MatrixAxis::orientations(options.orientations);
     for (const auto* axis : {&releases, &idioms, &orientations})
         if (!*axis)
-            return usageError(axis->error());
+            return usageError(axis->error(), options.usage);
     auto shard = MatrixShard::parse(options.shard);
     if (!shard)
-        return usageError(shard.error());
+        return usageError(shard.error(), options.usage);
     auto lines = readScript(options.file);
     if (!lines)
         return failure(lines.error());

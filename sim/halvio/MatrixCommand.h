@@ -22,6 +22,7 @@ class MatrixCommand final {
         std::string junit;
         std::string shard = "1/1"; // K/N: the Kth of N parts of the combinations
         bool json = false;
+        std::string usage; // the subcommand's usage line, read from its options
         // Given by halvio's own options.
         std::string package;
         double requestTimeout = 5;
