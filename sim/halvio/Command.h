@@ -8,7 +8,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -43,16 +42,6 @@ struct Command {
     std::vector<CommandForm> forms; // every way of writing the command, as help shows it
     std::string summary;
     Answer (*run)(CommandContext& context);
-
-    // The sub-verbs its forms write, in order, each once.
-    std::vector<std::string> verbs() const {
-        std::vector<std::string> verbs;
-        for (const auto& form : forms)
-            if (auto verb = form.verb();
-                verb && std::find(verbs.begin(), verbs.end(), *verb) == verbs.end())
-                verbs.push_back(*verb);
-        return verbs;
-    }
 };
 
 // A command's argument that must be a number of the rule: a word that is no such number is a

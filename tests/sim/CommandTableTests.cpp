@@ -133,8 +133,6 @@ TEST(CommandTableTest, AFormSaysItsVerbAndWhatMayStandAtEachPlace) {
     EXPECT_EQ(repeated.verb(), std::nullopt);
     EXPECT_EQ(repeated.least(), 1u);
     EXPECT_EQ(repeated.placeholderAt(7), "TEXT");
-    EXPECT_EQ(sim::findCommand("touch")->verbs(),
-              (std::vector<std::string>{"down", "move", "up", "cancel"}));
 }
 
 TEST(CommandTableTest, AnUnknownCommandNamesTheNearestOnes) {
