@@ -101,12 +101,15 @@ std::vector<std::string> LineCompletion::forPlaceholder(const std::string& comma
         return choices(before[2]);
     if (placeholder == "OP")
         return {"==", "!=", "<", "<=", ">", ">=", "contains", "~="};
-    if (placeholder == "PATH" && (command == "state" || command == "expect")) {
-        Words keys;
-        const auto state = device_.booted() ? device_.state() : nlohmann::json::object();
-        for (const auto& [key, value] : state.items())
-            keys.push_back(key);
-        return keys;
+    if (placeholder == "PATH" && (command == "state" || command == "expect"))
+        return stateKeys(typed);
+    if (placeholder == "TITLE") {
+        Words titles;
+        const auto sheet = device_.booted() ? device_.state()["sheet"] : nlohmann::json();
+        for (const auto& title : sheet.value("buttons", nlohmann::json::array()))
+            if (title.is_string())
+                titles.push_back(title.get<std::string>());
+        return titles;
     }
     if (placeholder == "PATH")
         return devicePaths(typed);
@@ -171,6 +174,27 @@ std::vector<std::string> LineCompletion::domains() const {
                 addOnce(names, entry.path().stem().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The state's keys on the dotted way typed so far: "overlay." offers "overlay.visible" and the
+// rest of the overlay's keys.
+std::vector<std::string> LineCompletion::stateKeys(const std::string& typed) const {
+    Words keys;
+    if (!device_.booted())
+        return keys;
+    const std::string way = typed.substr(0, typed.rfind('.') + 1);
+    nlohmann::json value = device_.state();
+    std::size_t at = 0;
+    for (std::size_t dot; (dot = way.find('.', at)) != std::string::npos; at = dot + 1) {
+        const std::string step = way.substr(at, dot - at);
+        if (!value.is_object() || !value.contains(step))
+            return keys;
+        value = value[step];
+    }
+    if (value.is_object())
+        for (const auto& [key, entry] : value.items())
+            keys.push_back(way + key);
+    return keys;
 }
 
 // The paths under the device root that continue what is typed, a folder with its '/'.
