@@ -45,18 +45,23 @@ std::filesystem::path executableFolder() {
     return std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
 }
 
+// ok in green and failures in red, where both streams are a terminal, JSON is not asked for, and
+// NO_COLOR (set to anything) does not ask for none.
+bool colourWanted(const RunOptions& options) {
+    const char* noColour = std::getenv("NO_COLOR");
+    return !options.json && ::isatty(STDOUT_FILENO) && ::isatty(STDERR_FILENO) &&
+           !(noColour && *noColour);
+}
+
 // The commands of one script, or of standard input when the file is empty or "-". The
 // expectations that held are added to `held`.
 int runCommands(sim::SimulatedDevice& device, const RunOptions& options, const std::string& file,
                 int& held) {
     const bool fromInput = file.empty() || file == "-";
     if (fromInput && !options.json && ::isatty(STDIN_FILENO)) {
-        // NO_COLOR, set to anything, asks for no colour.
-        const char* noColour = std::getenv("NO_COLOR");
-        const bool colour =
-            ::isatty(STDOUT_FILENO) && ::isatty(STDERR_FILENO) && !(noColour && *noColour);
-        sim::ScriptRunner runner(device, std::filesystem::current_path(),
-                                 {.interactive = true, .colour = colour, .script = {}});
+        sim::ScriptRunner runner(
+            device, std::filesystem::current_path(),
+            {.interactive = true, .colour = colourWanted(options), .script = {}});
         sim::LineCompletion completion(device);
         sim::LineEditor editor("halvio> ", sim::LineEditor::defaultHistoryFile(),
                                [&completion](const auto& before, const auto& typed) {
@@ -68,8 +73,9 @@ int runCommands(sim::SimulatedDevice& device, const RunOptions& options, const s
     const bool echo = !options.quiet && !options.json && file == "-";
     const std::string named = options.files.size() > 1 ? file : "";
     if (fromInput) {
-        sim::ScriptRunner runner(device, std::filesystem::current_path(),
-                                 {.echo = echo, .json = options.json, .script = named});
+        sim::ScriptRunner runner(
+            device, std::filesystem::current_path(),
+            {.echo = echo, .json = options.json, .colour = colourWanted(options), .script = named});
         return runner.run(std::cin, "stdin");
     }
     std::ifstream script(file);
@@ -79,7 +85,10 @@ int runCommands(sim::SimulatedDevice& device, const RunOptions& options, const s
         return 2;
     }
     sim::ScriptRunner runner(device, std::filesystem::absolute(file).parent_path(),
-                             {.echo = !options.quiet, .json = options.json, .script = named});
+                             {.echo = !options.quiet,
+                              .json = options.json,
+                              .colour = colourWanted(options),
+                              .script = named});
     int status = runner.run(script, file);
     held += runner.expectationsHeld();
     return status;

@@ -81,10 +81,10 @@ class Output:
 class Terminal(Output):
     """halvio on a pseudo-terminal."""
 
-    def __init__(self, env):
+    def __init__(self, env, *args):
         pid, fd = pty.fork()
         if pid == 0:
-            os.execve(HALVIO, [HALVIO], env)
+            os.execve(HALVIO, [HALVIO, *args], env)
         super().__init__(fd)
         self.pid = pid
 
@@ -214,6 +214,18 @@ class InteractiveTest(unittest.TestCase):
                 self.assertEqual(terminal.finish(), 0)
                 self.assertEqual(b"\x1b[32mok\x1b[0m" in terminal.seen, coloured)
                 self.assertEqual(b"\x1b[31mhalvio:3:" in terminal.seen, coloured)
+
+
+    def test_a_script_run_at_a_terminal_is_in_colour_too(self):
+        script = write(self.folder, "c.halvio", "boot\nexpect brightness == 0.5\n"
+                       "expect brightness == 1\n")
+        for env, coloured in ((self.env, True), ({**self.env, "NO_COLOR": "1"}, False)):
+            with self.subTest(coloured=coloured):
+                terminal = Terminal(env, "run", script)
+                terminal.wait_for("the state has 0.5")
+                self.assertEqual(terminal.finish(), 1)
+                self.assertEqual(b"\x1b[32mok\x1b[0m" in terminal.seen, coloured)
+                self.assertEqual(b"\x1b[31m" + script.encode() in terminal.seen, coloured)
 
 
 class SuggestionsTest(unittest.TestCase):
