@@ -95,6 +95,47 @@ std::string CommandLine::usage(const CLI::App& app) {
     return wrapped(text + "]", std::string("usage: ").size() + app.get_name().size() + 1);
 }
 
+std::string CommandLine::unknownOption(const CLI::App& app, int argc, const char* const* argv) {
+    const CLI::App* current = &app;
+    const auto subcommandsOf = subcommands(app);
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        auto named = std::find_if(subcommandsOf.begin(), subcommandsOf.end(),
+                                  [&](const CLI::App* one) { return one->get_name() == word; });
+        if (named != subcommandsOf.end()) {
+            current = *named;
+            continue;
+        }
+        if (!word.starts_with("-") || word == "-" || word == "--")
+            continue;
+        const std::string name = word.substr(0, word.find('='));
+        // An option's value is no option, even one that starts with a minus sign.
+        const auto* option = current->get_option_no_throw(name);
+        if (!option)
+            option = app.get_option_no_throw(name);
+        if (option) {
+            i += !typeName(option).empty() && word.find('=') == std::string::npos;
+            continue;
+        }
+        auto names = optionNames(app);
+        if (current != &app)
+            for (const auto& own : optionNames(*current))
+                names.push_back(own);
+        // A short name that starts a long one is most likely meant as it: -q for --quiet.
+        std::vector<std::string> meant;
+        const std::string bare = name.substr(name.find_first_not_of('-'));
+        for (const auto& candidate : names)
+            if (!bare.empty() && candidate.starts_with("--" + bare))
+                meant.push_back(candidate);
+        auto near =
+            meant.empty() ? didYouMean(name, names) : "did you mean " + listNames(meant) + "?";
+        return "no option '" + name + "'" +
+               (current != &app ? " for " + current->get_name() : std::string()) +
+               (near.empty() ? "" : "; " + near);
+    }
+    return {};
+}
+
 std::string CommandLine::unknownSubcommand(const CLI::App& app, int argc, const char* const* argv) {
     std::vector<std::string> names;
     for (const auto* subcommand : subcommands(app))

@@ -21,6 +21,9 @@ class CommandLine final {
     static std::vector<const CLI::App*> subcommands(const CLI::App& app);
     // The option names (--root, -j) a program or subcommand takes, help and version aside.
     static std::vector<std::string> optionNames(const CLI::App& app);
+    // The error for an option that neither halvio nor the subcommand before it takes, with the
+    // nearest names; empty when every option is known.
+    static std::string unknownOption(const CLI::App& app, int argc, const char* const* argv);
     // The error for a first word that names no subcommand, with the nearest names; empty when
     // the arguments start with a subcommand or an option.
     static std::string unknownSubcommand(const CLI::App& app, int argc, const char* const* argv);

@@ -3,6 +3,7 @@
 #include "DefaultsValue.h"
 #include "PropertyListJSON.h"
 #include "PropertyListText.h"
+#include "Suggest.h"
 
 #include <CoreFoundation/CFPreferences.h>
 #include <Device/FileLayer.h>
@@ -60,13 +61,24 @@ id mergedValue(const id& current, const DefaultsValue& value, const std::string&
     return *merged;
 }
 
+// The tool's own words for a key the domain does not hold, with the nearest keys it does.
+std::string missingPair(const std::string& domain, const std::string& key) {
+    std::vector<std::string> keys;
+    auto values = CFPreferencesCopyMultiple(nullptr, domain, kCFPreferencesCurrentUser,
+                                            kCFPreferencesAnyHost);
+    for (const auto& [held, value] : values->entries())
+        keys.push_back(held);
+    auto near = didYouMean(key, keys);
+    return "The domain/default pair of (" + domain + ", " + key + ") does not exist" +
+           (near.empty() ? "" : "; " + near);
+}
+
 Answer readDefaults(const Words& words, const std::string& domain) {
     if (words.size() == 4) {
         auto value = CFPreferencesCopyValue(words[3], domain, kCFPreferencesCurrentUser,
                                             kCFPreferencesAnyHost);
         if (!value)
-            throw ScriptFailure::failed("The domain/default pair of (" + domain + ", " + words[3] +
-                                        ") does not exist");
+            throw ScriptFailure::failed(missingPair(domain, words[3]));
         return {propertyListToJSON(*value), describeDefaults(*value)};
     }
     auto values = CFPreferencesCopyMultiple(nullptr, domain, kCFPreferencesCurrentUser,
@@ -97,8 +109,7 @@ Answer deleteDefaults(const Words& words, const std::string& domain, const std::
         throw ScriptFailure::failed("Domain " + domain + " does not exist");
     if (words.size() == 4 &&
         !CFPreferencesCopyValue(words[3], domain, kCFPreferencesCurrentUser, kCFPreferencesAnyHost))
-        throw ScriptFailure::failed("The domain/default pair of (" + domain + ", " + words[3] +
-                                    ") does not exist");
+        throw ScriptFailure::failed(missingPair(domain, words[3]));
     if (words.size() == 3) {
         platform::FileLayer::removeFile(path);
         if (platform::FileLayer::fileExists(path))

@@ -313,7 +313,9 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForVersion& call) {
         return app.exit(call);
     } catch (const CLI::ParseError& error) {
-        auto unknown = sim::CommandLine::unknownSubcommand(app, argc, argv);
+        auto unknown = sim::CommandLine::unknownOption(app, argc, argv);
+        if (unknown.empty())
+            unknown = sim::CommandLine::unknownSubcommand(app, argc, argv);
         std::cerr << "halvio: " << (unknown.empty() ? error.what() : unknown) << "\n"
                   << usage << "\n";
         return 2;

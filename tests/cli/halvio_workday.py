@@ -236,6 +236,11 @@ class SuggestionsTest(unittest.TestCase):
             ("touch sideways\n", "'sideways' is not one of down, move, up or cancel"),
             ("switch stat\n", "did you mean 'state'?"),
             ("device idoim=pad\n", "unknown device key 'idoim'; did you mean 'idiom'?"),
+            ("defaults write com.tovalde.halviopro Increment -float 0.1\n"
+             "defaults read com.tovalde.halviopro Incremnt\n", "does not exist; did you mean "
+             "'Increment'?"),
+            ("boot\nactivator send com.tovalde.brightnesslistener.upp\n",
+             "did you mean 'com.tovalde.brightnesslistener.up'?"),
             ("boot\n" + PANE + 'settings set "Step Listner" on\n',
              "the pane has no row Step Listner; did you mean 'Step Listeners'?"),
             ("boot\n" + PANE + 'settings set "Notification Mode" Loud\n',
@@ -244,7 +249,8 @@ class SuggestionsTest(unittest.TestCase):
         for script, said in cases:
             with self.subTest(script=script):
                 result = run("run", "-", stdin=script)
-                self.assertEqual(result.returncode, 2)
+                # A default that is not there is the one answer that fails with 1, as the tool's.
+                self.assertEqual(result.returncode, 1 if "defaults read" in script else 2)
                 self.assertIn(said, result.stderr)
 
     def test_a_wrong_subcommand_is_answered_with_the_nearest(self):
@@ -252,6 +258,14 @@ class SuggestionsTest(unittest.TestCase):
         self.assertEqual(result.returncode, 2)
         self.assertIn("no subcommand 'rnu'; did you mean 'run'?", result.stderr)
         self.assertIn("usage: halvio", result.stderr)
+        for args, said in ((["run", "-q", "a.halvio"], "no option '-q' for run; did you mean --quiet?"),
+                           (["--jsn", "run"], "no option '--jsn'; did you mean '--json'?"),
+                           (["matrix", "a", "--shrad", "1/2"],
+                            "no option '--shrad' for matrix; did you mean '--shard'?")):
+            with self.subTest(args=args):
+                result = run(*args)
+                self.assertEqual(result.returncode, 2)
+                self.assertIn(said, result.stderr)
         result = run("help", "mtarix")
         self.assertEqual(result.returncode, 2)
         self.assertIn("did you mean 'matrix'?", result.stderr)
