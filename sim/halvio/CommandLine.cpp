@@ -17,13 +17,6 @@ bool shown(const CLI::Option* option) {
     return name.find("--help") == std::string::npos && name.find("--version") == std::string::npos;
 }
 
-// The value's name as the option was given it (DIR), without its checks' descriptions; empty
-// for a flag.
-std::string typeName(const CLI::Option* option) {
-    const std::string full = option->get_type_name();
-    return full.substr(0, full.find(':'));
-}
-
 // [--root DIR], [--quiet], FILE, [FILE...].
 std::string optionText(const CLI::Option* option) {
     std::string text;
@@ -32,7 +25,7 @@ std::string optionText(const CLI::Option* option) {
     else {
         const auto& longNames = option->get_lnames();
         text = longNames.empty() ? "-" + option->get_snames().front() : "--" + longNames.front();
-        if (auto type = typeName(option); !type.empty())
+        if (auto type = CommandLine::valueName(option); !type.empty())
             text += " " + type;
     }
     if (option->get_expected_max() > 1)
@@ -63,6 +56,11 @@ std::string wrapped(const std::string& text, std::size_t indent) {
 }
 
 } // namespace
+
+std::string CommandLine::valueName(const CLI::Option* option) {
+    const std::string full = option->get_type_name();
+    return full.substr(0, full.find(':'));
+}
 
 std::vector<const CLI::App*> CommandLine::subcommands(const CLI::App& app) {
     return app.get_subcommands([](const CLI::App*) { return true; });
@@ -114,7 +112,7 @@ std::string CommandLine::unknownOption(const CLI::App& app, int argc, const char
         if (!option)
             option = app.get_option_no_throw(name);
         if (option) {
-            i += !typeName(option).empty() && word.find('=') == std::string::npos;
+            i += !CommandLine::valueName(option).empty() && word.find('=') == std::string::npos;
             continue;
         }
         auto names = optionNames(app);
@@ -145,7 +143,8 @@ std::string CommandLine::unknownSubcommand(const CLI::App& app, int argc, const 
         const std::string word = argv[i];
         if (word.starts_with("-")) {
             const auto* option = app.get_option_no_throw(word.substr(0, word.find('=')));
-            if (option && !typeName(option).empty() && word.find('=') == std::string::npos)
+            if (option && !CommandLine::valueName(option).empty() &&
+                word.find('=') == std::string::npos)
                 ++i;
             continue;
         }

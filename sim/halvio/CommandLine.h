@@ -5,7 +5,8 @@
 
 namespace CLI {
 class App;
-}
+class Option;
+} // namespace CLI
 
 namespace sim {
 
@@ -19,6 +20,9 @@ class CommandLine final {
     static std::string usageOf(const CLI::App& subcommand, const std::string& prefix);
     // The subcommands, in the order they were added.
     static std::vector<const CLI::App*> subcommands(const CLI::App& app);
+    // The name an option's value was given (DIR, KEY=VALUE), without its checks' descriptions;
+    // empty for a flag.
+    static std::string valueName(const CLI::Option* option);
     // The option names (--root, -j) a program or subcommand takes, help and version aside.
     static std::vector<std::string> optionNames(const CLI::App& app);
     // The error for an option that neither halvio nor the subcommand before it takes, with the

@@ -36,11 +36,6 @@ std::string flattened(const std::string& text) {
     return out;
 }
 
-std::string typeName(const CLI::Option* option) {
-    const std::string full = option->get_type_name();
-    return full.substr(0, full.find(':'));
-}
-
 std::string options(const CLI::App& command) {
     std::string text;
     for (const auto* option : command.get_options()) {
@@ -51,8 +46,8 @@ std::string options(const CLI::App& command) {
             names += (names.empty() ? "" : ", ") + roff("-" + name);
         for (const auto& name : option->get_lnames())
             names += (names.empty() ? "" : ", ") + roff("--" + name);
-        if (!typeName(option).empty())
-            names += " \\fI" + roff(typeName(option)) + "\\fR";
+        if (!CommandLine::valueName(option).empty())
+            names += " \\fI" + roff(CommandLine::valueName(option)) + "\\fR";
         text += ".TP\n\\fB" + names + "\\fR\n" + roff(option->get_description()) + "\n";
     }
     return text;

@@ -24,11 +24,6 @@ Values valuesOf(const std::string& typeOrName) {
     return Values::none;
 }
 
-std::string typeName(const CLI::Option* option) {
-    const std::string full = option->get_type_name();
-    return full.substr(0, full.find(':'));
-}
-
 std::string joined(const std::vector<std::string>& words) {
     std::string text;
     for (const auto& word : words)
@@ -97,7 +92,7 @@ std::string bash(const CLI::App& app) {
         for (const auto* option : command.get_options()) {
             if (option->get_positional())
                 continue;
-            const auto values = valuesOf(typeName(option));
+            const auto values = valuesOf(CommandLine::valueName(option));
             for (const auto& name : option->get_lnames()) {
                 auto& into = values == Values::paths ? fileOptions : keyOptions;
                 const std::string word = "--" + name;
@@ -151,13 +146,13 @@ std::string zshOptions(const CLI::App& command) {
         for (char& c : description)
             if (c == '[' || c == ']' || c == ':' || c == '\'')
                 c = ' ';
-        const auto values = valuesOf(typeName(option));
+        const auto values = valuesOf(CommandLine::valueName(option));
         for (const auto& name : option->get_lnames()) {
             if (name == "help" || name == "version")
                 continue;
             std::string spec = "--" + name + "[" + description + "]";
-            if (!typeName(option).empty())
-                spec += ":" + typeName(option) + ":" +
+            if (!CommandLine::valueName(option).empty())
+                spec += ":" + CommandLine::valueName(option) + ":" +
                         (values == Values::paths ? "_files"
                          : values == Values::deviceKeys
                              ? "(" + joined(wordsFor(Values::deviceKeys, command)) + ")"
@@ -214,7 +209,7 @@ std::string fishOptions(const CLI::App& command, const std::string& condition) {
     for (const auto* option : command.get_options()) {
         if (option->get_positional())
             continue;
-        const auto values = valuesOf(typeName(option));
+        const auto values = valuesOf(CommandLine::valueName(option));
         for (const auto& name : option->get_lnames()) {
             if (name == "help" || name == "version")
                 continue;
@@ -223,7 +218,7 @@ std::string fishOptions(const CLI::App& command, const std::string& condition) {
                 text += " -r -F";
             else if (values == Values::deviceKeys)
                 text += " -x -a " + shellQuoted(joined(wordsFor(values, command)));
-            else if (!typeName(option).empty())
+            else if (!CommandLine::valueName(option).empty())
                 text += " -x";
             text += " -d " + shellQuoted(option->get_description()) + "\n";
         }
