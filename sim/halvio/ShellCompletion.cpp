@@ -55,6 +55,14 @@ std::vector<std::string> wordsFor(Values values, const CLI::App& app) {
     return {};
 }
 
+// The subcommands as a shell pattern's alternatives: run|matrix|...
+std::string subcommandPattern(const CLI::App& app) {
+    std::string names;
+    for (const auto* subcommand : CommandLine::subcommands(app))
+        names += (names.empty() ? "" : "|") + subcommand->get_name();
+    return names;
+}
+
 // The positional's values, for a subcommand that takes one.
 Values positionalValues(const CLI::App& subcommand) {
     for (const auto* option : subcommand.get_options())
@@ -87,7 +95,7 @@ std::string bashCase(const CLI::App& app, const CLI::App& command, const std::st
 }
 
 std::string bash(const CLI::App& app) {
-    std::string subcommands, fileOptions, keyOptions;
+    std::string fileOptions, keyOptions;
     auto noteOptions = [&](const CLI::App& command) {
         for (const auto* option : command.get_options()) {
             if (option->get_positional())
@@ -106,7 +114,6 @@ std::string bash(const CLI::App& app) {
     std::string cases;
     for (const auto* subcommand : CommandLine::subcommands(app)) {
         noteOptions(*subcommand);
-        subcommands += (subcommands.empty() ? "" : "|") + subcommand->get_name();
         cases += bashCase(app, *subcommand, subcommand->get_name());
     }
     cases += bashCase(app, app, "*");
@@ -117,7 +124,7 @@ std::string bash(const CLI::App& app) {
            "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
            "        case ${COMP_WORDS[i]} in\n"
            "        " +
-           subcommands +
+           subcommandPattern(app) +
            ") sub=${COMP_WORDS[i]}; break ;;\n"
            "        esac\n"
            "    done\n"
@@ -189,12 +196,7 @@ std::string zsh(const CLI::App& app) {
            described.substr(1) +
            ")\n"
            "    local sub=${words[(r)(" +
-           [&app] {
-               std::string names;
-               for (const auto* subcommand : CommandLine::subcommands(app))
-                   names += (names.empty() ? "" : "|") + subcommand->get_name();
-               return names;
-           }() +
+           subcommandPattern(app) +
            ")]}\n"
            "    case $sub in\n" +
            cases + "        *) _arguments" + zshOptions(app) +
