@@ -387,6 +387,24 @@ class CompletionTest(unittest.TestCase):
         self.assertEqual(self.complete_in_bash("halvio completion z"), ["zsh"])
         self.assertIn("idiom=", self.complete_in_bash("halvio run --device i"))
 
+    @unittest.skipUnless(shutil.which("fish"), "fish is not installed")
+    def test_fish_completes_subcommands_options_and_commands(self):
+        with tempfile.NamedTemporaryFile("w", suffix=".fish") as script:
+            script.write(run("completion", "fish").stdout)
+            script.flush()
+
+            def complete(line):
+                result = subprocess.run(["fish", "--no-config", "-c",
+                                         f"source {script.name}; complete -C '{line}'"],
+                                        capture_output=True, text=True, timeout=60)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                return [entry.split("\t")[0] for entry in result.stdout.splitlines()]
+
+            self.assertEqual(sorted(complete("halvio ma")), ["man", "matrix"])
+            self.assertEqual(complete("halvio help wa"), ["wait", "watch"])
+            self.assertIn("--shard", complete("halvio matrix --sh"))
+            self.assertIn("idiom=", complete("halvio run --device i"))
+
     def test_bash_completes_every_option_each_subcommand_s_help_lists(self):
         for name in subcommands():
             with self.subTest(name=name):
