@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "MatrixAxis.h"
 #include "MatrixGuard.h"
+#include "MatrixPage.h"
 #include "MatrixReport.h"
 #include "MatrixRunner.h"
 #include "MatrixShard.h"
@@ -67,21 +68,48 @@ platform::ErrorOr<std::vector<std::string>> readScript(const std::string& file) 
     return lines;
 }
 
-// The report written, or why it could not be, as the system gives the reason.
-platform::ErrorOr<void> writeJUnit(const std::string& file, const std::string& xml) {
+// The report written, its folders made as needed, or why it could not be, as the system gives
+// the reason.
+platform::ErrorOr<void> writeReport(const std::string& file, const std::string& text) {
+    std::error_code error;
+    if (auto folder = std::filesystem::path(file).parent_path(); !folder.empty())
+        if (!std::filesystem::create_directories(folder, error) && error)
+            return platform::Error{"cannot make the folder " + folder.string() + ": " +
+                                   error.message()};
     errno = 0;
     std::ofstream output(file, std::ios::binary | std::ios::trunc);
     if (output) {
-        output << xml;
+        output << text;
         output.close();
     }
     if (output)
         return {};
-    const std::string folder = std::filesystem::path(file).parent_path().string();
-    std::error_code error;
-    if (!folder.empty() && !std::filesystem::is_directory(folder, error))
-        return platform::Error{"there is no folder " + folder};
     return platform::Error{errno ? std::strerror(errno) : "the file system refused it"};
+}
+
+// The traces of the rows that did not pass go to the folder, named after their combination;
+// the others go with the devices' roots.
+platform::ErrorOr<void> keepTraces(std::vector<MatrixRow>& rows, const std::string& folder) {
+    std::error_code error;
+    if (!folder.empty())
+        std::filesystem::create_directories(folder, error);
+    if (error)
+        return platform::Error{"cannot make the folder " + folder + ": " + error.message()};
+    for (auto& row : rows) {
+        if (row.result == MatrixRow::Result::pass || folder.empty() || row.trace.empty()) {
+            row.trace.clear();
+            continue;
+        }
+        std::string name = row.combination.name();
+        std::replace(name.begin(), name.end(), ' ', '-');
+        const auto kept = std::filesystem::absolute(folder) / (name + ".halviotrace");
+        if (!std::filesystem::copy_file(row.trace, kept,
+                                        std::filesystem::copy_options::overwrite_existing, error))
+            row.trace.clear(); // a run killed before it wrote its trace
+        else
+            row.trace = kept;
+    }
+    return {};
 }
 
 } // namespace
@@ -122,6 +150,14 @@ CLI::App* MatrixCommand::add(CLI::App& app, Options& options) {
     command->add_flag("--json", options.json, "every row one JSON object a line");
     command->add_option("--junit", options.junit, "also write the rows as JUnit XML to FILE")
         ->type_name("FILE");
+    command
+        ->add_option("--traces", options.traces,
+                     "DIR: a trace of each row that did not pass, for halvio show")
+        ->type_name("DIR");
+    command
+        ->add_option("--html", options.html,
+                     "FILE: also write the rows as one page that loads nothing else")
+        ->type_name("FILE");
     return command;
 }
 
@@ -150,10 +186,13 @@ int MatrixCommand::run(const Options& options) {
                          .roots = roots.path(),
                          .requestTimeout = options.requestTimeout,
                          .rowLimit = options.rowLimit,
-                         .jobs = jobs});
+                         .jobs = jobs,
+                         .traces = !options.traces.empty() || !options.html.empty()});
     const auto started = Clock::now();
     auto rows = runner.run(shard->pick(MatrixCombination::every(*releases, *idioms, *orientations)),
                            *lines);
+    if (auto kept = keepTraces(rows, options.traces); !kept)
+        return failure(kept.error());
     MatrixReport report(std::move(rows), std::filesystem::path(options.file).filename().string(),
                         std::chrono::duration<double>(Clock::now() - started).count(), jobs);
     // Under --json standard output holds the rows alone.
@@ -161,9 +200,15 @@ int MatrixCommand::run(const Options& options) {
     (options.json ? std::cerr : std::cout)
         << (shard->name().empty() ? "" : shard->name() + " of ") << report.summary() << std::endl;
     if (!options.junit.empty())
-        if (auto written = writeJUnit(options.junit, report.junit()); !written)
+        if (auto written = writeReport(options.junit, report.junit()); !written)
             return failure("cannot write the JUnit report to " + options.junit + ": " +
                            written.error());
+    if (!options.html.empty()) {
+        const auto folder = std::filesystem::absolute(options.html).parent_path();
+        if (auto written = writeReport(options.html, MatrixPage::html(report, folder)); !written)
+            return failure("cannot write the page of the rows to " + options.html + ": " +
+                           written.error());
+    }
     return report.exitCode();
 }
 

@@ -21,6 +21,8 @@ class MatrixCommand final {
         double rowLimit = 300;
         std::string junit;
         std::string shard = "1/1"; // K/N: the Kth of N parts of the combinations
+        std::string traces;        // the folder failed rows' traces go to
+        std::string html;          // the file the page of the rows goes to
         bool json = false;
         std::string usage; // the subcommand's usage line, read from its options
         // Given by halvio's own options.

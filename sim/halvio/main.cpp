@@ -8,9 +8,11 @@
 #include "ScriptRunner.h"
 #include "Serve.h"
 #include "ShellCompletion.h"
+#include "Show.h"
 #include "SimulatedDevice.h"
 #include "Suggest.h"
 #include "TemporaryRoot.h"
+#include "TraceWriter.h"
 #include "Watch.h"
 
 #include <CLI/CLI.hpp>
@@ -38,6 +40,7 @@ struct RunOptions {
     bool quiet = false;
     bool json = false;
     std::vector<std::string> deviceSettings; // KEY=VALUE, made before the script's own
+    std::string trace;                       // the file a trace of the run goes to
 };
 
 std::filesystem::path executableFolder() {
@@ -56,12 +59,14 @@ bool colourWanted(const RunOptions& options) {
 // The commands of one script, or of standard input when the file is empty or "-". The
 // expectations that held are added to `held`.
 int runCommands(sim::SimulatedDevice& device, const RunOptions& options, const std::string& file,
-                int& held) {
+                int& held, sim::LineObserver* observer) {
     const bool fromInput = file.empty() || file == "-";
     if (fromInput && !options.json && ::isatty(STDIN_FILENO)) {
-        sim::ScriptRunner runner(
-            device, std::filesystem::current_path(),
-            {.interactive = true, .colour = colourWanted(options), .script = {}});
+        sim::ScriptRunner runner(device, std::filesystem::current_path(),
+                                 {.interactive = true,
+                                  .colour = colourWanted(options),
+                                  .observer = observer,
+                                  .script = {}});
         sim::LineCompletion completion(device);
         sim::LineEditor editor("halvio> ", sim::LineEditor::defaultHistoryFile(),
                                [&completion](const auto& before, const auto& typed) {
@@ -73,9 +78,12 @@ int runCommands(sim::SimulatedDevice& device, const RunOptions& options, const s
     const bool echo = !options.quiet && !options.json && file == "-";
     const std::string named = options.files.size() > 1 ? file : "";
     if (fromInput) {
-        sim::ScriptRunner runner(
-            device, std::filesystem::current_path(),
-            {.echo = echo, .json = options.json, .colour = colourWanted(options), .script = named});
+        sim::ScriptRunner runner(device, std::filesystem::current_path(),
+                                 {.echo = echo,
+                                  .json = options.json,
+                                  .colour = colourWanted(options),
+                                  .observer = observer,
+                                  .script = named});
         return runner.run(std::cin, "stdin");
     }
     std::ifstream script(file);
@@ -88,9 +96,32 @@ int runCommands(sim::SimulatedDevice& device, const RunOptions& options, const s
                              {.echo = !options.quiet,
                               .json = options.json,
                               .colour = colourWanted(options),
+                              .observer = observer,
                               .script = named});
     int status = runner.run(script, file);
     held += runner.expectationsHeld();
+    return status;
+}
+
+// The run with every line and the state after it written to the trace file.
+int runTraced(sim::SimulatedDevice& device, const RunOptions& options, const std::string& file,
+              int& held) {
+    std::ofstream out(options.trace, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        std::cerr << "halvio: cannot write the trace " << options.trace << "\n";
+        return 2;
+    }
+    sim::TraceWriter trace(out, device, file.empty() ? "-" : file);
+    device.on_console = [&trace](const std::string& process, const std::string& line) {
+        trace.console(process + ": " + line);
+    };
+    const int status = runCommands(device, options, file, held, &trace);
+    trace.finish(status);
+    device.on_console = nullptr;
+    if (!out) {
+        std::cerr << "halvio: cannot write the trace " << options.trace << "\n";
+        return 2;
+    }
     return status;
 }
 
@@ -129,7 +160,9 @@ int runOnDevice(const RunOptions& options, const std::string& file, int& held) t
         std::cerr << "halvio: --device " << set.error() << "\n";
         return 2;
     }
-    return runCommands(device, options, file, held);
+    if (options.trace.empty())
+        return runCommands(device, options, file, held, nullptr);
+    return runTraced(device, options, file, held);
 } catch (const sim::ScriptFailure& failure) {
     std::cerr << "halvio: " << failure.message() << "\n";
     return 2;
@@ -154,6 +187,11 @@ int runMatrix(sim::MatrixCommand::Options matrix, const RunOptions& options,
 int run(const RunOptions& options, const std::string& usage) {
     if (options.files.size() > 1 && !options.root.empty()) {
         std::cerr << "halvio: --root takes one script, each script being a device of its own\n"
+                  << usage << "\n";
+        return 2;
+    }
+    if (options.files.size() > 1 && !options.trace.empty()) {
+        std::cerr << "halvio: --trace takes one script, a trace being one device's run\n"
                   << usage << "\n";
         return 2;
     }
@@ -258,6 +296,10 @@ int main(int argc, char** argv) {
                      "KEY=VALUE: a device setting made before the script's own, which win")
         ->type_name("KEY=VALUE")
         ->allow_extra_args(false);
+    runCommand
+        ->add_option("--trace", options.trace,
+                     "FILE: every line, its answer and the state after it, for halvio show")
+        ->type_name("FILE");
     // Each subcommand is its options and what it does, a row of its own: the usage, help,
     // completion and the manual read them from the parser.
     std::vector<std::pair<CLI::App*, std::function<int()>>> actions;
@@ -275,6 +317,16 @@ int main(int argc, char** argv) {
         ->type_name("KEY=VALUE");
     serveCommand->add_option("--root", options.root, "as above")->type_name("DIR");
     actions.emplace_back(serveCommand, [&] { return serve(options); });
+    sim::serve::ShowOptions showOptions;
+    auto* showCommand =
+        app.add_subcommand("show", "a trace of a run played on the page, on 127.0.0.1");
+    showCommand->add_option("FILE", showOptions.trace, "the trace halvio run --trace wrote")
+        ->required();
+    showCommand->add_option("--port", showOptions.port, "the port; 0 takes any free one")
+        ->type_name("N")
+        ->check(CLI::Range(0, 65535))
+        ->capture_default_str();
+    actions.emplace_back(showCommand, [&] { return sim::serve::show(showOptions); });
     sim::Watch::Options watchOptions;
     actions.emplace_back(sim::Watch::add(app, watchOptions), [&] {
         watchOptions.package = options.package;

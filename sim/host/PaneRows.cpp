@@ -58,6 +58,11 @@ nlohmann::json choiceState(const PSSpecifier& row, const nlohmann::json& value) 
     return {{"choices", choices}, {"shown", shown}};
 }
 
+double numberProperty(const PSSpecifier& row, const char* key, double fallback) {
+    auto value = row.propertyForKey(key);
+    return value ? value->doubleValue() : fallback;
+}
+
 nlohmann::json rowState(PSListController& pane, PSSpecifier& row) {
     nlohmann::json state = {
         {"label", row.name()}, {"id", row.identifier()}, {"cell", cellName(row.cellType())}};
@@ -69,6 +74,11 @@ nlohmann::json rowState(PSListController& pane, PSSpecifier& row) {
     }
     if (row.cellType() == PSLinkListCell)
         state.update(choiceState(row, state.value("value", nlohmann::json())));
+    // The ends a slider holds its value to, as valueForRow does.
+    if (row.cellType() == PSSliderCell) {
+        state["min"] = numberProperty(row, "min", 0.0);
+        state["max"] = numberProperty(row, "max", 1.0);
+    }
     if (!row.childSpecifiers().empty()) {
         nlohmann::json children = nlohmann::json::array();
         for (const auto& child : row.childSpecifiers())
@@ -80,11 +90,6 @@ nlohmann::json rowState(PSListController& pane, PSSpecifier& row) {
 
 bool matches(const PSSpecifier& row, const std::string& name) {
     return row.stringProperty("key") == name || row.identifier() == name || row.name() == name;
-}
-
-double numberProperty(const PSSpecifier& row, const char* key, double fallback) {
-    auto value = row.propertyForKey(key);
-    return value ? value->doubleValue() : fallback;
 }
 
 // The number the slider takes, held to its ends; a list whose ends are the wrong way round gives

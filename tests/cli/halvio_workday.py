@@ -346,12 +346,16 @@ class ConventionsTest(unittest.TestCase):
 
     def test_errors_name_their_reason(self):
         script = write(self.folder, "a.halvio", "say a\n")
-        result = run("matrix", script, "--releases", "9.0", "--idioms", "phone", "--junit",
-                     os.path.join(self.folder, "out dir", "j.xml"))
+        axes = ["--releases", "9.0", "--idioms", "phone"]
+        # A missing folder is made; a folder that cannot be is refused with the system's reason.
+        made = os.path.join(self.folder, "out dir", "j.xml")
+        self.assertEqual(run("matrix", script, *axes, "--junit", made).returncode, 0)
+        self.assertTrue(os.path.isfile(made))
+        blocked = os.path.join(script, "j.xml")
+        result = run("matrix", script, *axes, "--junit", blocked)
         self.assertEqual(result.returncode, 2)
-        self.assertIn("cannot write the JUnit report to " +
-                      os.path.join(self.folder, "out dir", "j.xml") + ": there is no folder",
-                      result.stderr)
+        self.assertIn("cannot write the JUnit report to " + blocked + ": cannot make the folder " +
+                      script + ": Not a directory", result.stderr)
 
 
 class CompletionTest(unittest.TestCase):
@@ -408,7 +412,9 @@ class CompletionTest(unittest.TestCase):
     def test_bash_completes_every_option_each_subcommand_s_help_lists(self):
         for name in subcommands():
             with self.subTest(name=name):
-                listed = set(re.findall(r"(?<![\w-])(--[a-z][a-z-]*)", run("help", name).stdout))
+                # The options the parser's own help lists, each at the start of its line.
+                listed = set(re.findall(r"^ +(?:-\w,)?(--[a-z][a-z-]*)", run("help", name).stdout,
+                                        re.MULTILINE))
                 listed.discard("--help")
                 self.assertLessEqual(listed, set(self.complete_in_bash(f"halvio {name} --")))
 
