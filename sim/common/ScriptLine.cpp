@@ -48,7 +48,7 @@ platform::ErrorOr<ScriptLine> splitScriptLine(const std::string& text) {
     return line;
 }
 
-std::string trimmedLine(const std::string& text) {
+std::string trimmed(const std::string& text) {
     auto first = text.find_first_not_of(" \t\r\n");
     auto last = text.find_last_not_of(" \t\r\n");
     return first == std::string::npos ? "" : text.substr(first, last - first + 1);

@@ -23,7 +23,7 @@ struct ScriptLine {
 // The line's words, or why it has none: a quote left open, a word that is no UTF-8 text.
 platform::ErrorOr<ScriptLine> splitScriptLine(const std::string& text);
 
-// The text without the blanks around it, as a line is shown back.
-std::string trimmedLine(const std::string& text);
+// The text without the white space around it (spaces, tabs, line ends).
+std::string trimmed(const std::string& text);
 
 } // namespace sim

@@ -3,6 +3,8 @@
 #include "CommonRequests.h"
 #include "PaneRows.h"
 
+#include <Suggest.h>
+
 #include <Device/Recorder.h>
 #include <Foundation/NSURL.h>
 #include <Social/SLComposeViewController.h>
@@ -150,8 +152,11 @@ PSSpecifier& paneRow(const std::string& name) {
     if (!pane)
         throw ScriptFailure::device("no pane is open; settings open prefs:root=Halvio%20Pro first");
     auto row = findPaneRow(*pane, name);
-    if (!row)
-        throw ScriptFailure::device("the pane has no row " + name);
+    if (!row) {
+        auto near = didYouMean(name, paneRowNames(*pane));
+        throw ScriptFailure::device("the pane has no row " + name +
+                                    (near.empty() ? "" : "; " + near));
+    }
     return *row;
 }
 

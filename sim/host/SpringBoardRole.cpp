@@ -3,6 +3,7 @@
 #include "CommonRequests.h"
 
 #include <PropertyListJSON.h>
+#include <Suggest.h>
 
 #include <Activator/LAActivator.h>
 #include <CoreFoundation/RunLoop.h>
@@ -241,8 +242,14 @@ void addSpringBoardRequests(HostProtocol& protocol) {
     addSwitchRequests(protocol);
     protocol.on<request::ActivatorSend>([](const request::ActivatorSend& send) {
         auto handled = LAActivator::sharedInstance()->sendEventToListenerNamed(send.listener);
-        if (!handled)
-            throw ScriptFailure::device("no listener is registered under " + send.listener);
+        if (!handled) {
+            std::vector<std::string> names;
+            for (const auto& listener : describeListeners())
+                names.push_back(listener.at("name").get<std::string>());
+            auto near = didYouMean(send.listener, names);
+            throw ScriptFailure::device("no listener is registered under " + send.listener +
+                                        (near.empty() ? "" : "; " + near));
+        }
         return nlohmann::json(*handled ? "handled" : "unhandled");
     });
     protocol.on<request::ActivatorList>(

@@ -54,8 +54,9 @@ Answer LineRunner::execute(const std::string& name, const ScriptLine& line,
                            const Command*& command) {
     command = findCommand(name);
     if (!command)
-        throw ScriptFailure::script("unknown command '" + name + "'; help lists the commands");
+        throw ScriptFailure::script(unknownCommand(name));
     CommandContext context{device_, line, scriptFolder_};
+    checkWords(*command, line.words);
     return command->run(context);
 }
 

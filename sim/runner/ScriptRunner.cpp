@@ -3,6 +3,13 @@
 #include <iostream>
 
 namespace sim {
+namespace {
+
+constexpr const char* kGreen = "\x1b[32m";
+constexpr const char* kRed = "\x1b[31m";
+constexpr const char* kPlain = "\x1b[0m";
+
+} // namespace
 
 ScriptRunner::ScriptRunner(SimulatedDevice& device, std::filesystem::path scriptFolder,
                            Options options)
@@ -61,10 +68,12 @@ void ScriptRunner::printAnswer(const Line& line, const std::string& name,
                                const Answer& answer) const {
     if (options_.json) {
         nlohmann::json object = {{"line", line.number}};
+        if (!options_.script.empty())
+            object["script"] = options_.script;
         if (name == "say")
             object["say"] = answer.value;
         else {
-            object["command"] = trimmedLine(line.text);
+            object["command"] = trimmed(line.text);
             object[name == "state" ? "state" : "answer"] = answer.value;
         }
         std::cout << object.dump() << std::endl;
@@ -75,6 +84,8 @@ void ScriptRunner::printAnswer(const Line& line, const std::string& name,
     // Narration stands apart from the answers around it.
     if (name == "say")
         text = "\n" + text;
+    if (options_.colour && text == "ok")
+        text = std::string(kGreen) + text + kPlain;
     if (!text.empty())
         std::cout << text << (text.back() == '\n' ? "" : "\n");
     std::cout.flush();
@@ -82,14 +93,17 @@ void ScriptRunner::printAnswer(const Line& line, const std::string& name,
 
 void ScriptRunner::printFailure(const Line& line, const LineOutcome& outcome) const {
     const auto& failure = outcome.failure();
-    std::cerr << line.sourceName << ":" << line.number << ": " << failure.message() << std::endl;
+    std::cerr << (options_.colour ? kRed : "") << line.sourceName << ":" << line.number << ": "
+              << failure.message() << (options_.colour ? kPlain : "") << std::endl;
     if (!options_.json)
         return;
     nlohmann::json object = {{"line", line.number},
-                             {"command", trimmedLine(line.text)},
+                             {"command", trimmed(line.text)},
                              {"error", failure.message()},
                              {"exit", outcome.exitCode()},
                              {"kind", failure.kindName()}};
+    if (!options_.script.empty())
+        object["script"] = options_.script;
     if (failure.held())
         object["held"] = *failure.held();
     // A line that fails once a process has died most likely fails because it died.

@@ -5,12 +5,10 @@ namespace sim {
 
 Answer activatorCommand(CommandContext& context) {
     const auto& words = context.words();
-    if (words.size() == 3 && words[1] == "send") {
+    if (words[1] == "send") {
         auto handled = context.device.send("SpringBoard", request::ActivatorSend{words[2]});
         return {handled, handled.get<std::string>()};
     }
-    if (words.size() != 2 || words[1] != "list")
-        throw ScriptFailure::usage();
     auto listeners = context.device.send("SpringBoard", request::ActivatorList{});
     std::string text;
     for (const auto& listener : listeners) {
@@ -24,7 +22,6 @@ Answer activatorCommand(CommandContext& context) {
 }
 
 Answer brightnessCommand(CommandContext& context) {
-    needWords(context, 2, 2);
     context.device.send(
         "SpringBoard", request::Brightness{static_cast<float>(numberArgument(context.words()[1]))});
     return {};
@@ -32,13 +29,11 @@ Answer brightnessCommand(CommandContext& context) {
 
 Answer touchCommand(CommandContext& context) {
     const auto& words = context.words();
-    auto phase =
-        words.size() >= 2 ? request::touchPhaseNamed(words[1]) : platform::Error{"no touch phase"};
+    // The forms admit only a phase's word; it becomes the phase here, once.
+    auto phase = request::touchPhaseNamed(words[1]);
     if (!phase)
         throw ScriptFailure::usage();
     bool located = *phase == request::TouchPhase::down || *phase == request::TouchPhase::move;
-    if (words.size() != (located ? 4u : 2u))
-        throw ScriptFailure::usage();
     request::Touch touch{.phase = *phase};
     if (located) {
         touch.x = numberArgument(words[2]);
@@ -50,14 +45,13 @@ Answer touchCommand(CommandContext& context) {
 
 Answer switchCommand(CommandContext& context) {
     const auto& words = context.words();
-    if (words.size() == 2 && words[1] == "state")
+    if (words[1] == "state")
         return {context.device.send("SpringBoard", request::SwitchStates{}), {}};
-    if (words.size() == 2 && words[1] == "alternate") {
+    if (words[1] == "alternate") {
         context.device.send("SpringBoard", request::SwitchAlternate{});
         return {};
     }
-    auto state = words.size() == 3 && words[1] == "set" ? request::switchStateNamed(words[2])
-                                                        : platform::Error{"no switch state"};
+    auto state = request::switchStateNamed(words[2]);
     if (!state)
         throw ScriptFailure::usage();
     context.device.send("SpringBoard", request::SwitchSet{*state, std::nullopt});
@@ -65,7 +59,6 @@ Answer switchCommand(CommandContext& context) {
 }
 
 Answer frontCommand(CommandContext& context) {
-    needWords(context, 2, 2);
     const std::string& word = context.words()[1];
     auto application =
         word == "none" ? std::nullopt : std::optional<std::string>(word == "noid" ? "" : word);

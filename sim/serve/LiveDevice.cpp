@@ -137,7 +137,7 @@ LineOutcome LiveDevice::run(const std::string& text) {
 }
 
 LineOutcome LiveDevice::runLocked(const std::string& text, bool record) {
-    auto line = splitScriptLine(trimmedLine(text));
+    auto line = splitScriptLine(trimmed(text));
     if (!line)
         return LineOutcome::badLine(line.error());
     if (line->words.empty())

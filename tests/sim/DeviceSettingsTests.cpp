@@ -31,6 +31,12 @@ TEST(DeviceSettingsTest, SetTakesGoodSettings) {
         {"locked", "yes"},
         {"brightness", "-0.25"},
         {"frontcalls", "both"},
+        // One vocabulary of yes and no, and names in any case, as the rest of halvio takes them.
+        {"locked", "true"},
+        {"twitter", "On"},
+        {"banner5", "0"},
+        {"idiom", "Pad"},
+        {"frontcalls", "ARG"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);
@@ -58,10 +64,13 @@ TEST(DeviceSettingsTest, ARefusedSettingSaysWhatIsWrongAndLeavesTheProfileAsItWa
         {"idiom", "tv", "idiom= takes phone or pad, not 'tv'"},
         {"orientation", "2.5", "orientation= takes a whole number from 1 to 6, not '2.5'"},
         {"banner5", "maybe", "banner5= takes yes or no, not 'maybe'"},
-        {"locked", "1", "locked= takes yes or no, not '1'"},
+        {"locked", "yess", "locked= takes yes or no, not 'yess'"},
         {"frontcalls", "none", "frontcalls= takes plain, arg or both, not 'none'"},
         {"colour", "red",
          std::string("unknown device key 'colour'; keys: ") + sim::deviceSettingsHelp()},
+        {"idoim", "pad",
+         std::string("unknown device key 'idoim'; did you mean 'idiom'? keys: ") +
+             sim::deviceSettingsHelp()},
         {"cf", "abc", {}},
         {"cf", "0", {}},
         {"cf", "nan", {}},
