@@ -1,5 +1,6 @@
 #include "CommandTable.h"
 #include "DeviceSettings.h"
+#include "ExploreCommand.h"
 #include "LineEditor.h"
 #include "MatrixCommand.h"
 #include "ScriptRunner.h"
@@ -21,7 +22,8 @@ constexpr const char* kUsage =
     "usage: halvio [--root DIR] [--package FILE] [--request-timeout SECONDS] [--json]\n"
     "              [run [--quiet] [--device KEY=VALUE] [FILE ...] | matrix FILE [--releases LIST]\n"
     "              [--idioms LIST] [--orientations LIST] [-j N] | serve [--port N]\n"
-    "              [--profile KEY=VALUE ...] | help [COMMAND]]";
+    "              [--profile KEY=VALUE ...] | explore [--seconds S] [--seed N]\n"
+    "              [--releases LIST] [--idioms LIST] [-j N] [--out DIR] | help [COMMAND]]";
 
 struct RunOptions {
     std::vector<std::string> files;
@@ -141,6 +143,19 @@ int run(const RunOptions& options) {
     return 0;
 }
 
+// The explorer takes halvio's own options too; each session runs on a fresh root of its own.
+int runExplore(sim::explore::ExploreCommand::Options explore, const RunOptions& options) {
+    if (!options.root.empty()) {
+        std::cerr << "halvio: explore runs each session on a fresh root; --root does not apply\n"
+                  << kUsage << "\n";
+        return 2;
+    }
+    explore.package = std::filesystem::absolute(options.package).string();
+    explore.requestTimeout = options.requestTimeout;
+    explore.hostExecutable = executableFolder() / "halvio-host";
+    return sim::explore::ExploreCommand::run(explore);
+}
+
 int serve(const RunOptions& options) {
     sim::serve::ServeOptions serving;
     serving.device = {.root = options.root,
@@ -195,6 +210,8 @@ int main(int argc, char** argv) {
         ->allow_extra_args(false);
     sim::MatrixCommand::Options matrixOptions;
     auto* matrixCommand = sim::MatrixCommand::add(app, matrixOptions);
+    sim::explore::ExploreCommand::Options exploreOptions;
+    auto* exploreCommand = sim::explore::ExploreCommand::add(app, exploreOptions);
     auto* serveCommand = app.add_subcommand("serve", "the device live behind a page on 127.0.0.1");
     serveCommand->add_option("--port", options.port, "the port; 0 takes any free one")
         ->check(CLI::Range(0, 65535))
@@ -207,7 +224,8 @@ int main(int argc, char** argv) {
     app.require_subcommand(0, 1);
     // Once a subcommand is parsed the library's help is that subcommand's alone.
     const std::string optionsHelp = app.help() + "\n" + runCommand->help() + "\n" +
-                                    matrixCommand->help() + "\n" + serveCommand->help();
+                                    matrixCommand->help() + "\n" + serveCommand->help() + "\n" +
+                                    exploreCommand->help();
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& call) {
@@ -224,5 +242,7 @@ int main(int argc, char** argv) {
         return runMatrix(matrixOptions, options);
     if (serveCommand->parsed())
         return serve(options);
+    if (exploreCommand->parsed())
+        return runExplore(exploreOptions, options);
     return run(options);
 }
