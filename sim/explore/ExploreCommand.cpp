@@ -121,7 +121,9 @@ int work(const ExploreCommand::Options& options) {
         Shrinker shrinker(
             [&](const Session& session) {
                 auto trial = whole ? runner.checkWhole(session) : runner.check(session);
-                return trial.lineFailed.empty() ? trial.violation : std::nullopt;
+                if (!trial.lineFailed.empty() || !trial.violation)
+                    return std::optional<Shrinker::Found>();
+                return std::optional<Shrinker::Found>({trial.session, *trial.violation});
             },
             shrinkStarted + std::chrono::duration_cast<Clock::duration>(
                                 std::chrono::duration<double>(options.shrinkSeconds)));

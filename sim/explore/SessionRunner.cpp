@@ -60,7 +60,7 @@ SessionRunner::Outcome SessionRunner::check(const Session& session, SessionGener
     Outcome outcome;
     nlohmann::json before = device.state();
     // False once the session can go no further.
-    auto run = [&](const std::string& text, bool setup, bool generated) {
+    auto run = [&](const std::string& text, bool setup, bool optional) {
         const auto line = splitScriptLine(text);
         nlohmann::json answer;
         try {
@@ -82,7 +82,7 @@ SessionRunner::Outcome SessionRunner::check(const Session& session, SessionGener
                             outcome.violation = broken;
                     } catch (const ScriptFailure&) {
                     }
-            } else if (generated) {
+            } else if (optional) {
                 return true;
             } else {
                 outcome.lineFailed = text + ": " + failure.message();
@@ -119,7 +119,7 @@ SessionRunner::Outcome SessionRunner::check(const Session& session, SessionGener
         if (!run(text, true, false))
             return finish();
     for (const auto& text : session.actions)
-        if (!run(text, false, false))
+        if (!run(text, false, true))
             return finish();
     // Lines that fail as lines do are asked for again, a bounded number of times.
     for (std::size_t asked = 0; generator && outcome.session.actions.size() < generator->length() &&

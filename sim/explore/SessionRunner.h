@@ -24,10 +24,11 @@ class SessionRunner final {
         double requestTimeout = 5;
     };
     struct Outcome {
-        Session session;                    // the lines that ran
+        // The lines that ran: an action that failed as a line does (a key that is not there, a
+        // touch with no finger) is left out, having done nothing.
+        Session session;
         std::optional<Violation> violation; // the first promise broken
-        // A line failed as a line does (a key that is not there, a touch with no finger): the
-        // session is no whole script, and breaks no promise.
+        // A line of the setup failed: the session breaks no promise.
         std::string lineFailed;
         nlohmann::json state; // after the last line
         std::size_t actions = 0;
@@ -36,8 +37,7 @@ class SessionRunner final {
     explicit SessionRunner(Settings settings);
 
     // The session's lines with the promises checked after each, up to the first broken. Given
-    // a generator, its actions are asked for up to its length, and lines that fail as lines
-    // do are left out.
+    // a generator, its actions are asked for up to its length.
     Outcome check(const Session& session, SessionGenerator* generator = nullptr);
     // The state after the lines, run again on a fresh device with nothing checked; a failed line
     // is a ScriptFailure.

@@ -68,10 +68,10 @@ bool Shrinker::tryCandidate(const Session& candidate) {
         return false;
     ++trials_;
     auto found = trial_(candidate);
-    if (!found || !found->sameAs(violation_))
+    if (!found || !found->violation.sameAs(violation_))
         return false;
-    best_ = candidate;
-    violation_ = *found;
+    best_ = found->session;
+    violation_ = found->violation;
     cutAfterBreak();
     return true;
 }

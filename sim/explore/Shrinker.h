@@ -14,8 +14,14 @@ namespace sim::explore {
 // words of what is left simpler, and drops the device settings the break does not need.
 class Shrinker final {
   public:
-    // The promise a session broke, if any; a session whose lines fail as lines breaks none.
-    using Trial = std::function<std::optional<Violation>(const Session&)>;
+    // A session as it ran (the lines that failed as lines do left out) and the promise it
+    // broke.
+    struct Found {
+        Session session;
+        Violation violation;
+    };
+    // What a session came to, when it broke a promise.
+    using Trial = std::function<std::optional<Found>(const Session&)>;
 
     Shrinker(Trial trial, std::chrono::steady_clock::time_point deadline);
 
