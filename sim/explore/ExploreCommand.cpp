@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -83,8 +84,22 @@ nlohmann::json failureJSON(std::size_t index, std::uint64_t seed, std::size_t ac
             {"shrinkSeconds", shrinkSeconds}};
 }
 
+// The lowest session that broke a promise so far, of all the workers: the others run on up to
+// it, so that the failure reported is the first of the seed's sessions whatever -j is.
+std::size_t firstFound(const std::string& stop) {
+    std::ifstream input(stop);
+    std::size_t index = SIZE_MAX;
+    for (std::size_t found; input >> found;)
+        index = std::min(index, found);
+    return index;
+}
+
+void tellFound(const std::string& stop, std::size_t index) {
+    std::ofstream(stop, std::ios::app) << index << std::endl;
+}
+
 // One worker's share of the sessions, run here one after another; the first that breaks a
-// promise is shrunk, and the stop file tells the other workers to end.
+// promise is shrunk, and the stop file tells the other workers where to stop.
 int work(const ExploreCommand::Options& options) {
     TemporaryRoot folder;
     if (folder.path().empty()) {
@@ -104,7 +119,7 @@ int work(const ExploreCommand::Options& options) {
     nlohmann::json report = {{"sessions", 0}, {"actions", 0}, {"failure", nullptr}};
     for (std::size_t index = static_cast<std::size_t>(options.worker);
          (!options.sessions || index < options.sessions) && Clock::now() < deadline &&
-         !std::filesystem::exists(options.stop);
+         index < firstFound(options.stop);
          index += options.workers) {
         const auto seed = ExploreRandom::sessionSeed(options.seed, index);
         SessionGenerator generator(settings, seed);
@@ -113,7 +128,7 @@ int work(const ExploreCommand::Options& options) {
         report["actions"] = report["actions"].get<std::size_t>() + outcome.actions;
         if (!outcome.violation)
             continue;
-        std::ofstream{options.stop} << index << "\n";
+        tellFound(options.stop, index);
         report["seconds"] = std::chrono::duration<double>(Clock::now() - started).count();
         const bool whole =
             outcome.violation->promise == "determinism" || outcome.violation->promise == "page";

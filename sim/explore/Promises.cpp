@@ -193,7 +193,7 @@ std::optional<Violation> Promises::range(const SessionModel& model, const Step& 
         return std::nullopt;
     const std::string at = closed ? "the overlay's closing" : step_ ? "a step" : "a front change";
     return broken("range", at, "the level is " + numberText(*after) + " after " + at,
-                  {"expect brightness <= 1", "expect brightness >= -0.01"});
+                  {*after > 1 ? "expect brightness <= 1" : "expect brightness >= -0.01"});
 }
 
 std::optional<Violation> Promises::swipe(const SessionModel& model, const Step& step) const {
@@ -218,8 +218,8 @@ std::optional<Violation> Promises::swipe(const SessionModel& model, const Step& 
                   "a move of " + numberText(std::hypot(x - finger->x, y - finger->y)) +
                       " points took the level from " + numberText(*before) + " to " +
                       numberText(*after),
-                  {"expect brightness >= " + numberText(*before - most),
-                   "expect brightness <= " + numberText(*before + most)});
+                  {*after > *before ? "expect brightness <= " + numberText(*before + most)
+                                    : "expect brightness >= " + numberText(*before - most)});
 }
 
 } // namespace sim::explore
