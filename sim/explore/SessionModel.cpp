@@ -12,8 +12,12 @@ double number(const nlohmann::json& state, const char* key) {
     return found != state.end() && found->is_number() ? found->get<double>() : 0;
 }
 
+// Whether a touch at the point lands on the overlay: within its frame, and the window not so
+// faint that touches go through it (a window nearly transparent takes none, as in UIKit).
 bool inside(const nlohmann::json& overlay, double x, double y) {
-    if (!overlay.is_object() || !overlay.contains("frame") || overlay["frame"].size() != 4)
+    if (!overlay.is_object() || !overlay.contains("frame") || overlay["frame"].size() != 4 ||
+        !overlay.contains("alpha") || !overlay["alpha"].is_number() ||
+        !(overlay["alpha"].get<double>() >= 0.01))
         return false;
     const auto& frame = overlay["frame"];
     auto at = [&](int i) { return frame[i].is_number() ? frame[i].get<double>() : 0; };

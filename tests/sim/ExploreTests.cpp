@@ -42,7 +42,8 @@ json deviceState(json fields = json::object()) {
 }
 
 json shown(json fields = json::object()) {
-    fields["overlay"] = {{"visible", true}, {"frame", {0, 0, 375, 667}}};
+    if (!fields.contains("overlay"))
+        fields["overlay"] = {{"visible", true}, {"alpha", 0.1}, {"frame", {0, 0, 375, 667}}};
     return deviceState(fields);
 }
 
@@ -142,6 +143,14 @@ TEST(ExplorePromisesTest, EachPromiseBreaksWhereItMustHoldAndNowhereElse) {
          shown(),
          shown({{"time", 0.5}}),
          "overlay"},
+        {"a press through an overlay too faint to touch",
+         {"activator send com.tovalde.halviopro", "touch down 100 400"},
+         "wait 0.5",
+         nullptr,
+         shown({{"overlay", {{"visible", true}, {"alpha", 0.0}, {"frame", {0, 0, 375, 667}}}}}),
+         shown({{"overlay", {{"visible", true}, {"alpha", 0.0}, {"frame", {0, 0, 375, 667}}}},
+                {"time", 0.5}}),
+         ""},
         {"a press too short",
          {"activator send com.tovalde.halviopro", "touch down 100 400"},
          "wait 0.1",
