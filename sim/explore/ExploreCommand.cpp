@@ -274,7 +274,7 @@ int usageError(const std::string& message) {
 
 CLI::App* ExploreCommand::add(CLI::App& app, Options& options) {
     auto* command = app.add_subcommand(
-        "explore", "random sessions checked against the device's promises; a failure shrunk");
+        "explore", "random sessions against the promises; a failure shrunk to a script");
     command->add_option("--seconds", options.seconds, "how long to explore")
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
