@@ -42,21 +42,28 @@ std::chrono::steady_clock::duration seconds(double count) {
 
 SessionRunner::SessionRunner(Settings settings) : settings_(std::move(settings)) {}
 
-std::filesystem::path SessionRunner::freshRoot(const char* name) {
-    auto root = settings_.work / name;
+// Each device has a root of its own, never one a device before it had, and removed after it.
+SessionRunner::Root::Root(std::filesystem::path path) : path_(std::move(path)) {
     std::error_code error;
-    std::filesystem::remove_all(root, error);
-    std::filesystem::create_directories(root, error);
-    return root;
+    std::filesystem::create_directories(path_, error);
+}
+
+SessionRunner::Root::~Root() {
+    std::error_code error;
+    std::filesystem::remove_all(path_, error);
+}
+
+SessionRunner::Root SessionRunner::freshRoot(const char* name) {
+    return Root(settings_.work / (name + std::to_string(++roots_)));
 }
 
 SessionRunner::Outcome SessionRunner::check(const Session& session, SessionGenerator* generator) {
     const auto root = freshRoot("device");
-    SimulatedDevice device(root, settings_.package, settings_.hostExecutable);
+    SimulatedDevice device(root.path(), settings_.package, settings_.hostExecutable);
     device.setRequestTimeout(seconds(settings_.requestTimeout));
     ScriptRunner runner(device, "/", {});
     SessionModel model;
-    const Promises promises(root);
+    const Promises promises(root.path());
     Outcome outcome;
     nlohmann::json before = device.state();
     // False once the session can go no further.
@@ -132,7 +139,7 @@ SessionRunner::Outcome SessionRunner::check(const Session& session, SessionGener
 
 nlohmann::json SessionRunner::replay(const Session& session) {
     const auto root = freshRoot("replay");
-    SimulatedDevice device(root, settings_.package, settings_.hostExecutable);
+    SimulatedDevice device(root.path(), settings_.package, settings_.hostExecutable);
     device.setRequestTimeout(seconds(settings_.requestTimeout));
     ScriptRunner runner(device, "/", {});
     for (const auto& text : session.lines())
@@ -142,7 +149,7 @@ nlohmann::json SessionRunner::replay(const Session& session) {
 
 SessionRunner::PageRun SessionRunner::onPage(const Session& session) {
     const auto root = freshRoot("page");
-    serve::LiveDevice::Options options{.root = root,
+    serve::LiveDevice::Options options{.root = root.path(),
                                        .package = settings_.package,
                                        .hostExecutable = settings_.hostExecutable,
                                        .requestTimeout =
@@ -153,7 +160,7 @@ SessionRunner::PageRun SessionRunner::onPage(const Session& session) {
     for (const auto& text : session.setup) {
         auto words = splitScriptLine(text).words;
         if (words.size() == 4 && words[0] == "file" && words[1] == "put") {
-            auto target = root / words[2].substr(1);
+            auto target = root.path() / words[2].substr(1);
             std::error_code error;
             std::filesystem::create_directories(target.parent_path(), error);
             std::filesystem::copy_file(words[3], target,

@@ -53,9 +53,21 @@ class SessionRunner final {
     Outcome checkWhole(const Session& session, SessionGenerator* generator = nullptr);
 
   private:
-    std::filesystem::path freshRoot(const char* name);
+    class Root final {
+      public:
+        explicit Root(std::filesystem::path path);
+        ~Root();
+        Root(const Root&) = delete;
+        Root& operator=(const Root&) = delete;
+        const std::filesystem::path& path() const { return path_; }
+
+      private:
+        std::filesystem::path path_;
+    };
+    Root freshRoot(const char* name);
 
     Settings settings_;
+    std::size_t roots_ = 0;
 };
 
 } // namespace sim::explore
