@@ -101,14 +101,12 @@ void tellFound(const std::string& stop, std::size_t index) {
 // One worker's share of the sessions, run here one after another; the first that breaks a
 // promise is shrunk, and the stop file tells the other workers where to stop.
 int work(const ExploreCommand::Options& options) {
-    TemporaryRoot folder;
-    if (folder.path().empty()) {
-        std::cerr << "halvio explore: cannot make a temporary folder for the devices\n";
-        return 2;
-    }
+    // The devices' roots are in the run's own folder, which goes with it however it ends.
+    const auto folder = std::filesystem::path(options.stop).parent_path() /
+                        ("worker-" + std::to_string(options.worker));
     SessionRunner runner({.package = options.package,
                           .hostExecutable = options.hostExecutable,
-                          .work = folder.path(),
+                          .work = folder,
                           .requestTimeout = options.requestTimeout});
     SessionGenerator::Settings settings{listOf(options.releases), listOf(options.idioms), {}};
     for (const auto& tweak : options.tweaks)
@@ -117,6 +115,13 @@ int work(const ExploreCommand::Options& options) {
     const auto deadline = started + std::chrono::duration_cast<Clock::duration>(
                                         std::chrono::duration<double>(options.seconds));
     nlohmann::json report = {{"sessions", 0}, {"actions", 0}, {"failure", nullptr}};
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        std::cerr << "halvio explore: cannot make " << folder.string() << ": " << error.message()
+                  << "\n";
+        return 2;
+    }
     for (std::size_t index = static_cast<std::size_t>(options.worker);
          (!options.sessions || index < options.sessions) && Clock::now() < deadline &&
          index < firstFound(options.stop);

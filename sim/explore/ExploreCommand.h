@@ -27,8 +27,9 @@ class ExploreCommand final {
         unsigned jobs = 0; // 0: one a core this process may run on
         std::string out = ".";
         std::vector<std::string> tweaks;
-        double shrinkSeconds = 60;
-        // A worker's share: sessions worker, worker + workers, ... until the stop file appears.
+        double shrinkSeconds = 30;
+        // A worker's share: sessions worker, worker + workers, ... up to the first that broke a
+        // promise, as the stop file in the run's folder names it.
         int worker = -1;
         unsigned workers = 1;
         std::string stop;
