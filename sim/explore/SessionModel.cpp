@@ -13,11 +13,13 @@ double number(const nlohmann::json& state, const char* key) {
 }
 
 // Whether a touch at the point lands on the overlay: within its frame, and the window not so
-// faint that touches go through it (a window nearly transparent takes none, as in UIKit).
+// faint that touches go through it (one below an alpha of 0.01 takes none, as in UIKit; the
+// state shows an alpha carried in single precision by its shortest form, so 0.01 may be just
+// below).
 bool inside(const nlohmann::json& overlay, double x, double y) {
     if (!overlay.is_object() || !overlay.contains("frame") || overlay["frame"].size() != 4 ||
         !overlay.contains("alpha") || !overlay["alpha"].is_number() ||
-        !(overlay["alpha"].get<double>() >= 0.01))
+        !(overlay["alpha"].get<double>() > 0.0101))
         return false;
     const auto& frame = overlay["frame"];
     auto at = [&](int i) { return frame[i].is_number() ? frame[i].get<double>() : 0; };
