@@ -88,12 +88,26 @@ Shrinker::Result Shrinker::shrink(const Session& session, const Violation& viola
     best_ = session;
     violation_ = violation;
     cutAfterBreak();
+    keepLastActions();
     for (bool changed = true; changed && timeLeft();) {
         changed = removeActions();
         changed = simplifyWords() || changed;
         changed = dropDeviceSettings() || changed;
     }
     return {best_, violation_, trials_};
+}
+
+// Most breaks need only the last few actions before them: the shortest tail that still breaks
+// the promise is tried first, which spares delta debugging most of its runs (and, for a process
+// that hangs, most of its waits for the time limit).
+void Shrinker::keepLastActions() {
+    for (std::size_t count = 1; count < best_.actions.size() && timeLeft(); count *= 2) {
+        Session candidate = best_;
+        candidate.actions.erase(candidate.actions.begin(),
+                                candidate.actions.end() - static_cast<long>(count));
+        if (tryCandidate(candidate))
+            return;
+    }
 }
 
 // Delta debugging: runs of actions, then halves and quarters down to single ones, are left out

@@ -36,6 +36,7 @@ class Shrinker final {
   private:
     bool tryCandidate(const Session& candidate);
     void cutAfterBreak();
+    void keepLastActions();
     bool removeActions();
     bool simplifyWords();
     bool dropDeviceSettings();

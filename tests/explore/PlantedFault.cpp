@@ -1,9 +1,12 @@
 // A tweak with a fault planted in it, for the explorer to find: loaded into SpringBoard beside
 // HalvioPro2 (after it, by name), it takes the overlay's listener over and hands every event on.
-// Built twice: PLANTED_CRASH makes SpringBoard abort at an overlay event that comes upside down
-// right after one that came in landscape; PLANTED_SWIPE, after the device turns under a finger
-// that is down on the overlay, adds half the scale to the level at each move.
+// Built once for each fault: PLANTED_CRASH makes SpringBoard abort at an overlay event that comes
+// upside down right after one that came in landscape; PLANTED_SWIPE, after the device turns under
+// a finger that is down on the overlay, adds half the scale to the level at each move;
+// PLANTED_HANG spins for ever at an overlay event that comes while the device is locked in
+// landscape.
 #include <Activator/LAActivator.h>
+#include <SpringBoard/SBAwayController.h>
 #include <SpringBoard/SBBrightnessController.h>
 #include <UIKit/UIApplication.h>
 #include <UIKit/UIDevice.h>
@@ -40,6 +43,12 @@ class TurnWatcher final : public UIGestureRecognizer {
     std::optional<UIDeviceOrientation> began_;
 };
 
+[[maybe_unused]] void spin() {
+    volatile unsigned long turns = 0;
+    for (;;)
+        turns = turns + 1;
+}
+
 class PlantedListener final : public LAListener {
   public:
     explicit PlantedListener(Ref<LAListener> real) : real_(std::move(real)) {}
@@ -50,6 +59,10 @@ class PlantedListener final : public LAListener {
         if (now == 2 && last_ == 4)
             std::abort();
         last_ = now;
+#endif
+#ifdef PLANTED_HANG
+        if (SBAwayController::sharedAwayController()->isLocked() && orientation() == 3)
+            spin();
 #endif
         real_->activatorReceiveEvent(activator, event);
 #ifdef PLANTED_SWIPE

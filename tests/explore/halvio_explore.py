@@ -16,8 +16,8 @@ HALVIO = PLANTED = None
 MOST_LINES = 6
 
 
-def explore(*args, timeout=240):
-    return subprocess.run([HALVIO, "explore", *args], capture_output=True, text=True,
+def explore(*args, timeout=240, options=()):
+    return subprocess.run([HALVIO, *options, "explore", *args], capture_output=True, text=True,
                           timeout=timeout)
 
 
@@ -40,10 +40,10 @@ class ExploreCase(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.folder)
 
-    def found(self, name, *args):
+    def found(self, name, options=()):
         """Explores with the planted tweak; the script written and its command lines."""
         result = explore("--seconds", "60", "--seed", "23", "-j", "4", "--tweak", tweak(name),
-                         "--out", self.folder, *args)
+                         "--out", self.folder, options=options)
         self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
         self.assertIn("seed 23", result.stdout)
         scripts = [f for f in os.listdir(self.folder) if f.endswith(".halvio")]
@@ -89,6 +89,18 @@ class PlantedSwipeTest(ExploreCase):
         replayed = self.replay(script)
         self.assertEqual(replayed.returncode, 1, replayed.stderr)
         self.assertRegex(replayed.stderr, r"expect brightness <= [0-9.]+: the state has")
+
+
+class PlantedHangTest(ExploreCase):
+    def test_a_hang_is_shrunk_to_what_leads_to_it(self):
+        result, script, lines = self.found("PlantedHang", options=("--request-timeout", "1"))
+        self.assertIn("(hang): SpringBoard hung", result.stdout)
+        self.assertLessEqual(len(lines), MOST_LINES, lines)
+        self.assertIn("lock", lines)
+        self.assertEqual(lines[-1], "activator send com.tovalde.halviopro")
+        replayed = self.replay(script)
+        self.assertEqual(replayed.returncode, 2, replayed.stderr)
+        self.assertIn("SpringBoard hung", replayed.stderr)
 
 
 class SeedTest(ExploreCase):
