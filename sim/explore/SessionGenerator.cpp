@@ -2,9 +2,11 @@
 
 #include "Promises.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <utility>
 
 namespace sim::explore {
