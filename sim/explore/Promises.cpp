@@ -1,6 +1,7 @@
 #include "Promises.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -197,6 +198,49 @@ std::optional<Violation> Promises::range(const SessionModel& model, const Step& 
                   {*after > 1 ? "expect brightness <= 1" : "expect brightness >= -0.01"});
 }
 
+// The level a move of the finger sets where the view that has the touch is known: the touch came
+// down on the overlay too short a time ago for the long press to have taken it, and "landscape"
+// is absent, a boolean or a number. The level read, plus the change by the orientation's row and
+// the mode, in single precision; below iOS 8, and in an orientation of none of the four rows,
+// only the correction.
+std::optional<float> Promises::levelAfterMove(const SessionModel::Finger& finger, double x,
+                                              double y, const nlohmann::json& before, float level) {
+    if (!finger.onOverlay || before.value("time", 0.0) - finger.downAt >= 0.15)
+        return std::nullopt;
+    const auto& file = before.value("settingsFile", nlohmann::json());
+    const auto landscape =
+        file.is_object() && file.contains("landscape") ? file["landscape"] : nlohmann::json(true);
+    if (!landscape.is_boolean() && !landscape.is_number())
+        return std::nullopt;
+    const bool horizontal =
+        landscape.is_boolean() ? landscape.get<bool>() : landscape.get<double>() != 0;
+    const std::string release = before.value("release", "");
+    const double number = std::strtod(release.c_str(), nullptr);
+    if (release.empty() || !std::isdigit(static_cast<unsigned char>(release[0])))
+        return std::nullopt;
+    const int orientation =
+        number < 8 ? 0 : before.value(number < 9 ? "interfaceOrientation" : "orientation", 0);
+    const double px = finger.x, py = finger.y;
+    double change = 0;
+    switch (orientation) {
+    case 1:
+        change = horizontal ? (x - px) / 200.0 : (y - py) / -300.0;
+        break;
+    case 2:
+        change = horizontal ? (px - x) / 200.0 : (py - y) / -300.0;
+        break;
+    case 3:
+        change = horizontal ? (y - py) / 200.0 : (px - x) / -300.0;
+        break;
+    case 4:
+        change = horizontal ? (py - y) / 200.0 : (x - px) / -300.0;
+        break;
+    default:
+        return level >= 1.0f ? 1.0f : static_cast<double>(level) <= -0.01 ? 0.0f : level;
+    }
+    return level + static_cast<float>(change);
+}
+
 std::optional<Violation> Promises::swipe(const SessionModel& model, const Step& step) const {
     const auto& finger = model.finger();
     if (word(step.words, 0) != "touch" || word(step.words, 1) != "move" || !finger ||
@@ -206,11 +250,21 @@ std::optional<Violation> Promises::swipe(const SessionModel& model, const Step& 
     auto after = level(step.after.value("brightness", nlohmann::json()));
     if (!before || !after || !std::isfinite(*before) || !std::isfinite(*after))
         return std::nullopt;
+    const double x = std::strtod(step.words[2].c_str(), nullptr);
+    const double y = std::strtod(step.words[3].c_str(), nullptr);
+    if (auto wanted = levelAfterMove(*finger, x, y, step.before, static_cast<float>(*before))) {
+        if (std::fabs(*after - *wanted) <= 1e-6 * std::max(1.0, std::fabs(*after)))
+            return std::nullopt;
+        return broken("swipe", "",
+                      "a move from " + numberText(finger->x) + " " + numberText(finger->y) +
+                          " to " + numberText(x) + " " + numberText(y) + " took the level from " +
+                          numberText(*before) + " to " + numberText(*after) + ", not " +
+                          numberText(*wanted),
+                      {"expect brightness ~= " + numberText(*wanted)});
+    }
     // A movement below iOS 8 does no more than correct a level beyond the ends.
     if ((*after == 1 && *before >= 1) || (*after == 0 && *before <= -0.01))
         return std::nullopt;
-    const double x = std::strtod(step.words[2].c_str(), nullptr);
-    const double y = std::strtod(step.words[3].c_str(), nullptr);
     const double most = std::hypot(x - finger->x, y - finger->y) / 200 + 1e-5 +
                         1e-6 * std::max(std::fabs(*before), std::fabs(*after));
     if (std::fabs(*after - *before) <= most)

@@ -23,7 +23,7 @@ bool inside(const nlohmann::json& overlay, double x, double y) {
         return false;
     const auto& frame = overlay["frame"];
     auto at = [&](int i) { return frame[i].is_number() ? frame[i].get<double>() : 0; };
-    return x > at(0) && y > at(1) && x < at(0) + at(2) && y < at(1) + at(3);
+    return x >= at(0) && y >= at(1) && x < at(0) + at(2) && y < at(1) + at(3);
 }
 
 // A word a -float value takes (inf and nan among them) whose number is not finite or very large.

@@ -2,7 +2,7 @@
 // HalvioPro2 (after it, by name), it takes the overlay's listener over and hands every event on.
 // Built once for each fault: PLANTED_CRASH makes SpringBoard abort at an overlay event that comes
 // upside down right after one that came in landscape; PLANTED_SWIPE, after the device turns under
-// a finger that is down on the overlay, adds half the scale to the level at each move;
+// a finger that is down on the overlay, adds a fiftieth of the scale to the level at each move;
 // PLANTED_HANG spins for ever at an overlay event that comes while the device is locked in
 // landscape.
 #include <Activator/LAActivator.h>
@@ -34,7 +34,7 @@ class TurnWatcher final : public UIGestureRecognizer {
     void touchMoved(const UITouch&) override {
         if (began_ && orientation() != *began_)
             SBBrightnessController::sharedBrightnessController()->setBrightnessLevel(
-                UIDevice::currentDevice()->_backlightLevel() + 0.5f);
+                UIDevice::currentDevice()->_backlightLevel() + 0.02f);
     }
     void touchEnded(const UITouch&) override { began_.reset(); }
     void touchCancelled(const UITouch&) override { began_.reset(); }

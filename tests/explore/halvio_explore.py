@@ -78,7 +78,7 @@ class PlantedCrashTest(ExploreCase):
 class PlantedSwipeTest(ExploreCase):
     def test_a_wrong_level_after_a_turn_mid_swipe_is_shrunk_to_the_turn(self):
         result, script, lines = self.found("PlantedSwipe")
-        self.assertIn("(swipe): a move of", result.stdout)
+        self.assertIn("(swipe): a move", result.stdout)
         self.assertLessEqual(len(lines), MOST_LINES, lines)
         touch = [i for i, line in enumerate(lines) if line.startswith("touch down")]
         turn = [i for i, line in enumerate(lines) if line.startswith("orient")]
@@ -88,7 +88,7 @@ class PlantedSwipeTest(ExploreCase):
         self.assertLess(turn[0], move[-1])
         replayed = self.replay(script)
         self.assertEqual(replayed.returncode, 1, replayed.stderr)
-        self.assertRegex(replayed.stderr, r"expect brightness <= [0-9.]+: the state has")
+        self.assertRegex(replayed.stderr, r"expect brightness (~=|<=|>=) [-0-9.e]+: the state has")
 
 
 class PlantedHangTest(ExploreCase):

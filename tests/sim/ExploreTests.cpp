@@ -55,6 +55,21 @@ struct Case {
     std::string broken; // the promise, empty for none
 };
 
+// Each case's earlier lines are learnt with the state before it, and its line judged.
+template <std::size_t N> void run(const Promises& promises, const Case (&cases)[N]) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionModel model;
+        for (const auto& line : c.earlier)
+            model.observe(words(line), c.before, c.before);
+        auto broken = promises.check(model, {words(c.line), c.answer, c.before, c.after});
+        EXPECT_EQ(broken ? broken->promise : "", c.broken) << (broken ? broken->message : "");
+        if (broken) {
+            EXPECT_FALSE(broken->message.empty());
+        }
+    }
+}
+
 TEST(ExplorePromisesTest, EachPromiseBreaksWhereItMustHoldAndNowhereElse) {
     const json died = {{"SpringBoard", "died (killed by signal 11)"}, {"Settings", "running"}};
     const json file = {{"lumaStep", true}, {"Increment", 0.1}};
@@ -230,17 +245,37 @@ TEST(ExplorePromisesTest, EachPromiseBreaksWhereItMustHoldAndNowhereElse) {
          ""},
     };
     const Promises promises(std::filesystem::temp_directory_path() / "no-such-halvio-root");
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        SessionModel model;
-        for (const auto& line : c.earlier)
-            model.observe(words(line), c.before, c.before);
-        auto broken = promises.check(model, {words(c.line), c.answer, c.before, c.after});
-        EXPECT_EQ(broken ? broken->promise : "", c.broken) << (broken ? broken->message : "");
-        if (broken) {
-            EXPECT_FALSE(broken->message.empty());
-        }
-    }
+    run(promises, cases);
+}
+
+TEST(ExplorePromisesTest, AMoveOnTheOverlaySetsTheLevelByItsOrientationsRowAndMode) {
+    const Strings down = {"activator send com.tovalde.halviopro", "touch down 100 400"};
+    auto turned = [](int orientation, json fields = json::object()) {
+        fields["orientation"] = orientation;
+        fields["interfaceOrientation"] = orientation;
+        return shown(fields);
+    };
+    const json vertical = {{"settingsFile", {{"landscape", false}}}};
+    const Case cases[] = {
+        {"horizontal, upright", down, "touch move 110 400", nullptr, turned(1),
+         turned(1, {{"brightness", 0.55}}), ""},
+        {"a step too far", down, "touch move 110 400", nullptr, turned(1),
+         turned(1, {{"brightness", 0.56}}), "swipe"},
+        {"turned, the other axis counts", down, "touch move 100 420", nullptr, turned(3),
+         turned(3, {{"brightness", 0.6}}), ""},
+        {"turned, the old axis counted", down, "touch move 110 400", nullptr, turned(3),
+         turned(3, {{"brightness", 0.55}}), "swipe"},
+        {"vertical, upside down", down, "touch move 100 430", nullptr, turned(2, vertical),
+         turned(2, {{"brightness", 0.6}, {"settingsFile", vertical["settingsFile"]}}), ""},
+        {"lying flat, no change", down, "touch move 150 400", nullptr, turned(5),
+         turned(5, {{"brightness", 0.5}}), ""},
+        {"iOS 8 reads the interface", down, "touch move 110 400", nullptr,
+         shown({{"release", "8.2"}, {"orientation", 5}, {"interfaceOrientation", 1}}),
+         shown({{"release", "8.2"}, {"brightness", 0.55}}), ""},
+        {"from beyond the top", down, "touch move 110 400", nullptr,
+         turned(1, {{"brightness", 1.3}}), turned(1, {{"brightness", 1.35}}), ""},
+    };
+    run(Promises(std::filesystem::temp_directory_path() / "no-such-halvio-root"), cases);
 }
 
 TEST(ExplorePromisesTest, ASettingsFileThatIsNoPropertyListBreaksAPromise) {
