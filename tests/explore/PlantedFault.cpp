@@ -4,7 +4,8 @@
 // upside down right after one that came in landscape; PLANTED_SWIPE, after the device turns under
 // a finger that is down on the overlay, adds a fiftieth of the scale to the level at each move;
 // PLANTED_HANG spins for ever at an overlay event that comes while the device is locked in
-// landscape.
+// landscape; PLANTED_CLOCK sets the level from the wall clock at every overlay event, so that no
+// two runs of a session agree.
 #include <Activator/LAActivator.h>
 #include <SpringBoard/SBAwayController.h>
 #include <SpringBoard/SBBrightnessController.h>
@@ -13,6 +14,7 @@
 #include <UIKit/UIGestureRecognizer.h>
 #include <UIKit/UIWindow.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -59,6 +61,13 @@ class PlantedListener final : public LAListener {
         if (now == 2 && last_ == 4)
             std::abort();
         last_ = now;
+#endif
+#ifdef PLANTED_CLOCK
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        SBBrightnessController::sharedBrightnessController()->setBrightnessLevel(
+            static_cast<float>(std::chrono::duration_cast<std::chrono::microseconds>(now).count() %
+                               1000) /
+            1000);
 #endif
 #ifdef PLANTED_HANG
         if (SBAwayController::sharedAwayController()->isLocked() && orientation() == 3)

@@ -103,6 +103,17 @@ class PlantedHangTest(ExploreCase):
         self.assertIn("SpringBoard hung", replayed.stderr)
 
 
+class PlantedClockTest(ExploreCase):
+    def test_a_session_that_no_replay_repeats_is_shrunk_to_the_event(self):
+        result, script, lines = self.found("PlantedClock")
+        self.assertRegex(result.stdout, r"\((determinism|page)\): the state")
+        self.assertLessEqual(len(lines), MOST_LINES, lines)
+        self.assertIn("activator send com.tovalde.halviopro", lines)
+        self.assertRegex(lines[-1], r"^expect /\w+ == ")
+        replayed = self.replay(script)
+        self.assertEqual(replayed.returncode, 1, replayed.stderr)
+
+
 class SeedTest(ExploreCase):
     def run_seed(self, jobs):
         out = tempfile.mkdtemp(dir=self.folder)
