@@ -87,8 +87,10 @@ SessionGenerator::SessionGenerator(const Settings& settings, std::uint64_t seed)
 
 Session SessionGenerator::start() {
     Session session;
-    std::string device = "device ios=" + random_.pick(settings_.releases) +
-                         " idiom=" + random_.pick(settings_.idioms);
+    const std::string idiom = random_.pick(settings_.idioms);
+    std::string device = "device ios=" + random_.pick(settings_.releases) + " idiom=" + idiom;
+    if (idiom == "pad" && random_.chance(0.5))
+        device += " screen=768x1024";
     if (random_.chance(0.3))
         device += " brightness=" + number(random_.between(0, 1));
     if (random_.chance(0.2))

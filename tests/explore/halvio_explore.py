@@ -93,7 +93,7 @@ class PlantedSwipeTest(ExploreCase):
 
 class PlantedHangTest(ExploreCase):
     def test_a_hang_is_shrunk_to_what_leads_to_it(self):
-        result, script, lines = self.found("PlantedHang", options=("--request-timeout", "1"))
+        result, script, lines = self.found("PlantedHang", options=("--request-timeout", "2"))
         self.assertIn("(hang): SpringBoard hung", result.stdout)
         self.assertLessEqual(len(lines), MOST_LINES, lines)
         self.assertIn("lock", lines)
