@@ -66,15 +66,13 @@ std::string secondsText(double seconds) {
     return text;
 }
 
-nlohmann::json failureJSON(std::size_t index, std::uint64_t seed, std::size_t actions,
-                           const Shrinker::Result& shrunk, double shrinkSeconds) {
+nlohmann::json failureJSON(std::size_t index, std::size_t actions, const Shrinker::Result& shrunk,
+                           double shrinkSeconds) {
     auto lines = shrunk.session.lines();
     const std::size_t kept = std::min(lines.size(), shrunk.violation.line + 1);
     lines.resize(kept);
     return {{"session", index},
-            {"seed", std::to_string(seed)},
             {"promise", shrunk.violation.promise},
-            {"how", shrunk.violation.how},
             {"message", shrunk.violation.message},
             {"actions", actions},
             {"shrunkActions", shrunk.session.actions.size()},
@@ -149,7 +147,7 @@ int work(const ExploreCommand::Options& options) {
                                 std::chrono::duration<double>(options.shrinkSeconds)));
         auto shrunk = shrinker.shrink(outcome.session, *outcome.violation);
         report["failure"] =
-            failureJSON(index, seed, outcome.session.actions.size(), shrunk,
+            failureJSON(index, outcome.session.actions.size(), shrunk,
                         std::chrono::duration<double>(Clock::now() - shrinkStarted).count());
         std::cout << report.dump() << std::endl;
         return 0;
