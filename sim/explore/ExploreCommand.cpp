@@ -355,6 +355,11 @@ int ExploreCommand::run(Options options) {
                       << ending.errorText << "\n";
             return 2;
         }
+        // A sanitizer's report in a device's console need not end its process; it is shown,
+        // so that a build with sanitizers fails wherever such reports fail it.
+        if (ending.errorText.find("Sanitizer") != std::string::npos ||
+            ending.errorText.find("runtime error: ") != std::string::npos)
+            std::cerr << ending.errorText;
         reports.push_back(parsed);
     }
     return report(reports, options, jobs);
