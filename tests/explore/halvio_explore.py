@@ -42,8 +42,10 @@ class ExploreCase(unittest.TestCase):
 
     def found(self, name, options=()):
         """Explores with the planted tweak; the script written and its command lines."""
+        # Shrinking ends as soon as nothing smaller breaks the promise; its limit is only there
+        # for a build with sanitizers, where every trial is slower.
         result = explore("--seconds", "60", "--seed", "23", "-j", "4", "--tweak", tweak(name),
-                         "--out", self.folder, options=options)
+                         "--shrink-seconds", "150", "--out", self.folder, options=options)
         self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
         self.assertIn("seed 23", result.stdout)
         scripts = [f for f in os.listdir(self.folder) if f.endswith(".halvio")]
