@@ -5,8 +5,10 @@
 // a finger that is down on the overlay, adds a fiftieth of the scale to the level at each move;
 // PLANTED_HANG spins for ever at an overlay event that comes while the device is locked in
 // landscape; PLANTED_CLOCK sets the level from the wall clock at every overlay event, so that no
-// two runs of a session agree.
+// two runs of a session agree; PLANTED_KEYS, at an overlay event while the settings hold
+// "forceMode", rewrites the settings file without "Increment".
 #include <Activator/LAActivator.h>
+#include <Foundation/NSDictionary.h>
 #include <SpringBoard/SBAwayController.h>
 #include <SpringBoard/SBBrightnessController.h>
 #include <UIKit/UIApplication.h>
@@ -68,6 +70,15 @@ class PlantedListener final : public LAListener {
             static_cast<float>(std::chrono::duration_cast<std::chrono::microseconds>(now).count() %
                                1000) /
             1000);
+#endif
+#ifdef PLANTED_KEYS
+        constexpr const char* settings =
+            "/var/mobile/Library/Preferences/com.tovalde.halviopro.plist";
+        if (auto file = NSMutableDictionary::dictionaryWithContentsOfFile(settings);
+            file && file->objectForKey("forceMode")) {
+            file->removeObjectForKey("Increment");
+            file->writeToFileAtomically(settings, true);
+        }
 #endif
 #ifdef PLANTED_HANG
         if (SBAwayController::sharedAwayController()->isLocked() && orientation() == 3)

@@ -116,6 +116,17 @@ class PlantedClockTest(ExploreCase):
         self.assertEqual(replayed.returncode, 1, replayed.stderr)
 
 
+class PlantedKeysTest(ExploreCase):
+    def test_a_key_dropped_from_the_settings_is_shrunk_to_the_writes_and_the_event(self):
+        result, script, lines = self.found("PlantedKeys")
+        self.assertIn("(keys): the settings file lost the key Increment", result.stdout)
+        self.assertLessEqual(len(lines), MOST_LINES, lines)
+        self.assertEqual(lines[-2], "activator send com.tovalde.halviopro")
+        self.assertEqual(lines[-1], "expect /settingsFile contains Increment")
+        replayed = self.replay(script)
+        self.assertEqual(replayed.returncode, 1, replayed.stderr)
+
+
 class SeedTest(ExploreCase):
     def run_seed(self, jobs):
         out = tempfile.mkdtemp(dir=self.folder)
