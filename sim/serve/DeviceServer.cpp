@@ -142,6 +142,11 @@ void DeviceServer::addUpdates() {
         response.set_content(device_.script(request.get_param_value("expect") == "1"),
                              "text/plain; charset=utf-8");
     });
+    server_->Get("/trace", [this](const httplib::Request&, httplib::Response& response) {
+        response.set_header("Content-Disposition", "attachment; filename=\"session.halviotrace\"");
+        response.set_header("Cache-Control", "no-store");
+        response.set_content(device_.trace(), "application/x-ndjson");
+    });
     server_->Get("/events", [this](const httplib::Request&, httplib::Response& response) {
         if (streams_.fetch_add(1) >= kStreamLimit) {
             --streams_;
