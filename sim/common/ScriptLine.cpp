@@ -49,6 +49,12 @@ ScriptLine splitScriptLine(const std::string& text) {
     return line;
 }
 
+std::string trimmed(const std::string& text) {
+    auto first = text.find_first_not_of(" \t\r\n");
+    auto last = text.find_last_not_of(" \t\r\n");
+    return first == std::string::npos ? "" : text.substr(first, last - first + 1);
+}
+
 std::string ScriptLine::rawFrom(std::size_t word) const {
     if (word >= starts.size() || starts[word] >= end)
         return {};

@@ -22,4 +22,7 @@ struct ScriptLine {
 
 ScriptLine splitScriptLine(const std::string& text);
 
+// The text without the white space around it (spaces, tabs, line ends).
+std::string trimmed(const std::string& text);
+
 } // namespace sim

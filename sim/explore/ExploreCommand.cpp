@@ -279,26 +279,38 @@ CLI::App* ExploreCommand::add(CLI::App& app, Options& options) {
     auto* command = app.add_subcommand(
         "explore", "random sessions against the promises; a failure shrunk to a script");
     command->add_option("--seconds", options.seconds, "how long to explore")
+        ->type_name("S")
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
     command->add_option("--seed", options.seed, "the seed; the default is a new one, printed")
+        ->type_name("N")
         ->each([&options](const std::string&) { options.seedGiven = true; });
-    command->add_option("--sessions", options.sessions,
-                        "stop after this many sessions (0: as many as the time allows)");
+    command
+        ->add_option("--sessions", options.sessions,
+                     "stop after this many sessions (0: as many as the time allows)")
+        ->type_name("N");
     command
         ->add_option("--releases", options.releases,
                      "release names (7.1,8.2), ranges (7.0-11.4) and all")
+        ->type_name("LIST")
         ->capture_default_str();
-    command->add_option("--idioms", options.idioms, "phone, pad or all")->capture_default_str();
+    command->add_option("--idioms", options.idioms, "phone, pad or all")
+        ->type_name("LIST")
+        ->capture_default_str();
     command->add_option("-j,--jobs", options.jobs, "sessions run at once; default one a core")
+        ->type_name("N")
         ->check(CLI::Range(1u, 4096u));
     command->add_option("--out", options.out, "the folder the shrunk script is written to")
+        ->type_name("DIR")
         ->capture_default_str();
-    command->add_option("--tweak", options.tweaks,
-                        "a tweak put into every device before boot, its filter plist beside it");
+    command
+        ->add_option("--tweak", options.tweaks,
+                     "a tweak put into every device before boot, its filter plist beside it")
+        ->type_name("DYLIB");
     command
         ->add_option("--shrink-seconds", options.shrinkSeconds,
                      "how long shrinking a failure may take")
+        ->type_name("S")
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
     command->add_option("--worker", options.worker)->group("");

@@ -18,12 +18,6 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr auto kClockStep = std::chrono::milliseconds(50);
 
-std::string trimmed(const std::string& text) {
-    auto first = text.find_first_not_of(" \t\r\n");
-    auto last = text.find_last_not_of(" \t\r\n");
-    return first == std::string::npos ? "" : text.substr(first, last - first + 1);
-}
-
 // A word as a script line writes it, quoted when it holds what would split it.
 std::string scriptWord(const std::string& word) {
     if (!word.empty() && word.find_first_of(" \t\"\\#") == std::string::npos)

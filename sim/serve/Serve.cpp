@@ -2,7 +2,9 @@
 
 #include "DeviceServer.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <iostream>
 
 namespace sim::serve {
@@ -18,8 +20,12 @@ int serve(const ServeOptions& options) {
         return 2;
     }
     DeviceServer server(*device);
+    errno = 0;
     if (!server.bind(options.port)) {
-        std::cerr << "halvio: cannot listen on 127.0.0.1:" << options.port << "\n";
+        // The socket's own reason, such as a port in use, is what a person can act on.
+        const int reason = errno;
+        std::cerr << "halvio: cannot listen on 127.0.0.1:" << options.port
+                  << (reason ? std::string(": ") + std::strerror(reason) : "") << "\n";
         return 2;
     }
     std::cout << "halvio serve: the device's page is at http://127.0.0.1:" << server.port()
