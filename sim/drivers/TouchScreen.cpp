@@ -33,6 +33,7 @@ bool TouchScreen::down(CGPoint point) {
         if (!hit)
             continue;
         touch_ = std::make_shared<UITouch>(window.get(), inWindow);
+        window_ = window;
         view_ = std::static_pointer_cast<UIView>(hit->shared_from_this());
         viewCancelled_ = false;
         for (UIView* view = hit; view; view = view->superview())
@@ -113,6 +114,7 @@ void TouchScreen::endSequence() {
         UIKitDriver::onRecognized(*recognizer, nullptr);
     recognizers_.clear();
     touch_.reset();
+    window_.reset();
     view_.reset();
 }
 

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 #include "CommandTable.h"
 #include "DeviceSettings.h"
+#include "ExploreCommand.h"
 #include "LineCompletion.h"
 #include "LineEditor.h"
 #include "ManPage.h"
@@ -207,6 +208,20 @@ int run(const RunOptions& options, const std::string& usage) {
     return 0;
 }
 
+// The explorer takes halvio's own options too; each session runs on a fresh root of its own.
+int runExplore(sim::explore::ExploreCommand::Options explore, const RunOptions& options,
+               const std::string& usage) {
+    if (!options.root.empty()) {
+        std::cerr << "halvio: explore runs each session on a fresh root; --root does not apply\n"
+                  << usage << "\n";
+        return 2;
+    }
+    explore.package = std::filesystem::absolute(options.package).string();
+    explore.requestTimeout = options.requestTimeout;
+    explore.hostExecutable = executableFolder() / "halvio-host";
+    return sim::explore::ExploreCommand::run(explore);
+}
+
 int serve(const RunOptions& options) {
     sim::serve::ServeOptions serving;
     serving.device = {.root = options.root,
@@ -333,6 +348,10 @@ int main(int argc, char** argv) {
         watchOptions.requestTimeout = options.requestTimeout;
         return sim::Watch::run(watchOptions);
     });
+    sim::explore::ExploreCommand::Options exploreOptions;
+    auto* exploreCommand = sim::explore::ExploreCommand::add(app, exploreOptions);
+    actions.emplace_back(exploreCommand,
+                         [&] { return runExplore(exploreOptions, options, usage); });
     std::string shell;
     auto* completionCommand =
         app.add_subcommand("completion", "a completion script for the shell, on standard output");

@@ -12,9 +12,12 @@ namespace {
 
 constexpr std::size_t kColumns = 100;
 
+// The library's own flags, and options kept out of sight (an empty group: halvio's to its own
+// children), are no part of the usage.
 bool shown(const CLI::Option* option) {
     const std::string name = option->get_name(false, true);
-    return name.find("--help") == std::string::npos && name.find("--version") == std::string::npos;
+    return name.find("--help") == std::string::npos &&
+           name.find("--version") == std::string::npos && !option->get_group().empty();
 }
 
 // [--root DIR], [--quiet], FILE, [FILE...].

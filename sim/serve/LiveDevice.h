@@ -36,6 +36,7 @@ class LiveDevice final {
         std::filesystem::path hostExecutable;
         std::chrono::duration<double> requestTimeout{5};
         std::vector<std::string> profile; // KEY=VALUE settings of the device line
+        bool live = true;                 // false: the clock stands from the start
     };
     // Where one reader of the updates has got to.
     struct Cursor {
