@@ -68,11 +68,16 @@ void TraceWriter::lineDone(const LineDone& line) {
     if (auto lines = log_.newLines(); !lines.empty())
         entry["log"] = std::move(lines);
     nlohmann::json patch = nlohmann::json::array();
-    auto next = LineOutcome::of([&] { return Answer{nextState(patch), {}}; });
-    if (next.answered())
-        last_ = next.answer().value;
+    // The state is moved, not copied: it holds every level of the run.
+    nlohmann::json state;
+    auto asked = LineOutcome::of([&] {
+        state = nextState(patch);
+        return Answer{};
+    });
+    if (asked.answered())
+        last_ = std::move(state);
     else // The device could not say; what it last said stands.
-        entry["stateError"] = next.failure().message();
+        entry["stateError"] = asked.failure().message();
     if (entries_ == 0 || sinceKeyframe_ >= kKeyframeRatio * keyframeBytes_) {
         entry["state"] = last_;
         keyframeBytes_ = dumped(last_).size();
