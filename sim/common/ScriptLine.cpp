@@ -49,6 +49,25 @@ ScriptLine splitScriptLine(const std::string& text) {
     return line;
 }
 
+std::string quoteScriptWord(const std::string& word) {
+    if (!word.empty() && word.find_first_of(" \t\n\v\f\r\"\\#") == std::string::npos)
+        return word;
+    std::string quoted = "\"";
+    for (char c : word) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::string joinScriptWords(const std::vector<std::string>& words) {
+    std::string line;
+    for (const auto& word : words)
+        line += (line.empty() ? "" : " ") + quoteScriptWord(word);
+    return line;
+}
+
 std::string ScriptLine::rawFrom(std::size_t word) const {
     if (word >= starts.size() || starts[word] >= end)
         return {};

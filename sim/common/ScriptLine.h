@@ -22,4 +22,10 @@ struct ScriptLine {
 
 ScriptLine splitScriptLine(const std::string& text);
 
+// The word as a script line writes it, quoted when it holds what would split it, so that
+// splitScriptLine reads it back as the same word.
+std::string quoteScriptWord(const std::string& word);
+// The words as one script line.
+std::string joinScriptWords(const std::vector<std::string>& words);
+
 } // namespace sim

@@ -1,14 +1,24 @@
 #include "DeviceServer.h"
 
+#include "OneRequestServer.h"
 #include "PageAssets.h"
+#include "PageLines.h"
 
 #include <httplib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace sim::serve {
 namespace {
 
 constexpr auto kStreamPause = std::chrono::seconds(2);
-constexpr std::size_t kServerThreads = 16;
+// Each connection holds a thread while its request arrives, up to the request's deadline: enough
+// threads that a crowd of slow clients leaves some for the page.
+constexpr std::size_t kServerThreads = 128;
 
 std::optional<std::string> header(const httplib::Request& request, const char* name) {
     if (!request.has_header(name))
@@ -32,10 +42,36 @@ nlohmann::json replyJSON(const LiveDevice::Reply& reply) {
     return {{"ok", false}, {"error", reply.error}, {"exit", reply.exit}};
 }
 
+// The request's body as it arrives, whatever its transfer encoding, up to the limit; nothing (and
+// a refusal) past the limit or when it ends early. Nothing past the limit is kept.
+std::optional<std::string> readBody(const httplib::ContentReader& reader,
+                                    httplib::Response& response) {
+    std::string body;
+    bool tooLarge = false;
+    const bool whole = reader([&](const char* data, std::size_t size) {
+        tooLarge = size > DeviceServer::kBodyLimit - body.size();
+        if (!tooLarge)
+            body.append(data, size);
+        return !tooLarge;
+    });
+    if (tooLarge || response.status == 413) {
+        refuse(response, 413, "a request's body is at most 64 KiB");
+        return std::nullopt;
+    }
+    if (!whole) {
+        refuse(response, 400, "the body ended before its end");
+        return std::nullopt;
+    }
+    return body;
+}
+
 // The request's JSON object, or nothing (and a refusal) when the body is none.
-std::optional<nlohmann::json> bodyObject(const httplib::Request& request,
+std::optional<nlohmann::json> bodyObject(const httplib::ContentReader& reader,
                                          httplib::Response& response) {
-    auto body = nlohmann::json::parse(request.body, nullptr, false);
+    auto text = readBody(reader, response);
+    if (!text)
+        return std::nullopt;
+    auto body = nlohmann::json::parse(*text, nullptr, false);
     if (body.is_discarded() || !body.is_object()) {
         refuse(response, 400, "the body is no JSON object");
         return std::nullopt;
@@ -43,36 +79,65 @@ std::optional<nlohmann::json> bodyObject(const httplib::Request& request,
     return body;
 }
 
+// Without the library's default, which shares the port with any other server that asks (so that
+// two devices would answer one address by turns): a port in use is an error.
+void ownPortOnly(int socket) {
+    int yes = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
+// Why the port cannot be had, as binding it again says.
+std::string whyNotBound(int port) {
+    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0)
+        return std::strerror(errno);
+    ownPortOnly(probe);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int result = ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    const int error = errno;
+    ::close(probe);
+    if (result == 0)
+        return "it could not be bound";
+    if (error == EADDRINUSE)
+        return "the port is in use";
+    return std::strerror(error);
+}
+
 } // namespace
 
 DeviceServer::DeviceServer(LiveDevice& device)
-    : device_(device), server_(std::make_unique<httplib::Server>()) {
+    : device_(device), server_(std::make_unique<OneRequestServer>()) {
     server_->new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
     server_->set_payload_max_length(kBodyLimit);
-    server_->set_pre_routing_handler(
-        [this](const httplib::Request& request, httplib::Response& response) {
-            auto refusal =
-                guard_->check({request.method, header(request, "Host"), header(request, "Origin"),
-                               header(request, "Sec-Fetch-Site"), header(request, "Content-Type")});
-            if (!refusal)
-                return httplib::Server::HandlerResponse::Unhandled;
-            refuse(response, refusal->status, refusal->reason);
-            return httplib::Server::HandlerResponse::Handled;
-        });
+    server_->set_socket_options(ownPortOnly);
+    server_->set_pre_routing_handler([this](const httplib::Request& request,
+                                            httplib::Response& response) {
+        auto refusal = guard_->check({request.method, request.path, header(request, "Host"),
+                                      header(request, "Origin"), header(request, "Sec-Fetch-Site"),
+                                      header(request, "Content-Type")});
+        if (!refusal)
+            return httplib::Server::HandlerResponse::Unhandled;
+        refuse(response, refusal->status, refusal->reason);
+        return httplib::Server::HandlerResponse::Handled;
+    });
     addRoutes();
 }
 
 DeviceServer::~DeviceServer() = default;
 
-bool DeviceServer::bind(int port) {
+platform::ErrorOr<void> DeviceServer::bind(int port) {
     if (port == 0)
         port_ = server_->bind_to_any_port("127.0.0.1");
     else if (server_->bind_to_port("127.0.0.1", port))
         port_ = port;
     if (port_ <= 0)
-        return false;
+        return platform::Error{"cannot listen on 127.0.0.1:" + std::to_string(port) + ": " +
+                               whyNotBound(port)};
     guard_.emplace(port_);
-    return true;
+    return {};
 }
 
 void DeviceServer::serve() {
@@ -100,26 +165,32 @@ void DeviceServer::addRoutes() {
     });
 }
 
+// Every action reads its body through the limit, a POST to no action included: the library
+// would read a body no handler takes whole, however long.
 void DeviceServer::addActions() {
-    server_->Post("/command", [this](const httplib::Request& request, httplib::Response& response) {
-        auto body = bodyObject(request, response);
-        if (!body)
-            return;
-        if (!body->contains("line") || !body->at("line").is_string())
-            return refuse(response, 400, "a command is {\"line\": \"...\"}");
-        answerJSON(response, replyJSON(device_.run(body->at("line").get<std::string>())));
-    });
-    server_->Post("/clock", [this](const httplib::Request& request, httplib::Response& response) {
-        auto body = bodyObject(request, response);
-        if (!body)
-            return;
-        if (!body->contains("live") || !body->at("live").is_boolean())
-            return refuse(response, 400, "the clock is {\"live\": true|false}");
-        device_.setLive(body->at("live").get<bool>());
-        answerJSON(response, {{"ok", true}});
-    });
-    server_->Post("/boot", [this](const httplib::Request& request, httplib::Response& response) {
-        auto body = bodyObject(request, response);
+    using httplib::ContentReader, httplib::Request, httplib::Response;
+    server_->Post("/command",
+                  [this](const Request&, Response& response, const ContentReader& reader) {
+                      auto body = bodyObject(reader, response);
+                      if (!body)
+                          return;
+                      auto text = commandText(*body);
+                      if (!text)
+                          return refuse(response, 400, text.error());
+                      answerJSON(response, replyJSON(device_.run(*text)));
+                  });
+    server_->Post("/clock",
+                  [this](const Request&, Response& response, const ContentReader& reader) {
+                      auto body = bodyObject(reader, response);
+                      if (!body)
+                          return;
+                      if (!body->contains("live") || !body->at("live").is_boolean())
+                          return refuse(response, 400, "the clock is {\"live\": true|false}");
+                      device_.setLive(body->at("live").get<bool>());
+                      answerJSON(response, {{"ok", true}});
+                  });
+    server_->Post("/boot", [this](const Request&, Response& response, const ContentReader& reader) {
+        auto body = bodyObject(reader, response);
         if (!body)
             return;
         std::vector<std::string> settings;
@@ -129,6 +200,10 @@ void DeviceServer::addActions() {
             settings.push_back(setting.get<std::string>());
         }
         answerJSON(response, replyJSON(device_.boot(settings)));
+    });
+    server_->Post(".*", [](const Request&, Response& response, const ContentReader& reader) {
+        if (readBody(reader, response))
+            refuse(response, 404, "no such action");
     });
 }
 

@@ -3,6 +3,8 @@
 #include "LiveDevice.h"
 #include "RequestGuard.h"
 
+#include <Device/ErrorOr.h>
+
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -28,8 +30,8 @@ class DeviceServer final {
     DeviceServer(const DeviceServer&) = delete;
     DeviceServer& operator=(const DeviceServer&) = delete;
 
-    // Binds 127.0.0.1 at the port (0: any free one); false when it cannot.
-    bool bind(int port);
+    // Binds 127.0.0.1 at the port (0: any free one), or says why it cannot.
+    platform::ErrorOr<void> bind(int port);
     int port() const { return port_; }
     // Answers requests until stop().
     void serve();

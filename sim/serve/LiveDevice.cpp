@@ -23,25 +23,6 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr auto kClockStep = std::chrono::milliseconds(50);
 constexpr std::uintmax_t kLogReadLimit = 256 * 1024;
 
-std::string trimmed(const std::string& text) {
-    auto first = text.find_first_not_of(" \t\r\n");
-    auto last = text.find_last_not_of(" \t\r\n");
-    return first == std::string::npos ? "" : text.substr(first, last - first + 1);
-}
-
-// A word as a script line writes it, quoted when it holds what would split it.
-std::string scriptWord(const std::string& word) {
-    if (!word.empty() && word.find_first_of(" \t\"\\#") == std::string::npos)
-        return word;
-    std::string quoted = "\"";
-    for (char c : word) {
-        if (c == '"' || c == '\\')
-            quoted += '\\';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
 // A JSON Pointer step for a key that may hold any character.
 std::string pointerStep(const std::string& key) {
     std::string step;
@@ -114,7 +95,7 @@ void LiveDevice::makeDevice(const std::vector<std::string>& settings) {
     if (!settings.empty()) {
         std::string line = "device";
         for (const auto& setting : settings)
-            line += " " + scriptWord(setting);
+            line += " " + quoteScriptWord(setting);
         opening.push_back(line);
     }
     opening.push_back("boot");
@@ -132,13 +113,12 @@ LiveDevice::Reply LiveDevice::run(const std::string& text) {
 }
 
 LiveDevice::Reply LiveDevice::runLocked(const std::string& text, bool record) {
-    auto line = splitScriptLine(trimmed(text));
-    if (!line.error.empty())
-        return {false, {}, line.error, 2};
+    auto split = splitPageLine(text);
+    if (!split)
+        return {false, {}, split.error(), 2};
+    const ScriptLine& line = *split;
     if (line.words.empty())
         return {};
-    if (auto admitted = admitPageLine(line.words); !admitted)
-        return {false, {}, admitted.error(), 2};
     catchUp();
     const double before = device_->now();
     Reply reply;
@@ -162,6 +142,8 @@ LiveDevice::Reply LiveDevice::boot(const std::vector<std::string>& settings) {
     Lock lock(mutex_);
     platform::DeviceProfile trial;
     for (const auto& setting : settings) {
+        if (auto admitted = admitPageText(setting); !admitted)
+            return {false, {}, admitted.error(), 2};
         auto equals = setting.find('=');
         if (equals == std::string::npos)
             return {false, {}, "expected KEY=VALUE, not '" + setting + "'", 2};

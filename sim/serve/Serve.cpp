@@ -18,8 +18,8 @@ int serve(const ServeOptions& options) {
         return 2;
     }
     DeviceServer server(*device);
-    if (!server.bind(options.port)) {
-        std::cerr << "halvio: cannot listen on 127.0.0.1:" << options.port << "\n";
+    if (auto bound = server.bind(options.port); !bound) {
+        std::cerr << "halvio: " << bound.error() << "\n";
         return 2;
     }
     std::cout << "halvio serve: the device's page is at http://127.0.0.1:" << server.port()

@@ -1,0 +1,50 @@
+#include "OneRequestServer.h"
+
+#include "RequestStream.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace sim::serve {
+namespace {
+
+constexpr auto kDrainTime = std::chrono::seconds(1);
+constexpr std::size_t kDrainLimit = 256 * 1024;
+
+// Ends the connection after its answer. What the client sent and the server did not read (the
+// body of a refused request) is read and dropped for a moment first, as closing a socket with
+// unread bytes resets the connection and can take the answer with it.
+void closeAfterAnswer(int socket) {
+    ::shutdown(socket, SHUT_WR);
+    const auto until = RequestStream::Clock::now() + kDrainTime;
+    char dropped[4096];
+    for (std::size_t total = 0; total < kDrainLimit;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              until - RequestStream::Clock::now())
+                              .count();
+        pollfd entry{socket, POLLIN, 0};
+        if (left <= 0 || ::poll(&entry, 1, static_cast<int>(left)) <= 0)
+            break;
+        const ssize_t got = ::recv(socket, dropped, sizeof dropped, MSG_DONTWAIT);
+        if (got <= 0)
+            break;
+        total += static_cast<std::size_t>(got);
+    }
+    ::close(socket);
+}
+
+} // namespace
+
+bool OneRequestServer::process_and_close_socket(int socket) {
+    bool answered = false;
+    {
+        RequestStream stream(socket, RequestStream::Clock::now() + kDeadline, kReadLimit);
+        bool closedByClient = false;
+        answered = process_request(stream, true, closedByClient, nullptr);
+    }
+    closeAfterAnswer(socket);
+    return answered;
+}
+
+} // namespace sim::serve

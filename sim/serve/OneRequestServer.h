@@ -1,0 +1,23 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstddef>
+
+namespace sim::serve {
+
+// The HTTP library's server, answering one request on each connection and then closing it. No
+// byte a client sends after a request's head and body is ever read as another request, so a
+// request refused before its body was read cannot carry a second one inside that body. Each
+// connection's head and body must arrive within kDeadline and kReadLimit bytes.
+class OneRequestServer final : public httplib::Server {
+  public:
+    static constexpr auto kDeadline = std::chrono::seconds(5);
+    static constexpr std::size_t kReadLimit = 512 * 1024;
+
+  private:
+    bool process_and_close_socket(int socket) override;
+};
+
+} // namespace sim::serve
