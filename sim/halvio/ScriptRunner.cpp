@@ -14,6 +14,12 @@ std::string trimmed(const std::string& text) {
     return first == std::string::npos ? "" : text.substr(first, last - first + 1);
 }
 
+// A line that is not UTF-8 text is shown with its bad bytes replaced (U+FFFD): JSON holds only
+// UTF-8, and the library would throw rather than write it.
+std::string jsonText(const nlohmann::json& value, int indent = -1) {
+    return value.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 } // namespace
 
 ScriptRunner::ScriptRunner(SimulatedDevice& device, std::filesystem::path scriptFolder,
@@ -110,11 +116,11 @@ void ScriptRunner::printAnswer(const Line& line, const std::string& name,
             object["command"] = trimmed(line.text);
             object[name == "state" ? "state" : "answer"] = answer.value;
         }
-        std::cout << object.dump() << std::endl;
+        std::cout << jsonText(object) << std::endl;
         return;
     }
     std::string text =
-        answer.text.empty() && !answer.value.is_null() ? answer.value.dump(2) : answer.text;
+        answer.text.empty() && !answer.value.is_null() ? jsonText(answer.value, 2) : answer.text;
     // Narration stands apart from the answers around it.
     if (name == "say")
         text = "\n" + text;
@@ -137,7 +143,7 @@ void ScriptRunner::printFailure(const Line& line, const ScriptFailure& failure) 
     // A line that fails once a process has died most likely fails because it died.
     if (!device_.endings().empty())
         object["died"] = device_.endings();
-    std::cout << object.dump() << std::endl;
+    std::cout << jsonText(object) << std::endl;
 }
 
 } // namespace sim

@@ -124,6 +124,19 @@ class JSONTest(unittest.TestCase):
         self.assertEqual(len(lines), 7)
 
 
+    def test_a_line_that_is_not_utf8_is_a_bad_line_with_its_failure_object(self):
+        cases = [("a word", b"say \xff bad\n"), ("a quoted word", b'say "a\xffb"\n'),
+                 ("a path", b"state /\xff\n"), ("a device setting", b"device apps=\xff\n")]
+        for name, line in cases:
+            with self.subTest(name):
+                result = subprocess.run([HALVIO, "--json"], input=b"boot\n" + line,
+                                        capture_output=True, timeout=60)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                lines = [json.loads(text) for text in result.stdout.decode().splitlines()]
+                self.assertEqual((lines[-1]["line"], lines[-1]["exit"]), (2, 2))
+                self.assertIn("not UTF-8", lines[-1]["error"])
+
+
 class ArgumentsTest(unittest.TestCase):
     def test_version(self):
         result = run("--version")
