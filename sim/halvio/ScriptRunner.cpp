@@ -3,6 +3,8 @@
 #include "CommandTable.h"
 #include "MatrixGuard.h"
 
+#include <JSONText.h>
+
 #include <iostream>
 
 namespace sim {
@@ -12,12 +14,6 @@ std::string trimmed(const std::string& text) {
     auto first = text.find_first_not_of(" \t\r");
     auto last = text.find_last_not_of(" \t\r");
     return first == std::string::npos ? "" : text.substr(first, last - first + 1);
-}
-
-// A line that is not UTF-8 text is shown with its bad bytes replaced (U+FFFD): JSON holds only
-// UTF-8, and the library would throw rather than write it.
-std::string jsonText(const nlohmann::json& value, int indent = -1) {
-    return value.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 } // namespace
