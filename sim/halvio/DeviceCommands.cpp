@@ -62,7 +62,8 @@ Answer orientCommand(CommandContext& context) {
 
 Answer waitCommand(CommandContext& context) {
     needWords(context, 2, 2);
-    context.device.wait(numberArgument(context.words()[1], {.low = 0}));
+    context.device.wait(
+        numberArgument(context.words()[1], {.low = 0, .high = SimulatedDevice::kLongestWait}));
     return {};
 }
 
