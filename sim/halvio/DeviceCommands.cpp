@@ -62,8 +62,11 @@ Answer orientCommand(CommandContext& context) {
 
 Answer waitCommand(CommandContext& context) {
     needWords(context, 2, 2);
-    context.device.wait(
-        numberArgument(context.words()[1], {.low = 0, .high = SimulatedDevice::kLongestWait}));
+    const double seconds = numberArgument(context.words()[1], {.low = 0});
+    if (seconds > SimulatedDevice::kLongestWait)
+        throw ScriptFailure::usage("'" + context.words()[1] +
+                                   "' is past the longest wait, 1000000000 seconds");
+    context.device.wait(seconds);
     return {};
 }
 
