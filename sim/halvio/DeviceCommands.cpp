@@ -64,8 +64,9 @@ Answer waitCommand(CommandContext& context) {
     needWords(context, 2, 2);
     const double seconds = numberArgument(context.words()[1], {.low = 0});
     if (seconds > SimulatedDevice::kLongestWait)
-        throw ScriptFailure::usage("'" + context.words()[1] +
-                                   "' is past the longest wait, 1000000000 seconds");
+        throw ScriptFailure::usage(
+            "'" + context.words()[1] + "' is past the longest wait, " +
+            std::to_string(static_cast<long long>(SimulatedDevice::kLongestWait)) + " seconds");
     context.device.wait(seconds);
     return {};
 }
