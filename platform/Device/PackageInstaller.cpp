@@ -126,6 +126,12 @@ std::optional<std::pair<off_t, off_t>> nextData(int fd, off_t from, off_t size) 
     return std::pair{data, std::min(hole, size)};
 }
 
+// A piece of zeros is left a hole: an unpacked archive may have written a sparse file's
+// holes out as zeros.
+bool isAllZero(const char* bytes, std::size_t size) {
+    return size == 0 || (bytes[0] == 0 && std::memcmp(bytes, bytes + 1, size - 1) == 0);
+}
+
 // The source's bytes into the target, a piece at a time and holes kept as holes, so that a
 // sparse member stays sparse and the copy takes one piece of memory.
 bool copyBytes(int source, int target, off_t size, std::vector<char>& piece) {
@@ -137,7 +143,8 @@ bool copyBytes(int source, int target, off_t size, std::vector<char>& piece) {
             const auto length =
                 static_cast<std::size_t>(std::min<off_t>(data->second - offset, kPiece));
             if (!readAllAt(source, piece.data(), length, offset) ||
-                !writeAllAt(target, piece.data(), length, offset))
+                (!isAllZero(piece.data(), length) &&
+                 !writeAllAt(target, piece.data(), length, offset)))
                 return false;
             offset += static_cast<off_t>(length);
         }

@@ -548,8 +548,13 @@ TEST_F(PackageInstallerTest, ASparseMemberIsInstalledWholeAndSparse) {
         ASSERT_EQ(::pwrite(fd, "end", 3, size - 3), 3);
         ::close(fd);
     }
+    // Zeros written out, as an unpacked archive may hold a sparse file, become a hole too.
+    writeHostFile(package / "Library/Zeros.bin", std::string(std::size_t{64} << 20, '\0'));
     ASSERT_EQ(platform::installPackage(package, root).error(), "");
     struct stat status {};
+    ASSERT_EQ(::stat((root / "Library/Zeros.bin").c_str(), &status), 0);
+    EXPECT_EQ(status.st_size, off_t{64} << 20);
+    EXPECT_LT(status.st_blocks * 512, off_t{16} << 20);
     ASSERT_EQ(::stat((root / member).c_str(), &status), 0);
     EXPECT_EQ(status.st_size, size);
     EXPECT_LT(status.st_blocks * 512, off_t{16} << 20);
