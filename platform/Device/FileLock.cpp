@@ -4,12 +4,9 @@
 #include <Device/SystemLog.h>
 
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
-#include <map>
-#include <memory>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -17,13 +14,13 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <system_error>
 #include <thread>
 #include <unistd.h>
-#include <utility>
 
 namespace platform {
 namespace {
+
+constexpr std::chrono::microseconds kPollInterval{500};
 
 std::string folderOf(std::string_view devicePath) {
     const std::size_t slash = devicePath.rfind('/');
@@ -77,152 +74,44 @@ bool isRunning(pid_t pid) {
 // Why a wait was given up, as the device's log says it; nothing when the lock was had.
 using GiveUp = const char*;
 
-// A wait for the folder's lock that the kernel queues: a thread of its own blocks in flock on a
-// descriptor of its own and hands it over once it holds the lock, so the waiter is woken the
-// moment a holder lets go, where a waiter that polls loses the lock to writers that take it
-// again at once. A waiter that gives up leaves the thread behind, which lets go the moment the
-// lock comes, and a later wait on the folder takes over that thread rather than start another.
-class QueuedWait final {
-  public:
-    static std::shared_ptr<QueuedWait> start(int folder) {
-        const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
-            return nullptr;
-        auto wait = std::make_shared<QueuedWait>();
-        try {
-            std::thread([wait, fd] { wait->block(fd); }).detach();
-        } catch (const std::system_error&) {
-            ::close(fd);
-            return nullptr;
-        }
-        return wait;
-    }
-
-    // The descriptor that holds the lock, once the kernel gave it within the time; else -1.
-    int waitFor(std::chrono::milliseconds time) {
-        std::unique_lock guard(mutex_);
-        done_.wait_for(guard, time, [this] { return finished_; });
-        return std::exchange(fd_, -1);
-    }
-    bool finished() {
-        std::lock_guard guard(mutex_);
-        return finished_;
-    }
-    // No one waits any longer: the lock, when it comes, is let go at once.
-    void abandon() {
-        std::lock_guard guard(mutex_);
-        abandoned_ = true;
-        if (fd_ >= 0)
-            ::close(std::exchange(fd_, -1));
-    }
-    void adopt() {
-        std::lock_guard guard(mutex_);
-        abandoned_ = false;
-    }
-
-  private:
-    void block(int fd) {
-        int result;
-        do
-            result = ::flock(fd, LOCK_EX);
-        while (result != 0 && errno == EINTR);
-        std::lock_guard guard(mutex_);
-        if (result == 0 && !abandoned_)
-            fd_ = fd;
-        else
-            ::close(fd);
-        finished_ = true;
-        done_.notify_all();
-    }
-
-    std::mutex mutex_;
-    std::condition_variable done_;
-    int fd_ = -1;
-    bool finished_ = false;
-    bool abandoned_ = false;
-};
-
-// The waits given up on each folder whose thread still waits for the kernel.
-class AbandonedWaits final {
-  public:
-    std::shared_ptr<QueuedWait> take(const std::string& folder) {
-        std::lock_guard guard(mutex_);
-        auto found = waits_.find(folder);
-        if (found == waits_.end())
-            return nullptr;
-        auto wait = found->second;
-        waits_.erase(found);
-        if (wait->finished())
-            return nullptr;
-        wait->adopt();
-        return wait;
-    }
-    void put(const std::string& folder, std::shared_ptr<QueuedWait> wait) {
-        wait->abandon();
-        std::lock_guard guard(mutex_);
-        waits_[folder] = std::move(wait);
-    }
-
-  private:
-    std::mutex mutex_;
-    std::map<std::string, std::shared_ptr<QueuedWait>> waits_;
-};
-
-AbandonedWaits& abandonedWaits() {
-    static auto* waits = new AbandonedWaits; // left to the end, as waits' threads outlive main
-    return *waits;
-}
-
-// Waits in the kernel's queue until the holder has changed nothing for the bound and is not
-// running, or for the longest wait in all, whatever the holder does: beyond any queue of real
-// writers, it still ends the wait on one that keeps the lock and writes without end. The
-// holder is looked up in /proc/locks, whose every read holds up every lock call on the
-// machine, so only every kTimeBetweenLooks once the folder has been quiet for the bound.
-// Gives the descriptor that holds the lock, or -1 and why not.
-std::pair<int, GiveUp> lockWithin(int folder, const std::string& name,
-                                  std::chrono::milliseconds longest) {
+// Tries until the holder has changed nothing for the bound and is not running, or for the
+// longest wait in all. Holders that keep writing are waited for, however many there are, up to
+// the longest wait: the lock is not fair, and a stream of short writes, or a holder the machine
+// is slow to schedule, must not push a writer past the bound and lose a write. The holder is
+// looked up in /proc/locks, whose every read holds up every lock call on the machine, so only
+// every kTimeBetweenLooks once the folder has been quiet for the bound.
+GiveUp lockWithin(int folder, std::chrono::milliseconds longest) {
     constexpr auto kTimeBetweenLooks = std::chrono::milliseconds(10);
-    if (::flock(folder, LOCK_EX | LOCK_NB) == 0)
-        return {::fcntl(folder, F_DUPFD_CLOEXEC, 0), nullptr};
-    if (errno != EWOULDBLOCK && errno != EINTR)
-        return {-1, "the lock could not be taken"};
-    auto wait = abandonedWaits().take(name);
-    if (!wait)
-        wait = QueuedWait::start(folder);
-    if (!wait)
-        return {-1, "the lock could not be waited for"};
     auto lastChange = changedAt(folder);
     const auto start = std::chrono::steady_clock::now();
     auto quietSince = start;
+    auto nextLook = quietSince;
     pid_t stalledHolder = 0;
-    for (;;) {
-        if (const int fd = wait->waitFor(kTimeBetweenLooks); fd >= 0)
-            return {fd, nullptr};
+    while (::flock(folder, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return "the lock could not be taken";
         const auto now = std::chrono::steady_clock::now();
-        GiveUp why = nullptr;
         if (const auto change = changedAt(folder); change != lastChange) {
             lastChange = change;
             quietSince = now;
         }
-        if (wait->finished())
-            why = "the lock could not be taken";
-        else if (now - start >= longest)
-            why = "held past the longest wait";
-        else if (now - quietSince >= FileLock::kWaitBound) {
-            // A holder is taken for stalled only when it is seen holding and not running at
-            // two looks in a row: one look alone may fall on a waiter the machine did not run
-            // for a while.
+        if (now - start >= longest)
+            return "held past the longest wait";
+        const auto quiet = now - quietSince;
+        // A holder is taken for stalled only when it is seen holding and not running at two
+        // looks in a row: one that let go since the lock was tried is no longer listed, and one
+        // look alone may fall on a waiter the machine did not run for a while.
+        if (quiet >= FileLock::kWaitBound && now >= nextLook) {
             const pid_t holder = holderOf(folder);
             const bool stalled = holder != 0 && !isRunning(holder);
             if (stalled && holder == stalledHolder)
-                why = "held by a writer that has stalled";
+                return "held by a writer that has stalled";
             stalledHolder = stalled ? holder : 0;
+            nextLook = now + kTimeBetweenLooks;
         }
-        if (why) {
-            abandonedWaits().put(name, std::move(wait));
-            return {-1, why};
-        }
+        std::this_thread::sleep_for(kPollInterval);
     }
+    return nullptr;
 }
 
 // The folders this process has given up waiting for, whose log line has been written.
@@ -259,17 +148,16 @@ FileLock::FileLock(std::string_view devicePath) {
     auto path = FileLayer::hostPath(folder);
     if (!path)
         return;
-    const int opened = ::open(path->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (opened < 0)
+    fd_ = ::open(path->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0)
         return;
-    const auto [fd, why] =
-        lockWithin(opened, folder, givenUpFolders().has(folder) ? kWaitBound : kLongestWait);
-    ::close(opened);
-    fd_ = fd;
+    const GiveUp why = lockWithin(fd_, givenUpFolders().has(folder) ? kWaitBound : kLongestWait);
     if (!why) {
         givenUpFolders().remove(folder);
         return;
     }
+    ::close(fd_);
+    fd_ = -1;
     if (givenUpFolders().add(folder))
         SystemLog::write("gave up waiting for the lock on " + folder + " (" + why + "); writing " +
                          std::string(devicePath) +

@@ -7,14 +7,15 @@ namespace platform {
 
 // An advisory lock held for the object's life, so that read-modify-write cycles of a device
 // file by several processes do not lose each other's changes. It locks the folder that holds
-// the file, which leaves no lock file beside the user's files. The wait is the kernel's queue,
-// so that a waiter has the lock the moment its holder lets go, and it is bounded: a writer
+// the file, which leaves no lock file beside the user's files. The wait is bounded: a writer
 // stalled while holding the lock must not freeze the main thread of another process. Once the
 // folder has gone unchanged for kWaitBound while its holder sleeps or is stopped, or after
-// kLongestWait in all whatever the holder does, the caller goes on without the lock; a holder
-// that keeps the lock and writes without end costs a process kLongestWait once, and kWaitBound
-// at each later wait, until the process next holds that folder's lock. The device's log says so
-// once: a process that has given up on a folder says nothing more of it until then.
+// kLongestWait in all whatever the holder does, the caller goes on without the lock. Writers
+// that keep changing the folder are waited for, so that a stream of short writes loses none; a
+// holder that keeps the lock and writes without end costs a process kLongestWait once, and
+// kWaitBound at each later wait on that folder until the process next holds its lock. The
+// device's log says so once: a process that has given up on a folder says nothing more of it
+// until then.
 class FileLock final {
   public:
     static constexpr std::chrono::milliseconds kWaitBound{50};
