@@ -73,12 +73,14 @@ std::string joined(const std::vector<std::string>& parts) {
 
 } // namespace
 
-void BenchTable::add(const std::string& name, const std::string& what, Unit unit, Target target,
-                     std::function<void(benchmark::State&)> function) {
+benchmark::internal::Benchmark* BenchTable::add(const std::string& name, const std::string& what,
+                                                Unit unit, Target target,
+                                                std::function<void(benchmark::State&)> function) {
     auto* benchmark = benchmark::RegisterBenchmark(name.c_str(), std::move(function));
     if (unit == Unit::Microseconds)
         benchmark->UseManualTime()->Unit(benchmark::kMicrosecond);
     rows_.push_back({name, what, unit, target});
+    return benchmark;
 }
 
 void BenchTable::ReportRuns(const std::vector<Run>& runs) {

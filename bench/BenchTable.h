@@ -24,8 +24,9 @@ enum class Unit { Microseconds, KiB };
 class BenchTable final : public benchmark::ConsoleReporter {
   public:
     // Registers a benchmark and its row; rows are printed in the order they were added.
-    void add(const std::string& name, const std::string& what, Unit unit, Target target,
-             std::function<void(benchmark::State&)> function);
+    benchmark::internal::Benchmark* add(const std::string& name, const std::string& what, Unit unit,
+                                        Target target,
+                                        std::function<void(benchmark::State&)> function);
 
     void ReportRuns(const std::vector<Run>& runs) override;
     void Finalize() override;

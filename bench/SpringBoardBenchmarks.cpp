@@ -9,7 +9,9 @@
 #include <CoreFoundation/RunLoop.h>
 #include <Device/Backlight.h>
 #include <Device/DarwinNotifications.h>
+#include <Device/FileLayer.h>
 #include <Device/FrontApplication.h>
+#include <Device/ReadBuffer.h>
 #include <SpringBoard/SBBrightnessController.h>
 #include <UIKit/UIApplication.h>
 #include <UIKit/UIWindow.h>
@@ -18,7 +20,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <fstream>
+#include <memory>
+#include <string>
 #include <unistd.h>
 
 namespace bench {
@@ -76,35 +80,43 @@ void touchOverlay() {
     settle();
 }
 
-// A raw read of the file's bytes, with the path resolved beforehand and nothing parsed.
-std::string readBytes(const char* path) {
-    std::string bytes;
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    struct stat status {};
-    if (fd >= 0 && ::fstat(fd, &status) == 0) {
-        bytes.resize(static_cast<std::size_t>(status.st_size));
-        ssize_t got = ::read(fd, bytes.data(), bytes.size());
-        bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    }
-    if (fd >= 0)
+// The settings file's bytes read as a program would read them beneath the platform, with no
+// file layer: the path resolved beforehand, then open, read and close, into one buffer kept for
+// every read, aligned to a cache line and large enough for any settings file in one read.
+class PlainRead final {
+  public:
+    void operator()() {
+        const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        benchmark::DoNotOptimize(::read(fd, buffer_.get(), kCapacity));
         ::close(fd);
-    return bytes;
-}
+        benchmark::ClobberMemory();
+    }
 
-// The least a piece of work could cost: the raw reads of the settings file it makes, and the
+  private:
+    static constexpr std::size_t kCapacity = std::size_t{1} << 20;
+    struct Free {
+        void operator()(char* bytes) const { std::free(bytes); }
+    };
+    std::string path_ = settingsHostPath();
+    std::unique_ptr<char, Free> buffer_{static_cast<char*>(std::aligned_alloc(64, kCapacity))};
+};
+
+// The least a piece of work could cost: the plain reads of the settings file it makes, and the
 // level set it makes, if any.
 class Floor final {
   public:
     Floor(int reads, bool setsLevel) : reads_(reads), setsLevel_(setsLevel) {}
-    void operator()() const {
+    void operator()() {
         for (int read = 0; read < reads_; ++read)
-            benchmark::DoNotOptimize(readBytes(path_.c_str()));
+            read_();
         if (setsLevel_)
             brightness_->setBrightnessLevel(kMiddleLevel);
     }
 
   private:
-    std::string path_ = settingsHostPath();
+    PlainRead read_;
     Ref<SBBrightnessController> brightness_ = SBBrightnessController::sharedBrightnessController();
     int reads_;
     bool setsLevel_;
@@ -126,7 +138,7 @@ class Movement final {
 void touchMovement(benchmark::State& state, Format format, int listed) {
     prepare(format, listed);
     touchOverlay();
-    const Floor floor(2, true);
+    Floor floor(2, true);
     Movement movement;
     Interleaved timing(state);
     for (auto _ : state)
@@ -136,12 +148,12 @@ void touchMovement(benchmark::State& state, Format format, int listed) {
 
 // Each movement meets a file that changed since the one before, as the first movement after a
 // change of the settings does.
-void touchMovementAfterChange(benchmark::State& state, Format format) {
-    prepare(format, kListedApplications);
+void touchMovementAfterChange(benchmark::State& state, Format format, int listed) {
+    prepare(format, listed);
     touchOverlay();
-    const std::string variants[] = {settingsBytes(format, kListedApplications, true),
-                                    settingsBytes(format, kListedApplications, false)};
-    const Floor floor(2, true);
+    const std::string variants[] = {settingsBytes(format, listed, true),
+                                    settingsBytes(format, listed, false)};
+    Floor floor(2, true);
     Movement movement;
     Interleaved timing(state);
     std::size_t next = 0;
@@ -156,7 +168,7 @@ void touchMovementAfterChange(benchmark::State& state, Format format) {
 // "enabled" is read from the file at each event.
 void stepEvent(benchmark::State& state) {
     prepare(Format::Binary, kListedApplications);
-    const Floor floor(1, true);
+    Floor floor(1, true);
     bool up = true;
     Interleaved timing(state);
     for (auto _ : state) {
@@ -173,7 +185,7 @@ void stepEvent(benchmark::State& state) {
 // three reads of the domain: its key list, its values, and the controller's "enabled".
 void loadSettings(benchmark::State& state) {
     prepare(Format::Binary, kListedApplications);
-    const Floor floor(3, false);
+    Floor floor(3, false);
     Interleaved timing(state);
     for (auto _ : state) {
         timing.measure(floor, [] {
@@ -188,7 +200,7 @@ void loadSettings(benchmark::State& state) {
 void frontChange(benchmark::State& state) {
     prepare(Format::Binary, kListedApplications);
     const std::string applications[] = {listedApplication(0), listedApplication(1)};
-    const Floor floor(1, false);
+    Floor floor(1, false);
     std::size_t next = 0;
     Interleaved timing(state);
     for (auto _ : state) {
@@ -201,9 +213,65 @@ void frontChange(benchmark::State& state) {
     timing.report();
 }
 
+// The file layer's own cost: its two reads of the settings file, as a movement makes them,
+// against two plain reads.
+void fileLayerReads(benchmark::State& state, Format format, int listed) {
+    prepare(format, listed);
+    PlainRead plain;
+    platform::ReadBuffer buffer;
+    Interleaved timing(state);
+    for (auto _ : state) {
+        timing.measure(
+            [&] {
+                plain();
+                plain();
+            },
+            [&] {
+                for (int read = 0; read < 2; ++read)
+                    benchmark::DoNotOptimize(
+                        platform::FileLayer::readFileInto(kSettingsFile, buffer));
+            });
+    }
+    timing.report();
+}
+
+// Private dirty memory of this process, from the kernel's own count.
+double privateDirtyKiB() {
+    std::ifstream rollup("/proc/self/smaps_rollup");
+    std::string name;
+    double kiB = 0;
+    while (rollup >> name) {
+        if (name == "Private_Dirty:" && rollup >> kiB)
+            return kiB;
+    }
+    return 0;
+}
+
+// A long day of touches: what a million movements leave behind in SpringBoard's memory, after a
+// first ten thousand have set up whatever is kept between them.
+void longRun(benchmark::State& state) {
+    constexpr int kWarmUp = 10'000;
+    constexpr int kMoves = 1'000'000;
+    prepare(Format::XML, kListedApplications);
+    touchOverlay();
+    Movement movement;
+    double grownKiB = 0;
+    for (auto _ : state) {
+        for (int move = 0; move < kWarmUp; ++move)
+            movement();
+        const double before = privateDirtyKiB();
+        for (int move = 0; move < kMoves; ++move)
+            movement();
+        grownKiB += privateDirtyKiB() - before;
+    }
+    state.counters["KiB"] = benchmark::Counter(grownKiB, benchmark::Counter::kAvgIterations);
+}
+
 std::string keys(int listed) {
     return std::to_string(listed) + " \"HVDisable-\" keys";
 }
+
+const char* kPlainFloor = "floor: 2 plain reads + 1 level set";
 
 } // namespace
 
@@ -213,29 +281,52 @@ void addSpringBoardBenchmarks(BenchTable& table) {
         for (int listed : {10, 100, 1000}) {
             Target target;
             if (listed == 100)
-                target = {1.25, 10};
+                target = {1.10, 0};
             if (listed == 1000)
-                target = {1.5, 0};
+                target = {1.20, 0};
             table.add("movement/" + name + "/" + std::to_string(listed),
                       std::string("touch movement, ") + formatName(format) + " file, " +
-                          keys(listed) + "; floor: 2 raw reads + 1 level set",
+                          keys(listed) + "; " + kPlainFloor,
                       Unit::Microseconds, target, [format, listed](benchmark::State& state) {
                           touchMovement(state, format, listed);
                       });
         }
-        table.add("movement-after-change/" + name + "/100",
-                  std::string("touch movement meeting a just-changed ") + formatName(format) +
-                      " file, " + keys(kListedApplications) + "; floor as above",
-                  Unit::Microseconds, {0, 41.7},
-                  [format](benchmark::State& state) { touchMovementAfterChange(state, format); });
+        for (int listed : {100, 1000}) {
+            Target target;
+            if (listed == 100)
+                target = {0, format == Format::Binary ? 25 : 41.7};
+            if (listed == 1000 && format == Format::XML)
+                target = {0, 150};
+            table.add("movement-after-change/" + name + "/" + std::to_string(listed),
+                      std::string("touch movement meeting a just-changed ") + formatName(format) +
+                          " file, " + keys(listed) + "; " + kPlainFloor,
+                      Unit::Microseconds, target, [format, listed](benchmark::State& state) {
+                          touchMovementAfterChange(state, format, listed);
+                      });
+        }
+        for (int listed : {100, 1000}) {
+            table.add("file-layer/" + name + "/" + std::to_string(listed),
+                      std::string("the file layer's 2 reads of the ") + formatName(format) +
+                          " file, " + keys(listed) + "; floor: 2 plain reads",
+                      Unit::Microseconds, {}, [format, listed](benchmark::State& state) {
+                          fileLayerReads(state, format, listed);
+                      });
+        }
     }
-    table.add("step-event", "step-listener event; floor: 1 raw read + 1 level set",
+    table.add("step-event", "step-listener event; floor: 1 plain read + 1 level set",
               Unit::Microseconds, {}, stepEvent);
     table.add("load-settings",
-              "loadSettings through the preference-changed notification; floor: 3 raw reads",
+              "loadSettings through the preference-changed notification; floor: 3 plain reads",
               Unit::Microseconds, {}, loadSettings);
-    table.add("front-change", "front-application change; floor: 1 raw read", Unit::Microseconds, {},
-              frontChange);
+    table.add("front-change", "front-application change; floor: 1 plain read", Unit::Microseconds,
+              {}, frontChange);
+    table
+        .add("memory/long-run",
+             "private dirty memory a million touch movements add in SpringBoard (XML file, " +
+                 keys(kListedApplications) + ")",
+             Unit::KiB, {0, 1024}, longRun)
+        ->Iterations(1)
+        ->Repetitions(1);
 }
 
 } // namespace bench

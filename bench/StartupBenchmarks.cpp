@@ -10,8 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <spawn.h>
+#include <sstream>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace bench {
 namespace {
@@ -20,6 +23,7 @@ struct Loading {
     double seconds = 0;
     double privateDirtyKiB = 0;
     double pssKiB = 0;
+    double minorFaults = 0;
 };
 
 [[noreturn]] void fail(const std::string& what) {
@@ -35,8 +39,9 @@ std::string readAll(int fd) {
     return text;
 }
 
-// Runs the probe on one library and takes its report.
-Loading load(const std::string& library) {
+// Runs the probe with these arguments after the device root and takes its report, a line per
+// piece of work it timed.
+std::vector<Loading> probe(std::vector<std::string> words) {
     int channel[2];
     if (::pipe(channel) != 0)
         fail("pipe");
@@ -44,12 +49,14 @@ Loading load(const std::string& library) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, channel[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, channel[0]);
-    const std::string root = platform::FileLayer::root().string();
-    char* arguments[] = {const_cast<char*>(HALVIO_STARTUP_PROBE), const_cast<char*>(root.c_str()),
-                         const_cast<char*>(library.c_str()), nullptr};
+    words.insert(words.begin(), {HALVIO_STARTUP_PROBE, platform::FileLayer::root().string()});
+    std::vector<char*> arguments;
+    for (auto& word : words)
+        arguments.push_back(word.data());
+    arguments.push_back(nullptr);
     pid_t child = 0;
     const int spawned =
-        ::posix_spawn(&child, HALVIO_STARTUP_PROBE, &actions, nullptr, arguments, environ);
+        ::posix_spawn(&child, HALVIO_STARTUP_PROBE, &actions, nullptr, arguments.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(channel[1]);
     const std::string report = spawned == 0 ? readAll(channel[0]) : "";
@@ -57,12 +64,20 @@ Loading load(const std::string& library) {
     int status = 0;
     if (spawned == 0)
         ::waitpid(child, &status, 0);
-    Loading loading;
-    if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(report.c_str(), "%lf %lf %lf", &loading.seconds, &loading.privateDirtyKiB,
-                    &loading.pssKiB) != 3)
-        fail("the start-up probe failed on " + library);
-    return loading;
+    if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        fail("the start-up probe failed on " + words.back());
+    std::vector<Loading> lines;
+    std::istringstream text(report);
+    for (Loading loading; text >> loading.seconds >> loading.privateDirtyKiB >> loading.pssKiB >>
+                          loading.minorFaults;)
+        lines.push_back(loading);
+    if (lines.empty())
+        fail("the start-up probe reported nothing on " + words.back());
+    return lines;
+}
+
+Loading load(const std::string& library) {
+    return probe({library}).front();
 }
 
 std::string tweakLibrary() {
@@ -78,10 +93,44 @@ void startUp(benchmark::State& state) {
     writeSettings(PropertyList::Format::Binary);
     const std::string tweak = tweakLibrary();
     Interleaved timing(state);
+    double tweakFaults = 0, emptyFaults = 0;
     for (auto _ : state)
-        timing.measureReported([] { return load(HALVIO_EMPTY_LIBRARY).seconds; },
-                               [&] { return load(tweak).seconds; });
+        timing.measureReported(
+            [&] {
+                const Loading empty = load(HALVIO_EMPTY_LIBRARY);
+                emptyFaults += empty.minorFaults;
+                return empty.seconds;
+            },
+            [&] {
+                const Loading loaded = load(tweak);
+                tweakFaults += loaded.minorFaults;
+                return loaded.seconds;
+            });
     timing.report();
+    state.counters["faults"] = benchmark::Counter(tweakFaults, benchmark::Counter::kAvgIterations);
+    state.counters["floor_faults"] =
+        benchmark::Counter(emptyFaults, benchmark::Counter::kAvgIterations);
+}
+
+// The first read of the settings file in a fresh process, against the second in the same
+// process, which finds the same bytes: what a first read pays for the code and memory it meets
+// for the first time.
+void firstRead(benchmark::State& state) {
+    writeSettings(PropertyList::Format::Binary);
+    double firstFaults = 0, secondFaults = 0;
+    Interleaved timing(state);
+    for (auto _ : state) {
+        const auto reads = probe({"--reads", kSettingsFile});
+        if (reads.size() != 2)
+            fail("the start-up probe did not read twice");
+        firstFaults += reads[0].minorFaults;
+        secondFaults += reads[1].minorFaults;
+        timing.measureReported([&] { return reads[1].seconds; }, [&] { return reads[0].seconds; });
+    }
+    timing.report();
+    state.counters["faults"] = benchmark::Counter(firstFaults, benchmark::Counter::kAvgIterations);
+    state.counters["floor_faults"] =
+        benchmark::Counter(secondFaults, benchmark::Counter::kAvgIterations);
 }
 
 // What the tweak's load adds beyond what an empty library's adds, in the same iterations.
@@ -105,9 +154,13 @@ void addStartupBenchmarks(BenchTable& table) {
               "start-up: dlopen of the tweak with its initialisers in a fresh process; floor: an "
               "empty library loaded the same way",
               Unit::Microseconds, {2.5, 0}, startUp);
+    table.add("start-up/first-read",
+              "the first settings read (binary, " + std::to_string(kListedApplications) +
+                  " keys) in a fresh process; floor: the second read there",
+              Unit::Microseconds, {}, firstRead);
     table.add("memory/private-dirty",
               "private dirty memory the tweak's load adds, net of an empty library's (floor)",
-              Unit::KiB, {0, 192},
+              Unit::KiB, {0, 64},
               [](benchmark::State& state) { memory(state, &Loading::privateDirtyKiB); });
     table.add("memory/pss",
               "proportional set size the tweak's load adds, net of an empty library's (floor)",

@@ -1,7 +1,8 @@
-// The XML tokenizers the list reader could stand on, each timed on the settings file against
-// libxml2's SAX2 tokenizer as the reader drives it, in the same iterations. Each only tokenizes
-// and touches every piece of text it hands out, building no value, so that what differs is the
-// tokenizer alone; the reader's own row shows what building the values adds.
+// The codec's XML reader against the reader on libxml2 it replaced, and the XML tokenizers a
+// reader could stand on, each timed on the settings file against libxml2's SAX2 tokenizer as
+// the old reader drove it, in the same iterations. Each tokenizer only tokenizes and touches
+// every piece of text it hands out, building no value, so that what differs is the tokenizer
+// alone.
 #include "BenchDevice.h"
 #include "Benchmarks.h"
 #include "Interleaved.h"
@@ -11,6 +12,7 @@
 #include <Foundation/NSNumber.h>
 #include <Foundation/NSString.h>
 #include <Foundation/PropertyList.h>
+#include <LibXMLPropertyListReader.h>
 
 #include <expat.h>
 #include <libxml/SAX2.h>
@@ -221,12 +223,14 @@ void tokenizerAgainstLibXML(benchmark::State& state, Tokenizer tokenizer, int li
     timing.report();
 }
 
+// The codec's reader against the reader on libxml2 it replaced, building the same values.
 void readerAgainstLibXML(benchmark::State& state, int listed) {
     const std::string bytes = settingsBytes(PropertyList::Format::XML, listed);
     Interleaved timing(state);
     for (auto _ : state)
-        timing.measure([&] { benchmark::DoNotOptimize(libxml2Tokens(bytes)); },
-                       [&] { benchmark::DoNotOptimize(PropertyList::parse(bytes)); });
+        timing.measure(
+            [&] { benchmark::DoNotOptimize(PropertyList::oracle::parseXMLWithLibXML(bytes)); },
+            [&] { benchmark::DoNotOptimize(PropertyList::parse(bytes)); });
     timing.report();
 }
 
@@ -252,7 +256,7 @@ void addXMLReaderBenchmarks(BenchTable& table) {
         const std::string size = std::to_string(listed);
         table.add("xml/reader/" + size,
                   "the list reader on the XML settings file with " + size +
-                      " \"HVDisable-\" keys; floor: libxml2's SAX2 tokens alone",
+                      " \"HVDisable-\" keys; floor: the reader on libxml2 it replaced",
                   Unit::Microseconds, {},
                   [listed](benchmark::State& state) { readerAgainstLibXML(state, listed); });
         for (Tokenizer tokenizer :
@@ -266,7 +270,7 @@ void addXMLReaderBenchmarks(BenchTable& table) {
         }
         table.add("xml/reader-on-pugixml/" + size,
                   "the least a list reader on pugixml would cost on the same file; floor: the "
-                  "list reader on libxml2",
+                  "list reader",
                   Unit::Microseconds, {},
                   [listed](benchmark::State& state) { pugixmlReaderAgainstReader(state, listed); });
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -50,46 +51,56 @@ std::optional<std::filesystem::path> relativePart(std::string_view devicePath) {
     return std::filesystem::path(devicePath.substr(1));
 }
 
+// Whether the kernel lacks openat2 (older kernels, valgrind): found at the first read and
+// remembered, so that the reads go straight to the full check instead of trying it each time.
+std::atomic<bool> openat2Missing{false};
+
 // Opens a device path for reading with the kernel resolving it strictly beneath the root: a
 // link that would lead out of it, or any absolute link, fails with EXDEV instead. -1 and errno
 // on failure. This saves the per-component checks of hostPath on the reads made at every touch.
 int openBeneathRoot(const char* relative) {
+    if (openat2Missing.load(std::memory_order_relaxed)) {
+        errno = ENOSYS;
+        return -1;
+    }
     struct open_how how {};
     // Non-blocking, so that opening a FIFO returns at once; reads refuse anything not regular.
     how.flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-    return static_cast<int>(::syscall(SYS_openat2, rootFolder(), relative, &how, sizeof how));
+    const int fd =
+        static_cast<int>(::syscall(SYS_openat2, rootFolder(), relative, &how, sizeof how));
+    if (fd < 0 && errno == ENOSYS)
+        openat2Missing.store(true, std::memory_order_relaxed);
+    return fd;
 }
 
-// A regular file within the limit, read to its end into a buffer that only ever grows, so that a
-// caller reading the same file again and again allocates nothing; the bytes read are its first
-// `length`. The file's size is only a hint, since the file may change while it is read, so the
-// limit holds for what is read as well.
-std::optional<std::size_t> readAll(int fd, std::string& buffer, std::size_t limit) {
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
-        static_cast<std::uintmax_t>(status.st_size) > limit)
-        return std::nullopt;
-    // One byte beyond the size, so that a file that has grown since shows it.
-    if (buffer.size() < static_cast<std::size_t>(status.st_size) + 1)
-        buffer.resize(static_cast<std::size_t>(status.st_size) + 1);
+// What a first read of a file takes, before the buffer grows: a settings list fits.
+constexpr std::size_t kFirstCapacity = std::size_t{16} << 10;
+
+// A file read to its end into a buffer that only ever grows, so that a caller reading the same
+// file again and again allocates nothing and makes one read; the bytes read are its first
+// `length`. No size is asked beforehand: a read that fills the buffer grows it and goes on,
+// and what is read past the limit refuses the file, however large it says it is. Every read is
+// positioned, which a FIFO, socket or terminal refuses (ESPIPE) as a folder does (EISDIR); opened
+// non-blocking, none of them can hold a read up, and a device that streams without end stops at
+// the limit.
+std::optional<std::size_t> readAll(int fd, ReadBuffer& buffer, std::size_t limit) {
+    buffer.grow(std::min(kFirstCapacity, limit + 1), 0);
     std::size_t length = 0;
     for (;;) {
-        if (length == buffer.size()) {
-            if (length > limit)
-                return std::nullopt;
-            buffer.resize(std::min(buffer.size() * 2, limit + 1));
-        }
-        const std::size_t wanted = buffer.size() - length;
-        ssize_t got = ::read(fd, buffer.data() + length, wanted);
+        const std::size_t wanted = buffer.capacity() - length;
+        const ssize_t got = ::pread(fd, buffer.data() + length, wanted, static_cast<off_t>(length));
         if (got < 0)
             return std::nullopt;
-        if (got == 0)
-            break;
         length += static_cast<std::size_t>(got);
         // A regular file's read that comes short has reached its end.
         if (static_cast<std::size_t>(got) < wanted)
             break;
+        if (length > limit) {
+            buffer.release();
+            return std::nullopt;
+        }
+        buffer.grow(std::min(buffer.capacity() * 2, limit + 1), length);
     }
     if (length > limit)
         return std::nullopt;
@@ -214,7 +225,7 @@ std::optional<std::filesystem::path> hostPath(std::string_view devicePath) {
     return resolved;
 }
 
-std::optional<std::string_view> readFileInto(std::string_view devicePath, std::string& buffer,
+std::optional<std::string_view> readFileInto(std::string_view devicePath, ReadBuffer& buffer,
                                              std::size_t limit) {
     // The path below the root as the kernel takes it, on the stack: no allocation per read. A
     // longer one the kernel would refuse anyway.
@@ -242,12 +253,11 @@ std::optional<std::string_view> readFileInto(std::string_view devicePath, std::s
 }
 
 std::optional<std::string> readFile(std::string_view devicePath, std::size_t limit) {
-    std::string bytes;
-    auto read = readFileInto(devicePath, bytes, limit);
+    ReadBuffer buffer;
+    auto read = readFileInto(devicePath, buffer, limit);
     if (!read)
         return std::nullopt;
-    bytes.resize(read->size());
-    return bytes;
+    return std::string(*read);
 }
 
 bool fileExists(std::string_view devicePath) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Device/ReadBuffer.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,16 +20,18 @@ const std::filesystem::path& root();
 std::optional<std::filesystem::path> hostPath(std::string_view devicePath);
 
 // The most a file read takes unless told otherwise: far above any property list or image the
-// device keeps, and small enough that a file reporting a huge size cannot make a reader
-// allocate it.
+// device keeps, and small enough that a file reporting a huge size, or a device that streams
+// without end, cannot make a reader allocate more.
 inline constexpr std::size_t kReadLimit = std::size_t{4} << 20;
 
-// A regular file's bytes. Nothing for a file past the limit, and for a FIFO, socket or device
-// node, which are never opened in a way that could block.
+// A regular file's bytes. Nothing for a file past the limit, and for a FIFO, socket, terminal or
+// folder, which are never opened in a way that could block. A device node, which only the
+// device's owner can make, reads as a stream would, up to the limit.
 std::optional<std::string> readFile(std::string_view devicePath, std::size_t limit = kReadLimit);
 // The same read into a buffer that is kept between calls: it grows to the largest file read and
-// never shrinks, so that reading a file again allocates nothing. The bytes read lie at its start.
-std::optional<std::string_view> readFileInto(std::string_view devicePath, std::string& buffer,
+// never shrinks, so that reading a file again allocates nothing and takes one read. The bytes
+// read lie at its start.
+std::optional<std::string_view> readFileInto(std::string_view devicePath, ReadBuffer& buffer,
                                              std::size_t limit = kReadLimit);
 bool fileExists(std::string_view devicePath);
 // Writes through a temporary file in the same folder, flushed and renamed over the target, so

@@ -58,10 +58,10 @@ class ParsedLists final {
   private:
     struct Entry {
         std::string path;
-        std::string buffer;
+        platform::ReadBuffer buffer;
         std::size_t length = 0;
         id value;
-        std::string_view bytes() const { return std::string_view(buffer).substr(0, length); }
+        std::string_view bytes() const { return std::string_view(buffer.data(), length); }
     };
     using Entries = std::vector<Entry>;
 
@@ -84,7 +84,7 @@ class ParsedLists final {
     }
 
     Entries entries_;
-    std::string buffer_;
+    platform::ReadBuffer buffer_;
 };
 
 } // namespace

@@ -69,7 +69,7 @@ class BinaryReader {
         if (!readTrailer()) {
             return nullptr;
         }
-        onPath_.assign(count_, false);
+        marks_.assign(count_, 0);
         // Objects may be shared, and each reference reads its object afresh, so a small file
         // could expand into a huge or exponential tree. A list without sharing produces at most
         // one object per byte (each reference takes at least one) and at most one and a half
@@ -174,10 +174,10 @@ class BinaryReader {
         case kDate & 0xF0:
             return marker == kDate ? readDate(at) : nullptr;
         case kData:
-            return readData(at, low);
+            return readShared(ref, [&] { return readData(at, low); });
         case kASCIIString:
         case kUTF16String:
-            return readString(start);
+            return readShared(ref, [&] { return readString(start); });
         case kArray:
             return readContainer(ref, depth, [&] { return readArray(at, low, depth); });
         case kDictionary:
@@ -191,13 +191,35 @@ class BinaryReader {
     // A container read while it is on the path from the top object, so that one containing
     // itself, directly or not, is found instead of recursing without end.
     template <typename Read> id readContainer(uint64_t ref, std::size_t depth, Read read) {
-        if (onPath_[ref] || depth >= kMaxDepth) {
+        if ((marks_[ref] & kOnPath) != 0 || depth >= kMaxDepth) {
             return nullptr;
         }
-        onPath_[ref] = true;
+        marks_[ref] |= kOnPath;
         id container = read();
-        onPath_[ref] = false;
+        marks_[ref] &= ~kOnPath;
         return container;
+    }
+
+    // A string or data object that more than one reference names is built once more at its
+    // second reference, and that value shared by every reference after, since neither can
+    // change; the first reference's is built before any other is known. Each reference still
+    // spends what building it would, so that the budget refuses what it refused before.
+    template <typename Read> id readShared(uint64_t ref, Read read) {
+        if ((marks_[ref] & kSeen) == 0) {
+            marks_[ref] |= kSeen;
+            return read();
+        }
+        if (built_.empty()) {
+            built_.resize(count_);
+        }
+        Built& built = built_[ref];
+        if (built.value != nullptr) {
+            return spend(built.cost) ? built.value : nullptr;
+        }
+        const uint64_t before = budget_;
+        built.value = read();
+        built.cost = before - budget_;
+        return built.value;
     }
 
     static id readBoolean(uint8_t marker) {
@@ -419,7 +441,15 @@ class BinaryReader {
     uint64_t count_ = 0;
     uint64_t top_ = 0;
     uint64_t tableOffset_ = 0;
-    std::vector<bool> onPath_;
+    // Per object: on the path from the top object, and named by a reference already.
+    static constexpr uint8_t kOnPath = 1;
+    static constexpr uint8_t kSeen = 2;
+    std::vector<uint8_t> marks_;
+    struct Built {
+        id value;
+        uint64_t cost = 0;
+    };
+    std::vector<Built> built_;
     uint64_t budget_ = 0;
 };
 

@@ -21,6 +21,17 @@ ValueKind valueKind(const NSObject& object);
 
 id parseBinary(std::string_view bytes);
 id parseXML(std::string_view bytes);
+
+// Why an XML list was refused. Most refusals are of documents that are not well-formed, but a
+// few are of well-formed XML that a list never holds and this reader does not take: another
+// encoding than UTF-8, a document type that declares anything, and bytes after the document
+// past a NUL. libxml2 read some of those; the reader it is checked against tells them apart.
+enum class XMLRefusal { None, Malformed, Encoding, Declarations, AfterDocument };
+struct XMLReading {
+    id value;
+    XMLRefusal refusal = XMLRefusal::None;
+};
+XMLReading readXML(std::string_view bytes);
 std::string serializeBinary(const NSObject& root);
 std::string serializeXML(const NSObject& root);
 // The XML list, or nothing when XML cannot carry every value exactly as it is.

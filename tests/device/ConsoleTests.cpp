@@ -82,8 +82,9 @@ TEST(HostLifetimeTest, AnExceptionInATweakFailsTheRequestWithItsText) {
     EXPECT_FALSE(contains(run.err(), "died")) << run.err();
 }
 
-// What the device itself has to say, a file kept aside or a line of libxml2's, goes to the
-// device's log and not into SpringBoard's output; `log` shows it.
+// What the device itself has to say, such as a file kept aside, goes to the device's log and not
+// into SpringBoard's output; `log` shows it. A list in an encoding the reader does not take is
+// refused at each read without a word anywhere.
 TEST(DeviceLogTest, TheDevicesOwnMessagesGoToTheLogWhichLogShows) {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("halvio-log-test-" + std::to_string(::getpid()));
@@ -103,11 +104,9 @@ TEST(DeviceLogTest, TheDevicesOwnMessagesGoToTheLogWhichLogShows) {
     const std::string kept = "SpringBoard: writeToFile: " + settings +
                              " is not a property list of a dictionary; kept as " + settings +
                              ".unreadable\n";
-    const std::string encoding = "SpringBoard: libxml2: input conversion failed";
-    for (const auto& said : {kept, encoding}) {
-        EXPECT_FALSE(contains(run.err(), said.substr(13))) << run.err();
-        EXPECT_TRUE(contains(run.deviceLog(), said)) << run.deviceLog();
-        EXPECT_TRUE(contains(run.out(), "$ log\n")) << run.out();
-        EXPECT_TRUE(contains(run.out().substr(run.out().find("$ log\n")), said)) << run.out();
-    }
+    EXPECT_FALSE(contains(run.err(), kept.substr(13))) << run.err();
+    EXPECT_TRUE(contains(run.deviceLog(), kept)) << run.deviceLog();
+    EXPECT_TRUE(contains(run.out(), "$ log\n")) << run.out();
+    EXPECT_TRUE(contains(run.out().substr(run.out().find("$ log\n")), kept)) << run.out();
+    EXPECT_FALSE(contains(run.err(), "EUC-JP")) << run.err();
 }

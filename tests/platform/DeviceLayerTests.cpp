@@ -180,8 +180,9 @@ TEST_F(FileLayerTest, OnlyRegularFilesAreRead) {
     ::close(listener);
 }
 
-// A file that reports a huge size, as a sparse one does, is refused before anything is
-// allocated for it; up to the limit a file reads whole.
+// A file that reports a huge size, as a sparse one does, is refused once a read passes the
+// limit, with nothing allocated beyond it; up to the limit a file reads whole, through a buffer
+// that grows from a few kilobytes.
 TEST_F(FileLayerTest, AFileOverTheReadLimitReadsAsNothing) {
     fs::create_directories(root / "var");
     const auto limit = platform::FileLayer::kReadLimit;
@@ -370,18 +371,17 @@ TEST_F(DeviceRootTest, LockedWritesLeaveNoLockFiles) {
     EXPECT_EQ(namesIn(folder), std::vector<std::string>{"com.example.locked.plist"});
 }
 
-// libxml2 reports a failed encoding conversion by itself, past the parse options that silence
-// its parser: the line goes to the device's log, not to the reading process's standard error.
-TEST_F(DeviceRootTest, WhatLibXML2SaysGoesToTheDevicesLog) {
+// A list in an encoding the reader does not take is refused without a word on the reading
+// process's standard error, where a host's output would show it, nor a line in the device's log
+// at each of the reads made at every touch.
+TEST_F(DeviceRootTest, AListInAnotherEncodingIsRefusedQuietly) {
     platform::SystemLog::setProcessName("reader");
     const std::string list = "<?xml version=\"1.0\" encoding=\"EUC-JP\"?><plist version=\"1.0\">"
                              "<dict><key>a</key><string>\xFF\xFE\x80\x81</string></dict></plist>";
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(PropertyList::parse(list), nullptr);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    const auto log = platform::FileLayer::readFile(platform::SystemLog::path).value_or("");
-    EXPECT_TRUE(log.starts_with("reader: libxml2: input conversion failed")) << log;
-    EXPECT_EQ(log.back(), '\n');
+    EXPECT_EQ(platform::FileLayer::readFile(platform::SystemLog::path), std::nullopt);
 }
 
 struct ClassCase {

@@ -1,0 +1,779 @@
+// The XML list reader: a strict reader of the part of XML that property lists use, building the
+// values as it goes. It takes a document as a conforming, non-validating parser would, and then
+// only what a list holds: the prolog (an XML declaration, a document type that declares
+// nothing, comments, white space), one <plist> element with at most a version attribute and
+// exactly one value, value elements bare, text only inside text elements (character data,
+// character and predefined entity references, CDATA sections, comments between them), and only
+// white space between elements. UTF-8, checked on every byte, or ISO-8859-1 or ASCII where the
+// declaration says so; any character XML cannot carry fails the list, as does anything else out
+// of place.
+#include <Foundation/PropertyListCodec.h>
+#include <Foundation/PropertyListXMLValues.h>
+
+#include <Foundation/NSArray.h>
+#include <Foundation/NSDictionary.h>
+#include <Foundation/Unicode.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace PropertyList::detail {
+namespace {
+
+// The longest name a reader takes, as libxml2 bounds it, so that both read the same documents.
+constexpr std::size_t kMaxNameLength = 50000;
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool isXMLCharacter(char32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// Bytes that text holds as they are and that end no run of it: printable ASCII but for the
+// markup's '<', '&' and ']' (which may begin "]]>"), and tab and line feed. A carriage return
+// is read as a line feed, and every other byte is checked as a character.
+constexpr std::array<bool, 256> kPlainText = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c)
+        plain[c] = true;
+    plain['\t'] = plain['\n'] = true;
+    plain['<'] = plain['&'] = plain[']'] = false;
+    return plain;
+}();
+
+// A character, and the bytes its UTF-8 takes; a length of 0 where the bytes are not strict UTF-8
+// (no overlong forms, no surrogates) or are a character XML cannot carry.
+struct Character {
+    char32_t value;
+    std::size_t length;
+};
+
+Character characterAt(const char* at, const char* end) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(at[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80)
+        return {lead, isXMLCharacter(lead) ? std::size_t{1} : 0};
+    std::size_t length = 0;
+    char32_t value = 0;
+    char32_t least = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2, value = lead & 0x1F, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, value = lead & 0x0F, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, value = lead & 0x07, least = 0x10000;
+    } else {
+        return {0, 0};
+    }
+    if (static_cast<std::size_t>(end - at) < length)
+        return {0, 0};
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80)
+            return {0, 0};
+        value = (value << 6) | (byte(i) & 0x3F);
+    }
+    if (value < least || !isXMLCharacter(value))
+        return {0, 0};
+    return {value, length};
+}
+
+// Names as XML 1.0's fifth edition has them.
+bool isNameStart(char32_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' ||
+           (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+           (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) ||
+           (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+           (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+           (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool isNameCharacter(char32_t c) {
+    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 0xB7 ||
+           (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+std::string_view nameOf(Element element) {
+    switch (element) {
+    case Element::Plist:
+        return "plist";
+    case Element::Dict:
+        return "dict";
+    case Element::Array:
+        return "array";
+    case Element::Key:
+        return "key";
+    case Element::String:
+        return "string";
+    case Element::Integer:
+        return "integer";
+    case Element::Real:
+        return "real";
+    case Element::Date:
+        return "date";
+    case Element::Data:
+        return "data";
+    case Element::True:
+        return "true";
+    case Element::False:
+        return "false";
+    }
+    return {};
+}
+
+// Character references to any of these are white space, the only text a container may hold.
+bool isAllBlank(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), isBlank);
+}
+
+bool equalsIgnoringASCIICase(std::string_view text, std::string_view upper) {
+    return text.size() == upper.size() &&
+           std::equal(text.begin(), text.end(), upper.begin(), [](char a, char b) {
+               return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b;
+           });
+}
+
+class XMLListReader {
+  public:
+    explicit XMLListReader(std::string_view bytes)
+        : at_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+
+    XMLReading read() {
+        if (!prolog() || !rootElement() || !contents() || !epilogue())
+            return {nullptr, refusal_};
+        return {std::move(result_), XMLRefusal::None};
+    }
+
+  private:
+    // An open <plist>, <dict> or <array>. Its values so far lie at the end of the reader's
+    // stacks, from the indexes it began at; a dictionary's key waits here for its value.
+    struct Open {
+        Element element;
+        std::size_t firstObject;
+        std::size_t firstEntry;
+        std::size_t values;
+        bool keyWaiting;
+        std::string key;
+    };
+
+    bool fail(XMLRefusal why = XMLRefusal::Malformed) {
+        refusal_ = why;
+        return false;
+    }
+
+    bool atEnd() const { return at_ == end_; }
+
+    bool startsWith(std::string_view text) const {
+        return static_cast<std::size_t>(end_ - at_) >= text.size() &&
+               std::memcmp(at_, text.data(), text.size()) == 0;
+    }
+
+    bool consume(char c) {
+        if (atEnd() || *at_ != c)
+            return false;
+        ++at_;
+        return true;
+    }
+
+    std::size_t skipBlanks() {
+        const char* start = at_;
+        while (!atEnd() && isBlank(*at_))
+            ++at_;
+        return static_cast<std::size_t>(at_ - start);
+    }
+
+    // The encoding, told by the first bytes as XML's appendix on it has them, then the XML
+    // declaration, and what may stand before the root element.
+    bool prolog() {
+        if (end_ - at_ >= 4) {
+            const auto* b = reinterpret_cast<const unsigned char*>(at_);
+            const bool wide = (b[0] == 0 || b[1] == 0 || b[2] == 0 || b[3] == 0) &&
+                              (b[0] == '<' || b[1] == '<' || b[2] == '<' || b[3] == '<');
+            const bool ebcdic = b[0] == 0x4C && b[1] == 0x6F && b[2] == 0xA7 && b[3] == 0x94;
+            const bool utf16Mark = (b[0] == 0xFE && b[1] == 0xFF) || (b[0] == 0xFF && b[1] == 0xFE);
+            if (wide || ebcdic || utf16Mark)
+                return fail(XMLRefusal::Encoding);
+            if (b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
+                at_ += 3;
+        }
+        if (atEnd() || *at_ == '\0')
+            return fail();
+        if (startsWith("<?xml") && end_ - at_ > 5 && isBlank(at_[5]) && !declaration())
+            return false;
+        if (!misc())
+            return false;
+        if (startsWith("<!DOCTYPE") && (!documentType() || !misc()))
+            return false;
+        return true;
+    }
+
+    // Comments and white space; a processing instruction has no place in a list.
+    bool misc() {
+        for (;;) {
+            skipBlanks();
+            if (startsWith("<!--")) {
+                if (!comment())
+                    return false;
+            } else if (startsWith("<?")) {
+                return fail();
+            } else {
+                return true;
+            }
+        }
+    }
+
+    // What may follow the root element: comments and white space, to the end. libxml2 took a
+    // NUL as the end and anything after it; this reader refuses it.
+    bool epilogue() {
+        if (!misc())
+            return false;
+        if (atEnd())
+            return true;
+        return fail(*at_ == '\0' ? XMLRefusal::AfterDocument : XMLRefusal::Malformed);
+    }
+
+    // Name S? '=' S? and the opening quote of a pseudo-attribute's value, which is returned.
+    bool pseudoAttribute(std::string_view name, char& quote) {
+        if (!startsWith(name))
+            return false;
+        at_ += name.size();
+        skipBlanks();
+        if (!consume('='))
+            return fail();
+        skipBlanks();
+        if (atEnd() || (*at_ != '"' && *at_ != '\''))
+            return fail();
+        quote = *at_++;
+        return true;
+    }
+
+    // <?xml version="1.x" encoding="..." standalone="..."?>, with the version required. The
+    // version may be any 1.x; the encoding must be UTF-8. As in libxml2, no space is needed
+    // between a UTF-8 encoding and the standalone declaration.
+    bool declaration() {
+        at_ += 5;
+        skipBlanks();
+        char quote = 0;
+        if (!pseudoAttribute("version", quote))
+            return fail();
+        if (!startsWith("1."))
+            return fail();
+        at_ += 2;
+        while (!atEnd() && *at_ >= '0' && *at_ <= '9')
+            ++at_;
+        if (!consume(quote))
+            return fail();
+        if (skipBlanks() == 0)
+            return startsWith("?>") ? (at_ += 2, true) : fail();
+        if (startsWith("encoding")) {
+            bool converted = false;
+            if (!encodingDeclaration(converted))
+                return false;
+            // A converted document needs the space before what follows.
+            if (converted && skipBlanks() == 0)
+                return startsWith("?>") ? (at_ += 2, true) : fail();
+        }
+        skipBlanks();
+        if (startsWith("standalone") && !standaloneDeclaration())
+            return false;
+        skipBlanks();
+        if (!startsWith("?>"))
+            return fail();
+        at_ += 2;
+        return true;
+    }
+
+    // UTF-8 is read as it is; ISO-8859-1 and ASCII, which lists written by hand sometimes
+    // declare, are converted to it from here on. Any other encoding is refused.
+    bool encodingDeclaration(bool& converted) {
+        char quote = 0;
+        if (!pseudoAttribute("encoding", quote))
+            return false;
+        const char* start = at_;
+        const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+        if (atEnd() || !letter(*at_))
+            return fail();
+        while (!atEnd() && (letter(*at_) || (*at_ >= '0' && *at_ <= '9') || *at_ == '.' ||
+                            *at_ == '_' || *at_ == '-'))
+            ++at_;
+        const std::string_view name(start, static_cast<std::size_t>(at_ - start));
+        if (!consume(quote))
+            return fail();
+        if (equalsIgnoringASCIICase(name, "UTF-8") || equalsIgnoringASCIICase(name, "UTF8"))
+            return true;
+        converted = true;
+        if (equalsIgnoringASCIICase(name, "ISO-8859-1") ||
+            equalsIgnoringASCIICase(name, "ISO-LATIN-1"))
+            return convertFromLatin1();
+        if (equalsIgnoringASCIICase(name, "ASCII") || equalsIgnoringASCIICase(name, "US-ASCII"))
+            return std::all_of(at_, end_,
+                               [](char c) { return static_cast<unsigned char>(c) < 0x80; }) ||
+                   fail();
+        // UTF-16 named on bytes that read as 8-bit text contradicts itself.
+        if (equalsIgnoringASCIICase(name, "UTF-16") || equalsIgnoringASCIICase(name, "UTF16"))
+            return fail();
+        return fail(XMLRefusal::Encoding);
+    }
+
+    // The rest of the document, each byte a code point, as UTF-8 in a buffer of the reader's own,
+    // where the reading goes on.
+    bool convertFromLatin1() {
+        converted_.reserve(static_cast<std::size_t>(end_ - at_) * 2);
+        for (const char* byte = at_; byte != end_; ++byte)
+            platform::Unicode::appendUTF8(converted_, static_cast<unsigned char>(*byte));
+        at_ = converted_.data();
+        end_ = converted_.data() + converted_.size();
+        return true;
+    }
+
+    bool standaloneDeclaration() {
+        char quote = 0;
+        if (!pseudoAttribute("standalone", quote))
+            return false;
+        if (startsWith("yes")) {
+            standalone_ = true;
+            at_ += 3;
+        } else if (startsWith("no")) {
+            at_ += 2;
+        } else {
+            return fail();
+        }
+        return consume(quote) || fail();
+    }
+
+    // <!DOCTYPE name (SYSTEM "uri" | PUBLIC "id" "uri")? [ ]? > with nothing declared: an
+    // internal subset of white space only. One that declares anything is refused, whatever it
+    // declares, so that no entity can be defined, let alone expand. The external subset is never
+    // loaded, but its presence makes an undeclared entity in an attribute no error (below).
+    bool documentType() {
+        at_ += 9;
+        skipBlanks();
+        std::string_view ignored;
+        if (!name(ignored))
+            return fail();
+        skipBlanks();
+        if (startsWith("SYSTEM")) {
+            at_ += 6;
+            if (skipBlanks() == 0 || !systemLiteral())
+                return fail();
+            externalSubset_ = true;
+        } else if (startsWith("PUBLIC")) {
+            at_ += 6;
+            if (skipBlanks() == 0 || !publicLiteral() || skipBlanks() == 0 || !systemLiteral())
+                return fail();
+            externalSubset_ = true;
+        }
+        skipBlanks();
+        if (consume('[')) {
+            skipBlanks();
+            if (!consume(']'))
+                return fail(XMLRefusal::Declarations);
+            skipBlanks();
+        }
+        return consume('>') || fail();
+    }
+
+    bool systemLiteral() {
+        if (atEnd() || (*at_ != '"' && *at_ != '\''))
+            return false;
+        const char quote = *at_++;
+        while (!atEnd() && *at_ != quote) {
+            const Character c = characterAt(at_, end_);
+            if (c.length == 0)
+                return false;
+            at_ += c.length;
+        }
+        return consume(quote);
+    }
+
+    bool publicLiteral() {
+        static constexpr std::string_view kPunctuation = "-'()+,./:=?;!*#@$_% \r\n";
+        if (atEnd() || (*at_ != '"' && *at_ != '\''))
+            return false;
+        const char quote = *at_++;
+        const auto allowed = [&](char c) {
+            return c != quote &&
+                   ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    kPunctuation.find(c) != kPunctuation.npos);
+        };
+        while (!atEnd() && allowed(*at_))
+            ++at_;
+        return consume(quote);
+    }
+
+    // A name, kept as a view of the input.
+    bool name(std::string_view& found) {
+        const char* start = at_;
+        for (bool first = true; !atEnd(); first = false) {
+            const Character c = characterAt(at_, end_);
+            if (c.length == 0 || !(first ? isNameStart(c.value) : isNameCharacter(c.value)))
+                break;
+            at_ += c.length;
+        }
+        found = std::string_view(start, static_cast<std::size_t>(at_ - start));
+        return !found.empty() && found.size() <= kMaxNameLength;
+    }
+
+    // <!-- ... -->, whose text may hold no "--" and is not kept.
+    bool comment() {
+        at_ += 4;
+        while (!atEnd()) {
+            if (*at_ == '-' && end_ - at_ >= 2 && at_[1] == '-') {
+                if (end_ - at_ < 3 || at_[2] != '>')
+                    return fail();
+                at_ += 3;
+                return true;
+            }
+            const Character c = characterAt(at_, end_);
+            if (c.length == 0)
+                return fail();
+            at_ += c.length;
+        }
+        return fail();
+    }
+
+    // <![CDATA[ ... ]]>, its text added as it stands but for line ends.
+    bool cdata(std::string& text) {
+        at_ += 9;
+        while (!startsWith("]]>")) {
+            if (atEnd() || !character(text))
+                return fail();
+        }
+        at_ += 3;
+        return true;
+    }
+
+    // One character of text, checked, with a carriage return and a line feed after it, or a
+    // carriage return alone, read as one line feed.
+    bool character(std::string& text) {
+        if (*at_ == '\r') {
+            text.push_back('\n');
+            ++at_;
+            if (!atEnd() && *at_ == '\n')
+                ++at_;
+            return true;
+        }
+        const Character c = characterAt(at_, end_);
+        if (c.length == 0)
+            return false;
+        text.append(at_, c.length);
+        at_ += c.length;
+        return true;
+    }
+
+    // Character data up to the next markup, where "]]>" may not stand.
+    bool characterData(std::string& text) {
+        while (!atEnd() && *at_ != '<' && *at_ != '&') {
+            const char* run = at_;
+            while (!atEnd() && kPlainText[static_cast<unsigned char>(*at_)])
+                ++at_;
+            text.append(run, at_);
+            if (atEnd() || *at_ == '<' || *at_ == '&')
+                break;
+            if (startsWith("]]>"))
+                return fail();
+            if (*at_ == ']') {
+                text.push_back(*at_++);
+            } else if (!character(text)) {
+                return fail();
+            }
+        }
+        return true;
+    }
+
+    // &#N; or &#xH; as the character, which must be one XML can carry.
+    bool characterReference(std::string& text) {
+        at_ += 2;
+        const bool hexadecimal = consume('x');
+        const char* digits = at_;
+        uint32_t value = 0;
+        for (; !atEnd() && *at_ != ';'; ++at_) {
+            const char c = *at_;
+            uint32_t digit = 0;
+            if (c >= '0' && c <= '9')
+                digit = static_cast<uint32_t>(c - '0');
+            else if (hexadecimal && c >= 'a' && c <= 'f')
+                digit = static_cast<uint32_t>(c - 'a' + 10);
+            else if (hexadecimal && c >= 'A' && c <= 'F')
+                digit = static_cast<uint32_t>(c - 'A' + 10);
+            else
+                return fail();
+            value = std::min<uint32_t>(value * (hexadecimal ? 16 : 10) + digit, 0x110000);
+        }
+        if (atEnd() || at_ == digits || !isXMLCharacter(value))
+            return fail();
+        ++at_;
+        platform::Unicode::appendUTF8(text, value);
+        return true;
+    }
+
+    // A reference in text: a character reference or one of the five predefined entities. No
+    // other entity exists, since nothing may be declared. In an attribute's value, a reference
+    // to an undeclared entity is no error in a document with an external subset that is not
+    // standalone, and then reads as nothing, as XML has it.
+    bool reference(std::string& text, bool inAttribute) {
+        if (end_ - at_ >= 2 && at_[1] == '#')
+            return characterReference(text);
+        ++at_;
+        std::string_view entity;
+        if (!name(entity) || !consume(';'))
+            return fail();
+        static constexpr std::pair<std::string_view, char> kPredefined[] = {
+            {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"apos", '\''}, {"quot", '"'}};
+        for (const auto& [known, c] : kPredefined) {
+            if (entity == known) {
+                text.push_back(c);
+                return true;
+            }
+        }
+        return (inAttribute && externalSubset_ && !standalone_) || fail();
+    }
+
+    // The value of <plist>'s version, which is checked and never kept.
+    bool attributeValue() {
+        if (atEnd() || (*at_ != '"' && *at_ != '\''))
+            return fail();
+        const char quote = *at_++;
+        while (!atEnd() && *at_ != quote) {
+            if (*at_ == '<')
+                return fail();
+            if (*at_ == '&') {
+                if (!reference(text_, true))
+                    return false;
+                continue;
+            }
+            const Character c = characterAt(at_, end_);
+            if (c.length == 0)
+                return fail();
+            at_ += c.length;
+        }
+        return consume(quote) || fail();
+    }
+
+    // <name>, <name/> or, for <plist> alone, with a version attribute. Only the list's
+    // elements are known, and their names are lower-case letters alone: any other name fails.
+    bool startTag(Element& element, bool& empty) {
+        ++at_;
+        const char* start = at_;
+        while (!atEnd() && *at_ >= 'a' && *at_ <= 'z')
+            ++at_;
+        const auto named =
+            elementNamed(std::string_view(start, static_cast<std::size_t>(at_ - start)));
+        if (!named || atEnd() || !(isBlank(*at_) || *at_ == '>' || *at_ == '/'))
+            return fail();
+        element = *named;
+        for (bool version = false;;) {
+            const std::size_t blanks = skipBlanks();
+            if (startsWith("/>")) {
+                at_ += 2;
+                empty = true;
+                return true;
+            }
+            if (consume('>')) {
+                empty = false;
+                return true;
+            }
+            char quote = 0;
+            if (blanks == 0 || version || element != Element::Plist ||
+                !pseudoAttribute("version", quote))
+                return fail();
+            --at_;
+            if (!attributeValue())
+                return false;
+            version = true;
+        }
+    }
+
+    // </name S?>, which must close the element open.
+    bool endTag(Element element) {
+        const std::string_view expected = nameOf(element);
+        at_ += 2;
+        if (!startsWith(expected))
+            return fail();
+        at_ += expected.size();
+        skipBlanks();
+        return consume('>') || fail();
+    }
+
+    bool rootElement() {
+        Element element{};
+        bool empty = false;
+        if (atEnd() || *at_ != '<' || !startTag(element, empty))
+            return fail();
+        if (element != Element::Plist || empty)
+            return fail();
+        open_.push_back({Element::Plist, 0, 0, 0, false, {}});
+        return true;
+    }
+
+    // The insides of the open containers, to the end of <plist>.
+    bool contents() {
+        while (!open_.empty()) {
+            skipBlanks();
+            if (atEnd())
+                return fail();
+            if (*at_ == '&') {
+                text_.clear();
+                if (!reference(text_, false) || !isAllBlank(text_))
+                    return fail();
+            } else if (*at_ != '<') {
+                return fail();
+            } else if (startsWith("</")) {
+                if (!endTag(open_.back().element) || !close())
+                    return false;
+            } else if (startsWith("<!--")) {
+                if (!comment())
+                    return false;
+            } else if (startsWith("<![CDATA[")) {
+                text_.clear();
+                if (!cdata(text_) || !isAllBlank(text_))
+                    return fail();
+            } else if (!child()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool child() {
+        Element element{};
+        bool empty = false;
+        if (!startTag(element, empty))
+            return false;
+        Open& parent = open_.back();
+        if (!admits(parent.element, parent.values, parent.keyWaiting, element))
+            return fail();
+        if (isContainer(element)) {
+            // The depth of a value below <plist>, which is the first container open.
+            if (open_.size() - 1 >= kMaxDepth)
+                return fail();
+            open_.push_back({element, objects_.size(), entries_.size(), 0, false, {}});
+            return !empty || close();
+        }
+        std::string_view text;
+        if (!empty && (!scalarText(text) || !endTag(element)))
+            return false;
+        if (element == Element::Key) {
+            parent.key.assign(text);
+            parent.keyWaiting = true;
+            return true;
+        }
+        return add(scalarValue(element, text));
+    }
+
+    // The text of an element that holds text alone, up to its end tag. Comments may stand in
+    // it; no element or processing instruction may. The text is a view of the input when it
+    // came in one run with nothing to decode, as nearly all text does, else of the reader's
+    // buffer.
+    bool scalarText(std::string_view& text) {
+        const char* start = at_;
+        while (!atEnd() && kPlainText[static_cast<unsigned char>(*at_)])
+            ++at_;
+        if (startsWith("</")) {
+            text = std::string_view(start, static_cast<std::size_t>(at_ - start));
+            return true;
+        }
+        text_.assign(start, at_);
+        for (;;) {
+            if (atEnd())
+                return fail();
+            if (*at_ == '&') {
+                if (!reference(text_, false))
+                    return false;
+            } else if (*at_ != '<') {
+                if (!characterData(text_))
+                    return false;
+            } else if (startsWith("</")) {
+                break;
+            } else if (startsWith("<!--")) {
+                if (!comment())
+                    return false;
+            } else if (startsWith("<![CDATA[")) {
+                if (!cdata(text_))
+                    return false;
+            } else {
+                return fail();
+            }
+        }
+        text = text_;
+        return true;
+    }
+
+    bool add(id value) {
+        if (value == nullptr)
+            return fail();
+        Open& container = open_.back();
+        if (container.element == Element::Dict) {
+            entries_.emplace_back(std::move(container.key), std::move(value));
+            container.key.clear();
+            container.keyWaiting = false;
+        } else {
+            objects_.push_back(std::move(value));
+        }
+        ++container.values;
+        return true;
+    }
+
+    // Ends the innermost container: its values leave the stacks for a container of their own,
+    // allocated once at its size.
+    bool close() {
+        Open done = std::move(open_.back());
+        open_.pop_back();
+        if (done.element == Element::Plist) {
+            if (done.values != 1)
+                return fail();
+            result_ = std::move(objects_[done.firstObject]);
+            return true;
+        }
+        if (done.element == Element::Array) {
+            const auto first = objects_.begin() + static_cast<std::ptrdiff_t>(done.firstObject);
+            std::vector<id> objects(std::make_move_iterator(first),
+                                    std::make_move_iterator(objects_.end()));
+            objects_.erase(first, objects_.end());
+            return add(std::make_shared<NSArray>(std::move(objects)));
+        }
+        if (done.keyWaiting)
+            return fail();
+        const auto first = entries_.begin() + static_cast<std::ptrdiff_t>(done.firstEntry);
+        NSDictionary::Storage entries(std::make_move_iterator(first),
+                                      std::make_move_iterator(entries_.end()));
+        entries_.erase(first, entries_.end());
+        // Writers store keys in order, so this is one pass of comparisons; a list out of order
+        // is sorted once. A repeated key makes the list malformed.
+        if (!NSDictionary::sortEntries(entries))
+            return fail();
+        return add(std::make_shared<NSDictionary>(NSDictionary::sorted, std::move(entries)));
+    }
+
+    const char* at_;
+    const char* end_;
+    XMLRefusal refusal_ = XMLRefusal::Malformed;
+    bool externalSubset_ = false;
+    bool standalone_ = false;
+    std::vector<Open> open_;
+    std::vector<id> objects_;
+    NSDictionary::Storage entries_;
+    std::string text_;
+    std::string converted_;
+    id result_;
+};
+
+} // namespace
+
+XMLReading readXML(std::string_view bytes) {
+    return XMLListReader(bytes).read();
+}
+
+id parseXML(std::string_view bytes) {
+    return readXML(bytes).value;
+}
+
+} // namespace PropertyList::detail
