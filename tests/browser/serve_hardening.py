@@ -195,6 +195,28 @@ class BodyLimitTest(HardeningCase):
         self.assertTrue(answer.startswith(b"HTTP/1.1 200"), answer[:200])
         self.assertTrue(self.server.state()["locked"])
 
+    def test_an_endless_line_is_cut_at_the_read_limit(self):
+        heads = [
+            ("a header line", f"GET /state HTTP/1.1\r\nHost: {self.own}\r\nX-Long: "),
+            ("a chunk's size line", f"POST /command HTTP/1.1\r\nHost: {self.own}\r\n"
+             f"Origin: http://{self.own}\r\nContent-Type: application/json\r\n"
+             "Transfer-Encoding: chunked\r\n\r\n"),
+        ]
+        for name, head in heads:
+            with self.subTest(name):
+                before = peak_memory_kib(self.server.process.pid)
+                with self.connect() as connection:
+                    try:
+                        connection.sendall(head.encode())
+                        for _ in range(32):
+                            connection.sendall(b"1" * (1 << 20))
+                    except (BrokenPipeError, ConnectionResetError):
+                        pass
+                    read_answers(connection)
+                grown = peak_memory_kib(self.server.process.pid) - before
+                self.assertLess(grown, 8 * 1024)
+                self.assertEqual(self.server.raw("GET", "/state", {"Host": self.own})[0], 200)
+
     def test_a_post_to_no_action_reads_no_more_than_the_limit(self):
         with self.connect() as connection:
             head = (f"POST /nothing HTTP/1.1\r\nHost: {self.own}\r\nOrigin: http://{self.own}\r\n"
