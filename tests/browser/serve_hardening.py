@@ -170,15 +170,16 @@ class BodyLimitTest(HardeningCase):
         before = peak_memory_kib(self.server.process.pid)
         with self.connect() as connection:
             sender = threading.Thread(target=self.send_chunked,
-                                      args=(connection, 8 * 1024 * 1024, "say "))
+                                      args=(connection, 64 * 1024 * 1024, "say "))
             sender.start()
             answer = read_answers(connection)
             sender.join(LIMIT)
         after = peak_memory_kib(self.server.process.pid)
-        print(f"\npeak memory of halvio serve: {before} KiB before an 8 MiB chunked body, "
+        print(f"\npeak memory of halvio serve: {before} KiB before a 64 MiB chunked body, "
               f"{after} KiB after", file=sys.stderr)
         self.assertTrue(answer.startswith(b"HTTP/1.1 413"), answer[:200])
-        self.assertLess(after - before, 8 * 1024)
+        # Far less than the body: what the server keeps is its limit, and a sanitizer's own.
+        self.assertLess(after - before, 32 * 1024)
         self.assertEqual(self.server.raw("GET", "/state", {"Host": self.own})[0], 200)
 
     def test_a_body_of_no_stated_length_is_held_to_the_limit(self):
@@ -208,13 +209,13 @@ class BodyLimitTest(HardeningCase):
                 with self.connect() as connection:
                     try:
                         connection.sendall(head.encode())
-                        for _ in range(32):
+                        for _ in range(64):
                             connection.sendall(b"1" * (1 << 20))
                     except (BrokenPipeError, ConnectionResetError):
                         pass
                     read_answers(connection)
                 grown = peak_memory_kib(self.server.process.pid) - before
-                self.assertLess(grown, 8 * 1024)
+                self.assertLess(grown, 32 * 1024)
                 self.assertEqual(self.server.raw("GET", "/state", {"Host": self.own})[0], 200)
 
     def test_a_post_to_no_action_reads_no_more_than_the_limit(self):
