@@ -2,6 +2,7 @@
 
 #include "MatrixAxis.h"
 #include "MatrixGuard.h"
+#include "MatrixPage.h"
 #include "MatrixReport.h"
 #include "MatrixRunner.h"
 #include "ScriptLine.h"
@@ -34,7 +35,7 @@ std::filesystem::path executable() {
 
 constexpr const char* kUsage =
     "usage: halvio matrix FILE [--releases LIST] [--idioms LIST] [--orientations LIST] [-j N] "
-    "[--row-timeout SECONDS] [--json] [--junit FILE]";
+    "[--row-timeout SECONDS] [--json] [--junit FILE] [--traces DIR] [--html FILE]";
 
 int usageError(const std::string& message) {
     std::cerr << "halvio matrix: " << message << "\n" << kUsage << "\n";
@@ -67,11 +68,39 @@ platform::ErrorOr<std::vector<std::string>> readScript(const std::string& file) 
     return lines;
 }
 
-bool writeJUnit(const std::string& file, const std::string& xml) {
+bool writeReport(const std::string& file, const std::string& text) {
+    std::error_code error;
+    if (auto folder = std::filesystem::path(file).parent_path(); !folder.empty())
+        std::filesystem::create_directories(folder, error);
     std::ofstream output(file, std::ios::binary | std::ios::trunc);
-    output << xml;
+    output << text;
     output.close();
     return static_cast<bool>(output);
+}
+
+// The traces of the rows that did not pass go to the folder, named after their combination;
+// the others go with the devices' roots.
+platform::ErrorOr<void> keepTraces(std::vector<MatrixRow>& rows, const std::string& folder) {
+    std::error_code error;
+    if (!folder.empty())
+        std::filesystem::create_directories(folder, error);
+    if (error)
+        return platform::Error{"cannot make the folder " + folder + ": " + error.message()};
+    for (auto& row : rows) {
+        if (row.result == MatrixRow::Result::pass || folder.empty() || row.trace.empty()) {
+            row.trace.clear();
+            continue;
+        }
+        std::string name = row.combination.name();
+        std::replace(name.begin(), name.end(), ' ', '-');
+        const auto kept = std::filesystem::absolute(folder) / (name + ".halviotrace");
+        if (!std::filesystem::copy_file(row.trace, kept,
+                                        std::filesystem::copy_options::overwrite_existing, error))
+            row.trace.clear(); // a run killed before it wrote its trace
+        else
+            row.trace = kept;
+    }
+    return {};
 }
 
 } // namespace
@@ -98,6 +127,10 @@ CLI::App* MatrixCommand::add(CLI::App& app, Options& options) {
         ->capture_default_str();
     command->add_flag("--json", options.json, "every row one JSON object a line");
     command->add_option("--junit", options.junit, "also write the rows as JUnit XML to FILE");
+    command->add_option("--traces", options.traces,
+                        "DIR: a trace of each row that did not pass, for halvio show");
+    command->add_option("--html", options.html,
+                        "FILE: also write the rows as one page that loads nothing else");
     return command;
 }
 
@@ -123,16 +156,24 @@ int MatrixCommand::run(const Options& options) {
                          .roots = roots.path(),
                          .requestTimeout = options.requestTimeout,
                          .rowLimit = options.rowLimit,
-                         .jobs = jobs});
+                         .jobs = jobs,
+                         .traces = !options.traces.empty() || !options.html.empty()});
     const auto started = Clock::now();
     auto rows = runner.run(MatrixCombination::every(*releases, *idioms, *orientations), *lines);
+    if (auto kept = keepTraces(rows, options.traces); !kept)
+        return failure(kept.error());
     MatrixReport report(std::move(rows), std::filesystem::path(options.file).filename().string(),
                         std::chrono::duration<double>(Clock::now() - started).count(), jobs);
     // Under --json standard output holds the rows alone.
     std::cout << (options.json ? report.jsonLines() : report.table()) << std::flush;
     (options.json ? std::cerr : std::cout) << report.summary() << std::endl;
-    if (!options.junit.empty() && !writeJUnit(options.junit, report.junit()))
+    if (!options.junit.empty() && !writeReport(options.junit, report.junit()))
         return failure("cannot write the JUnit report to " + options.junit);
+    if (!options.html.empty() &&
+        !writeReport(
+            options.html,
+            MatrixPage::html(report, std::filesystem::absolute(options.html).parent_path())))
+        return failure("cannot write the page of the rows to " + options.html);
     return report.exitCode();
 }
 

@@ -20,6 +20,8 @@ class MatrixCommand final {
         unsigned jobs = 0;        // 0: one a core this process may run on
         double rowLimit = 300;
         std::string junit;
+        std::string traces; // the folder failed rows' traces go to
+        std::string html;   // the file the page of the rows goes to
         bool json = false;
         // Given by halvio's own options.
         std::string package;

@@ -20,6 +20,8 @@ class MatrixReport final {
     std::string junit() const;
     std::string summary() const;
     int exitCode() const;
+    const std::vector<MatrixRow>& rows() const { return rows_; }
+    const std::string& scriptName() const { return scriptName_; }
 
     static nlohmann::json rowJSON(const MatrixRow& row);
 

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,12 @@ struct MatrixRow {
     std::optional<nlohmann::json> held; // what the state held, for a failed expectation
     std::string console;                // the end of what the run printed on standard error
     double seconds = 0;
+    // From the run's trace, when it was written: the file, the levels with their times, and
+    // what the failing expectation asked for.
+    std::filesystem::path trace;
+    nlohmann::json levels;
+    nlohmann::json levelTimes;
+    nlohmann::json expected;
 
     // The row of a run of the script, whose lines are given to name where a dead run stopped.
     static MatrixRow fromEnding(const MatrixCombination& combination,

@@ -1,7 +1,10 @@
 #include "MatrixRunner.h"
 
+#include "TraceReader.h"
+
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -31,10 +34,26 @@ std::vector<std::string> MatrixRunner::arguments(const MatrixCombination& combin
                                       "--json",
                                       "--root",
                                       root.string()};
+    if (settings_.traces)
+        words.push_back("--trace=" + root.string() + ".halviotrace");
     for (const auto& setting : combination.deviceSettings())
         words.push_back("--device=" + setting);
     words.push_back(settings_.script.string());
     return words;
+}
+
+// What the report shows of the run's trace: the levels at its end, and what a failed
+// expectation asked for. A trace that cannot be read (a run killed mid-line) shows nothing.
+void MatrixRunner::readTrace(MatrixRow& row) const {
+    std::ifstream in(row.trace, std::ios::binary);
+    auto whole = TraceReader::read(in, [&row](const nlohmann::json& entry, const nlohmann::json&) {
+        if (entry.contains("expected") && row.expected.is_null())
+            row.expected = entry["expected"];
+    });
+    if (!whole || !whole->state.is_object())
+        return;
+    row.levels = whole->state.value("levels", nlohmann::json::array());
+    row.levelTimes = whole->state.value("levelTimes", nlohmann::json::array());
 }
 
 std::vector<MatrixRow> MatrixRunner::run(const std::vector<MatrixCombination>& combinations,
@@ -48,6 +67,10 @@ std::vector<MatrixRow> MatrixRunner::run(const std::vector<MatrixCombination>& c
                                              std::chrono::duration<double>(settings_.rowLimit));
             rows[index] =
                 MatrixRow::fromEnding(combinations[index], ending, scriptLines, settings_.rowLimit);
+            if (settings_.traces) {
+                rows[index].trace = root.string() + ".halviotrace";
+                readTrace(rows[index]);
+            }
             std::error_code error;
             std::filesystem::remove_all(root, error);
         }

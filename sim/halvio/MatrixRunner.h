@@ -22,6 +22,7 @@ class MatrixRunner final {
         double requestTimeout = 5;     // seconds a device's process may take over one request
         double rowLimit = 300;         // seconds one combination may take in all
         unsigned jobs = 1;
+        bool traces = false; // each row writes a trace beside its root
     };
 
     explicit MatrixRunner(Settings settings);
@@ -35,6 +36,8 @@ class MatrixRunner final {
                                        const std::filesystem::path& root) const;
 
   private:
+    void readTrace(MatrixRow& row) const;
+
     Settings settings_;
 };
 

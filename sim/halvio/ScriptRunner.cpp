@@ -45,6 +45,7 @@ int ScriptRunner::run(const LineSource& nextLine, const std::string& sourceName)
 
 int ScriptRunner::runLine(const Line& line) {
     auto script = splitScriptLine(line.text);
+    const double before = device_.now();
     try {
         if (!script.error.empty())
             throw ScriptFailure::script(script.error);
@@ -54,18 +55,30 @@ int ScriptRunner::runLine(const Line& line) {
         if (options_.echo && !options_.json && name != "say")
             std::cout << "$ " << line.text << "\n";
         if (guardSkips(script.words.front())) {
+            const Answer skipped{"skipped", "skipped"};
             if (name != "say")
-                printAnswer(line, name, {"skipped", "skipped"});
+                printAnswer(line, name, skipped);
+            tell(line, before, &skipped, nullptr);
             return 0;
         }
-        printAnswer(line, name, execute(name, script));
+        const Answer answer = execute(name, script);
+        printAnswer(line, name, answer);
         if (name == "expect")
             ++expectationsHeld_;
+        tell(line, before, &answer, nullptr);
         return 0;
     } catch (const ScriptFailure& failure) {
         printFailure(line, failure);
+        tell(line, before, nullptr, &failure);
         return failure.exitCode();
     }
+}
+
+void ScriptRunner::tell(const Line& line, double before, const Answer* answer,
+                        const ScriptFailure* failure) const {
+    if (options_.observer)
+        options_.observer->lineDone(
+            {line.number, line.text, before, device_.now(), answer, failure});
 }
 
 bool ScriptRunner::guardSkips(const std::string& word) const {

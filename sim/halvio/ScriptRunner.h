@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Command.h"
+#include "LineObserver.h"
 #include "SimulatedDevice.h"
 
 #include <filesystem>
@@ -21,6 +22,7 @@ class ScriptRunner final {
         bool echo = false;        // print each command before its answer
         bool json = false;        // every answer one JSON object a line, nothing else on stdout
         bool interactive = false; // report failures and go on
+        LineObserver* observer = nullptr; // told of every line carried out
     };
     // The next line, or nothing at the end of the input.
     using LineSource = std::function<std::optional<std::string>()>;
@@ -49,6 +51,8 @@ class ScriptRunner final {
     // Whether the guard on the line's command word leaves this device out.
     bool guardSkips(const std::string& word) const;
     Answer execute(const std::string& name, const ScriptLine& line);
+    void tell(const Line& line, double before, const Answer* answer,
+              const ScriptFailure* failure) const;
     void printAnswer(const Line& line, const std::string& name, const Answer& answer) const;
     void printFailure(const Line& line, const ScriptFailure& failure) const;
 

@@ -82,6 +82,7 @@ void SimulatedDevice::respring() {
 }
 
 void SimulatedDevice::start(const std::string& name) {
+    ++launches_;
     processes_.erase(name);
     endings_.erase(name);
     auto process =
@@ -233,6 +234,17 @@ void SimulatedDevice::wait(double seconds) {
 }
 
 nlohmann::json SimulatedDevice::state() {
+    return state(std::nullopt);
+}
+
+nlohmann::json SimulatedDevice::stateSince(LevelsHeld& held) {
+    auto result = state(held.launch == launches_ ? held.count : 0);
+    const std::size_t from = result.value("levelsFrom", std::size_t{0});
+    held = {from + result.value("levels", nlohmann::json::array()).size(), launches_};
+    return result;
+}
+
+nlohmann::json SimulatedDevice::state(std::optional<std::size_t> levelsFrom) {
     nlohmann::json state = {{"booted", booted_},
                             {"time", now_},
                             {"release", profile_.release},
@@ -240,9 +252,13 @@ nlohmann::json SimulatedDevice::state() {
     nlohmann::json processes = nlohmann::json::object();
     for (auto& [name, process] : processes_) {
         processes[name] = process->running() ? "running" : "died (" + endings_[name] + ")";
-        if (process->running())
-            if (auto result = send(name, {{"cmd", "state"}}); result.is_object())
-                state.update(result);
+        if (!process->running())
+            continue;
+        nlohmann::json request = {{"cmd", "state"}};
+        if (levelsFrom)
+            request["levelsFrom"] = *levelsFrom;
+        if (auto result = send(name, request); result.is_object())
+            state.update(result);
     }
     state["processes"] = processes;
     state["darwinPosts"] = darwinPosts_;

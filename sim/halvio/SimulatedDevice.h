@@ -51,8 +51,19 @@ class SimulatedDevice final {
     void postDarwinNotification(const std::string& name);
     void wait(double seconds);
     nlohmann::json state();
+    // A caller's copy of the levels of an earlier state: how many, and of which start of the
+    // device's processes.
+    struct LevelsHeld {
+        std::size_t count = 0;
+        std::uint64_t launch = 0;
+    };
+    // The state with only the levels (and their times) past those held, when they are of the
+    // same start of SpringBoard; "levelsFrom" says where they begin (0: all of them). `held`
+    // then stands for the whole.
+    nlohmann::json stateSince(LevelsHeld& held);
 
   private:
+    nlohmann::json state(std::optional<std::size_t> levelsFrom);
     void install();
     void start(const std::string& name);
     std::optional<nlohmann::json> exchange(HostProcess& process, const nlohmann::json& request);
@@ -71,6 +82,7 @@ class SimulatedDevice final {
     bool installed_ = false;
     double now_ = 0;
     std::map<std::string, std::unique_ptr<HostProcess>> processes_;
+    std::uint64_t launches_ = 0; // processes started so far
     std::map<std::string, std::string> endings_;
     std::deque<std::string> pendingPosts_;
     std::vector<std::string> darwinPosts_;

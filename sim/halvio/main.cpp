@@ -4,8 +4,10 @@
 #include "MatrixCommand.h"
 #include "ScriptRunner.h"
 #include "Serve.h"
+#include "Show.h"
 #include "SimulatedDevice.h"
 #include "TemporaryRoot.h"
+#include "TraceWriter.h"
 
 #include <CLI/CLI.hpp>
 
@@ -19,9 +21,10 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: halvio [--root DIR] [--package FILE] [--request-timeout SECONDS] [--json]\n"
-    "              [run [--quiet] [--device KEY=VALUE] [FILE ...] | matrix FILE [--releases LIST]\n"
-    "              [--idioms LIST] [--orientations LIST] [-j N] | serve [--port N]\n"
-    "              [--profile KEY=VALUE ...] | help [COMMAND]]";
+    "              [run [--quiet] [--device KEY=VALUE] [--trace FILE] [FILE ...] |\n"
+    "              matrix FILE [--releases LIST] [--idioms LIST] [--orientations LIST] [-j N] |\n"
+    "              serve [--port N] [--profile KEY=VALUE ...] | show [--port N] FILE |\n"
+    "              help [COMMAND]]";
 
 struct RunOptions {
     std::vector<std::string> files;
@@ -33,6 +36,7 @@ struct RunOptions {
     bool quiet = false;
     bool json = false;
     std::vector<std::string> deviceSettings; // KEY=VALUE, made before the script's own
+    std::string trace;                       // the file a trace of the run goes to
 };
 
 std::filesystem::path executableFolder() {
@@ -43,7 +47,7 @@ std::filesystem::path executableFolder() {
 // The commands of one script, or of standard input when the file is empty or "-". The
 // expectations that held are added to `held`.
 int runCommands(sim::SimulatedDevice& device, const RunOptions& options, const std::string& file,
-                int& held) {
+                int& held, sim::LineObserver* observer) {
     const bool fromInput = file.empty() || file == "-";
     if (fromInput && !options.json && ::isatty(STDIN_FILENO)) {
         sim::ScriptRunner runner(device, std::filesystem::current_path(), {.interactive = true});
@@ -51,7 +55,8 @@ int runCommands(sim::SimulatedDevice& device, const RunOptions& options, const s
         return runner.run([&editor] { return editor.readLine(); }, "halvio");
     }
     if (fromInput) {
-        sim::ScriptRunner runner(device, std::filesystem::current_path(), {.json = options.json});
+        sim::ScriptRunner runner(device, std::filesystem::current_path(),
+                                 {.json = options.json, .observer = observer});
         return runner.run(std::cin, "stdin");
     }
     std::ifstream script(file);
@@ -61,7 +66,7 @@ int runCommands(sim::SimulatedDevice& device, const RunOptions& options, const s
         return 2;
     }
     sim::ScriptRunner runner(device, std::filesystem::absolute(file).parent_path(),
-                             {.echo = !options.quiet, .json = options.json});
+                             {.echo = !options.quiet, .json = options.json, .observer = observer});
     int status = runner.run(script, file);
     held += runner.expectationsHeld();
     return status;
@@ -80,6 +85,28 @@ platform::ErrorOr<void> setDeviceSettings(platform::DeviceProfile& profile,
             return set;
     }
     return {};
+}
+
+// The run with every line and the state after it written to the trace file.
+int runTraced(sim::SimulatedDevice& device, const RunOptions& options, const std::string& file,
+              int& held) {
+    std::ofstream out(options.trace, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        std::cerr << "halvio: cannot write the trace " << options.trace << "\n";
+        return 2;
+    }
+    sim::TraceWriter trace(out, device, file.empty() ? "-" : file);
+    device.on_console = [&trace](const std::string& process, const std::string& line) {
+        trace.console(process + ": " + line);
+    };
+    const int status = runCommands(device, options, file, held, &trace);
+    trace.finish(status);
+    device.on_console = nullptr;
+    if (!out) {
+        std::cerr << "halvio: cannot write the trace " << options.trace << "\n";
+        return 2;
+    }
+    return status;
 }
 
 // One device, made for the script and gone after it unless its root was given.
@@ -102,7 +129,9 @@ int runOnDevice(const RunOptions& options, const std::string& file, int& held) t
         std::cerr << "halvio: --device " << set.error() << "\n";
         return 2;
     }
-    return runCommands(device, options, file, held);
+    if (options.trace.empty())
+        return runCommands(device, options, file, held, nullptr);
+    return runTraced(device, options, file, held);
 } catch (const sim::ScriptFailure& failure) {
     std::cerr << "halvio: " << failure.message() << "\n";
     return 2;
@@ -124,6 +153,11 @@ int runMatrix(sim::MatrixCommand::Options matrix, const RunOptions& options) {
 // Each script on a device of its own, in order, up to the first that fails; after more than
 // one, how many expectations held in them.
 int run(const RunOptions& options) {
+    if (options.files.size() > 1 && !options.trace.empty()) {
+        std::cerr << "halvio: --trace takes one script, a trace being one device's run\n"
+                  << kUsage << "\n";
+        return 2;
+    }
     if (options.files.size() > 1 && !options.root.empty()) {
         std::cerr << "halvio: --root takes one script, each script being a device of its own\n"
                   << kUsage << "\n";
@@ -193,6 +227,8 @@ int main(int argc, char** argv) {
         ->add_option("--device", options.deviceSettings,
                      "KEY=VALUE: a device setting made before the script's own, which win")
         ->allow_extra_args(false);
+    runCommand->add_option("--trace", options.trace,
+                           "FILE: every line, its answer and the state after it, for halvio show");
     sim::MatrixCommand::Options matrixOptions;
     auto* matrixCommand = sim::MatrixCommand::add(app, matrixOptions);
     auto* serveCommand = app.add_subcommand("serve", "the device live behind a page on 127.0.0.1");
@@ -202,12 +238,21 @@ int main(int argc, char** argv) {
     serveCommand->add_option("--profile,--device", options.profile,
                              "KEY=VALUE settings of the device line for the first boot");
     serveCommand->add_option("--root", options.root, "as above");
+    sim::serve::ShowOptions showOptions;
+    auto* showCommand =
+        app.add_subcommand("show", "a trace of a run played on the page, on 127.0.0.1");
+    showCommand->add_option("FILE", showOptions.trace, "the trace halvio run --trace wrote")
+        ->required();
+    showCommand->add_option("--port", showOptions.port, "the port; 0 takes any free one")
+        ->check(CLI::Range(0, 65535))
+        ->capture_default_str();
     auto* helpCommand = app.add_subcommand("help", "every command, or one command's usage");
     helpCommand->add_option("COMMAND", helpTopic, "the command");
     app.require_subcommand(0, 1);
     // Once a subcommand is parsed the library's help is that subcommand's alone.
     const std::string optionsHelp = app.help() + "\n" + runCommand->help() + "\n" +
-                                    matrixCommand->help() + "\n" + serveCommand->help();
+                                    matrixCommand->help() + "\n" + serveCommand->help() + "\n" +
+                                    showCommand->help();
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& call) {
@@ -224,5 +269,7 @@ int main(int argc, char** argv) {
         return runMatrix(matrixOptions, options);
     if (serveCommand->parsed())
         return serve(options);
+    if (showCommand->parsed())
+        return sim::serve::show(showOptions);
     return run(options);
 }

@@ -57,6 +57,11 @@ nlohmann::json choiceState(const PSSpecifier& row, const nlohmann::json& value) 
     return {{"choices", choices}, {"shown", shown}};
 }
 
+double numberProperty(const PSSpecifier& row, const char* key, double fallback) {
+    auto value = row.propertyForKey(key);
+    return value ? value->doubleValue() : fallback;
+}
+
 nlohmann::json rowState(PSListController& pane, PSSpecifier& row) {
     nlohmann::json state = {
         {"label", row.name()}, {"id", row.identifier()}, {"cell", cellName(row.cellType())}};
@@ -68,6 +73,11 @@ nlohmann::json rowState(PSListController& pane, PSSpecifier& row) {
     }
     if (row.cellType() == PSLinkListCell)
         state.update(choiceState(row, state.value("value", nlohmann::json())));
+    // The ends a slider holds its value to, as valueForRow does.
+    if (row.cellType() == PSSliderCell) {
+        state["min"] = numberProperty(row, "min", 0.0);
+        state["max"] = numberProperty(row, "max", 1.0);
+    }
     if (!row.childSpecifiers().empty()) {
         nlohmann::json children = nlohmann::json::array();
         for (const auto& child : row.childSpecifiers())
@@ -87,11 +97,6 @@ std::optional<double> number(const std::string& text) {
     if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
         return std::nullopt;
     return value;
-}
-
-double numberProperty(const PSSpecifier& row, const char* key, double fallback) {
-    auto value = row.propertyForKey(key);
-    return value ? value->doubleValue() : fallback;
 }
 
 // The number the slider takes, held to its ends; a list whose ends are the wrong way round gives

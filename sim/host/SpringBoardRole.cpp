@@ -17,6 +17,7 @@
 #include <drivers/TouchScreen.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace sim {
 namespace {
@@ -134,11 +135,18 @@ nlohmann::json switchStates() {
     return states;
 }
 
-nlohmann::json springBoardState() {
+// The levels from `from` on: one who holds the first ones from an earlier state asks for the rest
+// only, so that a state asked for after every line of a long run stays small.
+nlohmann::json springBoardState(std::size_t from) {
     const auto& backlight = platform::Backlight::shared();
+    const auto& all = backlight.levels();
     nlohmann::json levels = nlohmann::json::array();
-    for (float level : backlight.levels())
-        levels.push_back(stateNumber(level));
+    for (std::size_t i = from; i < all.size(); ++i)
+        levels.push_back(stateNumber(all[i]));
+    const auto& allTimes = backlight.times();
+    const auto times = std::vector<double>(
+        allTimes.begin() + static_cast<std::ptrdiff_t>(std::min(from, allTimes.size())),
+        allTimes.end());
     nlohmann::json events = nlohmann::json::array();
     const auto& record = platform::Recorder::shared();
     for (const auto& event : record.events())
@@ -149,7 +157,7 @@ nlohmann::json springBoardState() {
         signals.push_back({{"application", signal.applicationID}, {"key", signal.key}});
     return {{"brightness", stateNumber(backlight.level())},
             {"levels", levels},
-            {"levelTimes", backlight.times()},
+            {"levelTimes", times},
             {"events", events},
             {"signals", signals},
             {"listeners", LAActivator::sharedInstance()->availableListenerNames()},
@@ -223,7 +231,18 @@ void addSpringBoardRequests(HostProtocol& protocol) {
         platform::Backlight::shared().setDirectly(request.at("level").get<float>());
         return nlohmann::json();
     });
-    protocol.on("state", [](const nlohmann::json&) { return springBoardState(); });
+    // A request for the levels from a point on is answered from there, or from the start when
+    // there are fewer (the caller's levels were of an earlier start), and says which.
+    protocol.on("state", [](const nlohmann::json& request) {
+        if (!request.contains("levelsFrom"))
+            return springBoardState(0);
+        auto from = request.at("levelsFrom").get<std::size_t>();
+        if (from > platform::Backlight::shared().levels().size())
+            from = 0;
+        auto state = springBoardState(from);
+        state["levelsFrom"] = from;
+        return state;
+    });
     protocol.on("touch", [](const nlohmann::json& request) {
         auto& screen = platform::TouchScreen::shared();
         const std::string phase = request.at("phase").get<std::string>();

@@ -6,12 +6,6 @@
 
 #include <httplib.h>
 
-#include <cerrno>
-#include <cstring>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace sim::serve {
 namespace {
 
@@ -79,40 +73,12 @@ std::optional<nlohmann::json> bodyObject(const httplib::ContentReader& reader,
     return body;
 }
 
-// Without the library's default, which shares the port with any other server that asks (so that
-// two devices would answer one address by turns): a port in use is an error.
-void ownPortOnly(int socket) {
-    int yes = 1;
-    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-}
-
-// Why the port cannot be had, as binding it again says.
-std::string whyNotBound(int port) {
-    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (probe < 0)
-        return std::strerror(errno);
-    ownPortOnly(probe);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const int result = ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    const int error = errno;
-    ::close(probe);
-    if (result == 0)
-        return "it could not be bound";
-    if (error == EADDRINUSE)
-        return "the port is in use";
-    return std::strerror(error);
-}
-
 } // namespace
 
 DeviceServer::DeviceServer(LiveDevice& device)
     : device_(device), server_(std::make_unique<OneRequestServer>()) {
     server_->new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
     server_->set_payload_max_length(kBodyLimit);
-    server_->set_socket_options(ownPortOnly);
     server_->set_pre_routing_handler([this](const httplib::Request& request,
                                             httplib::Response& response) {
         auto refusal = guard_->check({request.method, request.path, header(request, "Host"),
@@ -135,7 +101,7 @@ platform::ErrorOr<void> DeviceServer::bind(int port) {
         port_ = port;
     if (port_ <= 0)
         return platform::Error{"cannot listen on 127.0.0.1:" + std::to_string(port) + ": " +
-                               whyNotBound(port)};
+                               OneRequestServer::whyNotBound(port)};
     guard_.emplace(port_);
     return {};
 }
@@ -216,6 +182,11 @@ void DeviceServer::addUpdates() {
         response.set_header("Cache-Control", "no-store");
         response.set_content(device_.script(request.get_param_value("expect") == "1"),
                              "text/plain; charset=utf-8");
+    });
+    server_->Get("/trace", [this](const httplib::Request&, httplib::Response& response) {
+        response.set_header("Content-Disposition", "attachment; filename=\"session.halviotrace\"");
+        response.set_header("Cache-Control", "no-store");
+        response.set_content(device_.trace(), "application/x-ndjson");
     });
     server_->Get("/events", [this](const httplib::Request&, httplib::Response& response) {
         if (streams_.fetch_add(1) >= kStreamLimit) {

@@ -7,13 +7,9 @@
 #include <ScriptLine.h>
 #include <ScriptRunner.h>
 
-#include <Device/FileLayer.h>
-#include <Device/SystemLog.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 
 namespace sim::serve {
 namespace {
@@ -21,7 +17,6 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr auto kClockStep = std::chrono::milliseconds(50);
-constexpr std::uintmax_t kLogReadLimit = 256 * 1024;
 
 // A JSON Pointer step for a key that may hold any character.
 std::string pointerStep(const std::string& key) {
@@ -81,8 +76,7 @@ void LiveDevice::makeDevice(const std::vector<std::string>& settings) {
         device_.reset();
         if (temporary_) {
             emptyFolder(root_);
-            logRead_ = 0;
-            logPartial_.clear();
+            logFollower_ = {};
         }
     }
     device_ = std::make_unique<SimulatedDevice>(root_, options_.package, options_.hostExecutable);
@@ -90,7 +84,13 @@ void LiveDevice::makeDevice(const std::vector<std::string>& settings) {
         std::chrono::duration_cast<SimulatedDevice::Clock::duration>(options_.requestTimeout));
     device_->on_console = [this](const std::string& process, const std::string& line) {
         console_.append(process + ": " + line);
+        if (trace_)
+            trace_->console(process + ": " + line);
     };
+    traceText_.str("");
+    trace_ = std::make_unique<TraceWriter>(traceText_, *device_, "halvio serve");
+    traceLines_ = 0;
+    traced_ = device_->now();
     std::vector<std::string> opening;
     if (!settings.empty()) {
         std::string line = "device";
@@ -100,8 +100,11 @@ void LiveDevice::makeDevice(const std::vector<std::string>& settings) {
     }
     opening.push_back("boot");
     ScriptRunner runner(*device_, {}, {});
-    for (const auto& line : opening)
-        runner.execute(splitScriptLine(line));
+    for (const auto& line : opening) {
+        const double before = device_->now();
+        auto answer = runner.execute(splitScriptLine(line));
+        traceLine(line, before, &answer, nullptr);
+    }
     recorder_.restart(device_->now(), opening);
     sinceRecorded_ = 0;
     ticked_ = SteadyClock::now();
@@ -121,10 +124,14 @@ LiveDevice::Reply LiveDevice::runLocked(const std::string& text, bool record) {
         return {};
     catchUp();
     const double before = device_->now();
+    // The time the clock moved on its own since, as a wait the trace shows.
+    if (before > traced_)
+        traceLine("wait " + ScriptRecorder::waitWord(traced_, before), traced_, nullptr, nullptr);
     Reply reply;
     try {
         ScriptRunner runner(*device_, {}, {});
         auto answer = runner.execute(line);
+        traceLine(line.raw, before, &answer, nullptr);
         reply.answer = answer.value.is_null() && !answer.text.empty() ? nlohmann::json(answer.text)
                                                                       : answer.value;
         if (record && !onlyAsks(line.words)) {
@@ -132,10 +139,26 @@ LiveDevice::Reply LiveDevice::runLocked(const std::string& text, bool record) {
             sinceRecorded_ = 0;
         }
     } catch (const ScriptFailure& failure) {
+        traceLine(line.raw, before, nullptr, &failure);
         reply = {false, {}, failure.message(), failure.exitCode()};
     }
     publish();
     return reply;
+}
+
+void LiveDevice::traceLine(const std::string& text, double before, const Answer* answer,
+                           const ScriptFailure* failure) {
+    trace_->lineDone({++traceLines_, text, before, device_->now(), answer, failure});
+    traced_ = device_->now();
+}
+
+std::string LiveDevice::trace() {
+    Lock lock(mutex_);
+    catchUp();
+    if (device_->now() > traced_)
+        traceLine("wait " + ScriptRecorder::waitWord(traced_, device_->now()), traced_, nullptr,
+                  nullptr);
+    return traceText_.str() + nlohmann::json({{"end", {{"entries", traceLines_}}}}).dump() + "\n";
 }
 
 LiveDevice::Reply LiveDevice::boot(const std::vector<std::string>& settings) {
@@ -153,6 +176,8 @@ LiveDevice::Reply LiveDevice::boot(const std::vector<std::string>& settings) {
             return {false, {}, set.error(), 2};
     }
     Reply reply;
+    // A new device starts with the clock following the wall clock, whatever the last one did.
+    live_ = true;
     try {
         makeDevice(settings);
     } catch (const ScriptFailure& failure) {
@@ -220,25 +245,8 @@ void LiveDevice::publish() {
 }
 
 void LiveDevice::readDeviceLog() {
-    auto path = platform::FileLayer::hostPath(platform::SystemLog::path);
-    std::error_code error;
-    auto size = path ? std::filesystem::file_size(*path, error) : 0;
-    if (error || !path)
-        return;
-    if (size < logRead_)
-        logRead_ = 0;
-    std::ifstream in(*path, std::ios::binary);
-    in.seekg(static_cast<std::streamoff>(logRead_));
-    std::string bytes(std::min(size - logRead_, kLogReadLimit), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    logRead_ += bytes.size();
-    logPartial_ += bytes;
-    for (auto end = logPartial_.find('\n'); end != std::string::npos;
-         end = logPartial_.find('\n')) {
-        log_.append(logPartial_.substr(0, end));
-        logPartial_.erase(0, end + 1);
-    }
+    for (auto& line : logFollower_.newLines())
+        log_.append(std::move(line));
 }
 
 nlohmann::json LiveDevice::status() const {

@@ -3,8 +3,10 @@
 #include "LineLog.h"
 #include "ScriptRecorder.h"
 
+#include <LogFollower.h>
 #include <SimulatedDevice.h>
 #include <TemporaryRoot.h>
+#include <TraceWriter.h>
 
 #include <nlohmann/json.hpp>
 
@@ -14,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,6 +67,8 @@ class LiveDevice final {
     // The recording as a script to download; with expectations, expect lines for what the
     // device shows now.
     std::string script(bool expectations);
+    // Every line run since the boot, with the state after it, as a trace for halvio show.
+    std::string trace();
     // Everything the page shows, at once.
     nlohmann::json snapshot();
     // The next update for a reader once there is one newer than its cursor, as a JSON text;
@@ -78,6 +83,8 @@ class LiveDevice final {
 
     void makeDevice(const std::vector<std::string>& settings);
     Reply runLocked(const std::string& text, bool record);
+    void traceLine(const std::string& text, double before, const Answer* answer,
+                   const ScriptFailure* failure);
     void catchUp();
     void runClock();
     void publish();
@@ -90,10 +97,13 @@ class LiveDevice final {
     std::filesystem::path root_;
     std::unique_ptr<SimulatedDevice> device_;
     ScriptRecorder recorder_;
+    std::ostringstream traceText_;
+    std::unique_ptr<TraceWriter> trace_;
+    int traceLines_ = 0;
+    double traced_ = 0; // the virtual time of the trace's last line
     LineLog console_{2000};
     LineLog log_{2000};
-    std::uintmax_t logRead_ = 0; // bytes of the device log read so far
-    std::string logPartial_;
+    LogFollower logFollower_;
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;

@@ -2,6 +2,10 @@
 
 #include "RequestStream.h"
 
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -34,7 +38,35 @@ void closeAfterAnswer(int socket) {
     ::close(socket);
 }
 
+void ownPortOnly(int socket) {
+    int yes = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
 } // namespace
+
+OneRequestServer::OneRequestServer() {
+    set_socket_options(ownPortOnly);
+}
+
+std::string OneRequestServer::whyNotBound(int port) {
+    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0)
+        return std::strerror(errno);
+    ownPortOnly(probe);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int result = ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    const int error = errno;
+    ::close(probe);
+    if (result == 0)
+        return "it could not be bound";
+    if (error == EADDRINUSE)
+        return "the port is in use";
+    return std::strerror(error);
+}
 
 bool OneRequestServer::process_and_close_socket(int socket) {
     bool answered = false;

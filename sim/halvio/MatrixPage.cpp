@@ -1,0 +1,179 @@
+#include "MatrixPage.h"
+
+#include "Sha256.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <sstream>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace sim {
+namespace {
+
+constexpr double kPlotWidth = 160, kPlotHeight = 36;
+constexpr std::size_t kPlotPoints = 400; // the most a row's plot draws; more are thinned out
+
+constexpr const char* kStyle = R"(
+body { font: 13px/1.4 system-ui, sans-serif; margin: 16px; color: #222; background: #f4f5f7; }
+table { border-collapse: collapse; background: #fff; }
+th, td { padding: 4px 8px; border-bottom: 1px solid #ddd; text-align: left; vertical-align: top; }
+tr.pass td.result { color: #16702e; }
+tr.fail td.result { color: #b00; font-weight: bold; }
+svg { background: #111; }
+pre { margin: 4px 0 0; max-width: 60em; white-space: pre-wrap; font-size: 11px; }
+code { white-space: pre-wrap; }
+)";
+
+// Text fit for HTML: bytes that are not UTF-8 replaced, the special characters escaped.
+std::string htmlText(const std::string& text) {
+    auto valid =
+        nlohmann::json::parse(
+            nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))
+            .get<std::string>();
+    std::string escaped;
+    for (char c : valid) {
+        switch (c) {
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        case '\'':
+            escaped += "&#39;";
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// A relative path as a link: each byte that is not plainly safe in an address, escaped.
+std::string linkTo(const std::filesystem::path& path) {
+    std::string link;
+    for (unsigned char c : path.generic_string()) {
+        if (std::isalnum(c) ||
+            std::string_view("-._~/").find(static_cast<char>(c)) != std::string_view::npos) {
+            link += static_cast<char>(c);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            link += escaped;
+        }
+    }
+    return link;
+}
+
+std::string number(double value) {
+    std::ostringstream text;
+    text.precision(2);
+    text << std::fixed << value;
+    return text.str();
+}
+
+// The levels as a step line over the run's virtual time (or in turn, when they were all set at
+// one time); each drawn point's time and level are on the line too.
+std::string levelPlot(const MatrixRow& row) {
+    std::vector<std::pair<double, double>> points;
+    for (std::size_t i = 0; i < row.levels.size(); ++i)
+        if (row.levels[i].is_number())
+            points.emplace_back(i < row.levelTimes.size() && row.levelTimes[i].is_number()
+                                    ? row.levelTimes[i].get<double>()
+                                    : 0.0,
+                                row.levels[i].get<double>());
+    std::string svg = "<svg width=\"" + number(kPlotWidth) + "\" height=\"" + number(kPlotHeight) +
+                      "\" viewBox=\"0 0 " + number(kPlotWidth) + " " + number(kPlotHeight) +
+                      "\" role=\"img\" aria-label=\"" + std::to_string(points.size()) +
+                      " levels\">";
+    if (points.empty())
+        return svg + "</svg>";
+    const std::size_t stride = (points.size() + kPlotPoints - 1) / kPlotPoints;
+    const double first = points.front().first, last = points.back().first;
+    const bool byTime = last > first;
+    auto x = [&](std::size_t i) {
+        const double share = byTime              ? (points[i].first - first) / (last - first)
+                             : points.size() > 1 ? double(i) / double(points.size() - 1)
+                                                 : 0.0;
+        return 2 + share * (kPlotWidth - 4);
+    };
+    auto y = [](double level) {
+        return kPlotHeight - 2 - std::clamp(level, 0.0, 1.0) * (kPlotHeight - 4);
+    };
+    std::string line, drawn, previous;
+    for (std::size_t i = 0; i < points.size(); i += stride) {
+        if (!previous.empty())
+            line += " " + number(x(i)) + "," + previous;
+        previous = number(y(points[i].second));
+        line += (line.empty() ? "" : " ") + number(x(i)) + "," + previous;
+        drawn += (drawn.empty() ? "" : ",") +
+                 nlohmann::json::array({points[i].first, points[i].second}).dump();
+    }
+    // After the last level set, the level is what it was.
+    line += " " + number(kPlotWidth - 2) + "," + previous;
+    return svg + "<polyline fill=\"none\" stroke=\"#6cf\" stroke-width=\"1.5\" points=\"" + line +
+           "\" data-points=\"[" + htmlText(drawn) + "]\"/></svg>";
+}
+
+std::string failureCell(const MatrixRow& row) {
+    if (row.result == MatrixRow::Result::pass)
+        return "";
+    std::string cell = "<code>" + htmlText(row.command) + "</code>";
+    if (row.expected.is_object())
+        cell += "<div class=\"expected\">expected: <code>" +
+                htmlText(row.expected.value("path", "") + " " + row.expected.value("op", "") + " " +
+                         row.expected.value("value", "")) +
+                "</code></div>";
+    if (row.held)
+        cell +=
+            "<div class=\"actual\">actual: <code>" + htmlText(row.held->dump()) + "</code></div>";
+    cell += "<div class=\"message\">" + htmlText(row.message) + "</div>";
+    if (!row.console.empty())
+        cell +=
+            "<details><summary>console</summary><pre>" + htmlText(row.console) + "</pre></details>";
+    return cell;
+}
+
+std::string rowHtml(const MatrixRow& row, const std::filesystem::path& folder) {
+    const bool pass = row.result == MatrixRow::Result::pass;
+    std::string html = "<tr class=\"" + std::string(pass ? "pass" : "fail") + "\"><td>" +
+                       htmlText(row.combination.name()) + "</td><td class=\"result\">" +
+                       MatrixRow::resultName(row.result) + "</td><td>" + number(row.seconds) +
+                       " s</td><td>" + levelPlot(row) + "</td><td>" +
+                       (row.line ? std::to_string(row.line) : "") + "</td><td>" + failureCell(row) +
+                       "</td><td>";
+    if (!pass && !row.trace.empty())
+        html += "<a class=\"trace\" href=\"" +
+                htmlText(linkTo(std::filesystem::proximate(row.trace, folder))) + "\">trace</a>";
+    return html + "</td></tr>\n";
+}
+
+} // namespace
+
+std::string MatrixPage::html(const MatrixReport& report, const std::filesystem::path& folder) {
+    std::string html =
+        "<!doctype html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+        "style-src 'sha256-" +
+        sha256Base64(kStyle) + "'; base-uri 'none'; form-action 'none'\">\n<title>" +
+        htmlText(report.scriptName()) + ": halvio matrix</title>\n<style>" + kStyle +
+        "</style>\n</head>\n<body>\n<h1>" + htmlText(report.scriptName()) + "</h1>\n<p>" +
+        htmlText(report.summary()) +
+        "</p>\n<p>A failed row's trace opens with <code>halvio show FILE</code>.</p>\n"
+        "<table>\n<thead><tr><th>combination</th><th>result</th><th>time</th><th>levels</th>"
+        "<th>line</th><th>what</th><th>trace</th></tr></thead>\n<tbody>\n";
+    for (const auto& row : report.rows())
+        html += rowHtml(row, folder);
+    return html + "</tbody>\n</table>\n</body>\n</html>\n";
+}
+
+} // namespace sim

@@ -1,0 +1,139 @@
+#include "TraceWriter.h"
+
+#include "MatrixGuard.h"
+#include "ScriptLine.h"
+#include "TracePatch.h"
+
+#include <DeviceProfileJSON.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sim {
+namespace {
+
+std::string dumped(const nlohmann::json& value) {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// What an expect line asked for: the path, the comparison and the value as written.
+nlohmann::json expected(const std::string& text) {
+    auto line = splitScriptLine(text);
+    if (line.words.size() < 4 || MatrixGuard::split(line.words[0]).name != "expect")
+        return nullptr;
+    return {{"path", line.words[1]}, {"op", line.words[2]}, {"value", line.rawFrom(3)}};
+}
+
+// The arrays of the state that only grow while SpringBoard runs, asked for as what was added.
+constexpr const char* kGrowing[] = {"levels", "levelTimes"};
+
+} // namespace
+
+TraceWriter::TraceWriter(std::ostream& out, SimulatedDevice& device, const std::string& source)
+    : out_(out), device_(device) {
+    write({{"halvioTrace", 1}, {"source", source}});
+}
+
+void TraceWriter::console(const std::string& line) {
+    console_.push_back(line);
+}
+
+void TraceWriter::lineDone(const LineOutcome& outcome) {
+    nlohmann::json entry = {{"n", outcome.number},
+                            {"line", outcome.text},
+                            {"t0", outcome.before},
+                            {"t", outcome.after}};
+    if (outcome.answer && !outcome.answer->value.is_null())
+        entry["answer"] = outcome.answer->value;
+    if (const auto* failure = outcome.failure) {
+        entry["error"] = failure->message();
+        entry["exit"] = failure->exitCode();
+        entry["kind"] = failure->kindName();
+        if (failure->held())
+            entry["held"] = *failure->held();
+        if (auto asked = expected(outcome.text); !asked.is_null())
+            entry["expected"] = asked;
+        if (!failed_)
+            failed_ = entries_;
+    }
+    // The page draws the screen at the profile's size, with its applications.
+    if (nlohmann::json profile = device_.profile(); profile != profile_) {
+        entry["profile"] = profile;
+        profile_ = std::move(profile);
+    }
+    if (!console_.empty())
+        entry["console"] = std::move(console_);
+    console_.clear();
+    if (auto lines = log_.newLines(); !lines.empty())
+        entry["log"] = std::move(lines);
+    nlohmann::json patch = nlohmann::json::array();
+    try {
+        last_ = nextState(patch);
+    } catch (const ScriptFailure& failure) {
+        // The device could not say; what it last said stands.
+        entry["stateError"] = failure.message();
+    }
+    if (entries_ == 0 || sinceKeyframe_ >= kKeyframeRatio * keyframeBytes_) {
+        entry["state"] = last_;
+        keyframeBytes_ = dumped(last_).size();
+        sinceKeyframe_ = 0;
+    } else {
+        sinceKeyframe_ += dumped(patch).size();
+        entry["patch"] = std::move(patch);
+    }
+    ++entries_;
+    write(entry);
+}
+
+// The state now, and in `patch` the change from the last. SpringBoard gives only the levels
+// added since the last state, which are put after the ones held.
+nlohmann::json TraceWriter::nextState(nlohmann::json& patch) {
+    auto state = device_.stateSince(held_);
+    auto from = state.find("levelsFrom");
+    if (from == state.end()) {
+        patch = diffStates(last_, state);
+        return state;
+    }
+    const std::size_t start = from->get<std::size_t>();
+    state.erase(from);
+    std::vector<std::pair<nlohmann::json, nlohmann::json>> grown; // the held ones, the added
+    for (const char* key : kGrowing) {
+        grown.emplace_back(last_.is_object() && last_.contains(key) ? std::move(last_[key])
+                                                                    : nlohmann::json(),
+                           std::move(state[key]));
+        if (last_.is_object())
+            last_.erase(key);
+        state.erase(key);
+    }
+    patch = diffStates(last_, state);
+    for (std::size_t i = 0; i < grown.size(); ++i) {
+        auto& [held, added] = grown[i];
+        const std::string path = std::string("/") + kGrowing[i];
+        if (held.is_array() && held.size() == start) {
+            if (!added.empty())
+                patch.push_back({"+", path, added});
+            held.insert(held.end(), added.begin(), added.end());
+        } else {
+            if (held != added || held.type() != added.type())
+                patch.push_back({"=", path, added});
+            held = std::move(added);
+        }
+        state[kGrowing[i]] = std::move(held);
+    }
+    return state;
+}
+
+void TraceWriter::finish(int exitCode) {
+    nlohmann::json end = {{"exit", exitCode}, {"entries", entries_}};
+    if (failed_)
+        end["failed"] = *failed_;
+    write({{"end", end}});
+    out_.flush();
+}
+
+void TraceWriter::write(const nlohmann::json& object) {
+    out_ << dumped(object) << '\n';
+}
+
+} // namespace sim

@@ -1,0 +1,413 @@
+// Traces and the report in a real browser (Debian's chromium, headless, driven by Playwright),
+// and the live page's controls and drawing. Run as:
+// node replay_test.mjs HALVIO OUTDIR CASE [TWEAK FILTER], with the test tweak and its filter for
+// the report's console, and CASE one of:
+//   replay  a failing run's trace opens at its failure; at three moments the page shows what
+//           `state` printed there; the plot draws the levels, its labels apart
+//   report  matrix --html renders every row, links the failed rows' traces, sends no request
+//   controls every control of the live page has an accessible name; the overlay shows as a faint
+//           layer; a reload and a new boot end a pause; opened addresses and sheets shown
+import { spawn, spawnSync } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { pathToFileURL } from "node:url";
+import assert from "node:assert/strict";
+import { chromium } from "playwright-core";
+
+const [halvioPath, outdir, which, tweak, filter] = process.argv.slice(2);
+const halvio = resolve(halvioPath);
+const chromiumPath = process.env.HALVIO_CHROMIUM || "/usr/bin/chromium";
+const LIMIT = 60_000; // ms any wait may take, however loaded the machine
+const PLOT = { width: 640, height: 180, seconds: 60 }; // as the page draws it
+
+mkdirSync(outdir, { recursive: true });
+const folder = mkdtempSync(join(tmpdir(), "halvio-replay-"));
+
+// A halvio server (serve or show) on a free port; its address once it prints it.
+function startServer(...args) {
+  const server = spawn(halvio, [...args.slice(0, 1), "--port", "0", ...args.slice(1)],
+    { stdio: ["ignore", "pipe", "inherit"] });
+  return new Promise((resolve, reject) => {
+    let printed = "";
+    const timer = setTimeout(() => reject(new Error("halvio printed no address")), LIMIT);
+    server.stdout.on("data", (chunk) => {
+      printed += chunk;
+      const found = printed.match(/http:\/\/127\.0\.0\.1:\d+\//);
+      if (found) {
+        clearTimeout(timer);
+        resolve({ server, address: found[0] });
+      }
+    });
+    server.on("exit", (code) => reject(new Error("halvio ended with " + code)));
+  });
+}
+
+function halvioRun(...args) {
+  return spawnSync(halvio, args, { encoding: "utf8", cwd: folder, timeout: 600_000 });
+}
+
+async function until(what, check) {
+  const deadline = Date.now() + LIMIT;
+  let last = null;
+  while (Date.now() < deadline) {
+    last = await check();
+    if (last === true) return;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error(`never: ${what} (last: ${JSON.stringify(last)})`);
+}
+
+// --- replay ------------------------------------------------------------------------------------
+
+// Three events at one moment (labels that would overlap), a swipe, the timer, then a failure.
+const SCRIPT = `device ios=8.2 apps=com.example.game
+defaults write com.tovalde.halviopro lumaStep -bool true
+boot
+activator send com.tovalde.halviopro
+state
+touch down 100 400
+touch move 140 400
+touch move 170 400
+touch up
+activator send com.tovalde.brightnesslistener.up
+activator send com.tovalde.brightnesslistener.down
+activator send com.tovalde.brightnesslistener.up
+state
+wait 2.5
+front com.example.game
+lock
+state
+wait 5
+expect overlay.visible == true
+`;
+
+// What the page shows, read off it as a person would see it, and the state it says it drew.
+async function shown(page) {
+  return page.evaluate(() => {
+    const $ = (id) => document.getElementById(id);
+    const visible = (id) => getComputedStyle($(id)).display !== "none";
+    return {
+      level: $("level").textContent,
+      time: $("time").textContent,
+      overlay: $("overlay").dataset.visible === "true",
+      front: visible("app") ? $("app").textContent : null,
+      locked: visible("lock"),
+      switch: $("switch-state").textContent,
+      state: JSON.parse($("state-json").textContent),
+      hash: location.hash,
+    };
+  });
+}
+
+function assertShows(view, state, where) {
+  assert.deepEqual(view.state, state, `${where}: the state drawn`);
+  assert.equal(view.level, state.brightness.toFixed(3), `${where}: the level`);
+  assert.equal(view.time, state.time.toFixed(3), `${where}: the time`);
+  assert.equal(view.overlay, state.overlay?.visible === true, `${where}: the overlay`);
+  assert.equal(view.front, state.front, `${where}: the front application`);
+  assert.equal(view.locked, state.locked, `${where}: the lock`);
+  assert.equal(view.switch, state.switch["com.tovalde.lumastep"], `${where}: the switch`);
+}
+
+// The level line's points are the levels of the last minute at their times, drawn where the
+// plot's scales put them; no two labels overlap.
+async function assertPlot(page, state, where) {
+  const plot = await page.evaluate(() => {
+    const line = document.getElementById("plot-levels");
+    const labels = [...document.querySelectorAll("#plot text")].map((text) => {
+      const box = text.getBBox();
+      return { text: text.textContent, x: box.x, y: box.y, width: box.width, height: box.height };
+    });
+    return {
+      drawn: JSON.parse(line.dataset.points),
+      points: line.getAttribute("points").split(" ").map((pair) => pair.split(",").map(Number)),
+      labels,
+    };
+  });
+  const start = state.time - PLOT.seconds;
+  const expected = state.levels.map((level, i) => [state.levelTimes[i], level])
+    .filter(([t]) => t >= start);
+  assert.deepEqual(plot.drawn, expected, `${where}: the levels drawn`);
+  for (const [t, level] of expected) {
+    const x = ((t - start) / PLOT.seconds) * PLOT.width;
+    const y = PLOT.height - 14 - Math.min(Math.max(level, 0), 1) * (PLOT.height - 28);
+    assert.ok(plot.points.some(([px, py]) => Math.abs(px - x) < 0.01 && Math.abs(py - y) < 0.01),
+      `${where}: no point drawn at ${t} s, level ${level}`);
+  }
+  for (const label of plot.labels)
+    assert.ok(label.x >= 0 && label.x + label.width <= PLOT.width, `${where}: ${label.text} is cut off`);
+  for (let i = 0; i < plot.labels.length; ++i)
+    for (let j = i + 1; j < plot.labels.length; ++j) {
+      const [a, b] = [plot.labels[i], plot.labels[j]];
+      const apart = a.x + a.width <= b.x || b.x + b.width <= a.x ||
+        a.y + a.height <= b.y || b.y + b.height <= a.y;
+      assert.ok(apart, `${where}: labels ${a.text} and ${b.text} overlap`);
+    }
+  return plot;
+}
+
+// A trace whose run was killed mid-line plays up to its last whole line.
+async function cutShort(browser, lastPrinted) {
+  const lines = readFileSync(join(folder, "s.halviotrace"), "utf8").trim().split("\n");
+  const whole = lines.findIndex((line) => JSON.parse(line).n === lastPrinted.line);
+  const cut = join(folder, "cut.halviotrace");
+  writeFileSync(cut, lines.slice(0, whole + 1).join("\n") + "\n" + lines[whole + 1].slice(0, 40));
+  const { server, address } = await startServer("show", cut);
+  try {
+    const page = await browser.newPage({ viewport: { width: 1300, height: 1300 } });
+    await page.goto(address);
+    await page.waitForSelector("body[data-ready=true]", { timeout: LIMIT });
+    assertShows(await shown(page), lastPrinted.state, "the end of a trace cut short");
+    assert.match(await page.locator("#status").textContent(), /cut short/);
+  } finally {
+    server.kill("SIGTERM");
+  }
+}
+
+async function replayCase(browser) {
+  writeFileSync(join(folder, "s.halvio"), SCRIPT);
+  const run = halvioRun("--json", "run", "--trace", "s.halviotrace", "s.halvio");
+  assert.equal(run.status, 1, run.stderr);
+  const answers = run.stdout.trim().split("\n").map((line) => JSON.parse(line));
+  const printed = answers.filter((answer) => answer.command === "state");
+  assert.equal(printed.length, 3);
+  const failure = answers[answers.length - 1];
+  const { server, address } = await startServer("show", join(folder, "s.halviotrace"));
+  try {
+    const page = await browser.newPage({ viewport: { width: 1300, height: 1300 } });
+    const errors = [];
+    page.on("pageerror", (error) => errors.push(error.message));
+
+    // Opened as is, a failing run's trace shows its failure.
+    await page.goto(address);
+    await page.waitForSelector("body[data-ready=true]", { timeout: LIMIT });
+    assert.equal(await page.locator("#timeline li.current").getAttribute("value"), String(failure.line));
+    assert.ok(await page.locator("#timeline li.current.failed").count() === 1);
+    const told = await page.locator("#failure").textContent();
+    assert.match(told, /expected: overlay\.visible == true/);
+    assert.match(told, /it was: +false/);
+    const atFailure = await shown(page);
+    assert.equal(atFailure.hash, "#t=7.500");
+    assert.equal(atFailure.overlay, false);
+    await page.screenshot({ path: join(outdir, "replay-failure.png"), fullPage: true });
+
+    // Moment one, by the keyboard: Home, then a line at a time to the first state line.
+    await page.locator("#scrubber").focus();
+    await page.keyboard.press("Home");
+    for (let i = 1; i < printed[0].line - 1; ++i) await page.keyboard.press("ArrowRight");
+    let view = await shown(page);
+    assert.equal(view.hash, `#t=0.000&line=${printed[0].line - 1}`);
+    assertShows(view, printed[0].state, "after the overlay");
+    await assertPlot(page, printed[0].state, "after the overlay");
+
+    // Moment two, by the scrubber: the state line itself shows the state it printed.
+    await page.locator("#scrubber").fill(String(printed[1].line - 1));
+    view = await shown(page);
+    assertShows(view, printed[1].state, "after the swipe and the steps");
+    const plot = await assertPlot(page, printed[1].state, "after the swipe and the steps");
+    assert.ok(plot.drawn.length >= 4, "the swipe and the steps are drawn");
+    assert.ok(plot.labels.filter((label) => /halviopro|up|down/.test(label.text)).length >= 3,
+      "the events' names are drawn");
+    await page.screenshot({ path: join(outdir, "replay-steps.png"), fullPage: true });
+
+    // Moment three, by the address alone, as a moment is shared: a time names the last line
+    // carried out by then.
+    const shared = "#t=2.5";
+    const other = await browser.newPage({ viewport: { width: 1300, height: 1300 } });
+    await other.goto(address + shared);
+    await other.waitForSelector("body[data-ready=true]", { timeout: LIMIT });
+    view = await shown(other);
+    assert.equal(view.hash, "#t=2.500");
+    assertShows(view, printed[2].state, "locked with the game in front");
+    await assertPlot(other, printed[2].state, "locked with the game in front");
+    await other.screenshot({ path: join(outdir, "replay-shared.png"), fullPage: true });
+    await cutShort(browser, printed[2]);
+    assert.deepEqual(errors, []);
+  } finally {
+    server.kill("SIGTERM");
+  }
+}
+
+// --- report ------------------------------------------------------------------------------------
+
+async function reportCase(browser) {
+  const tweaks = "/Library/MobileSubstrate/DynamicLibraries/HalvioTestTweak";
+  writeFileSync(join(folder, "m.halvio"), `file put ${tweaks}.dylib ${resolve(tweak)}
+file put ${tweaks}.plist ${resolve(filter)}
+defaults write com.tovalde.halviopro lumaStep -bool true
+boot
+activator send com.tovalde.brightnesslistener.up
+activator send test.print
+expect springboardPrefs == null
+`);
+  const page = join(folder, "report", "matrix.html");
+  const run = halvioRun("matrix", "m.halvio", "--releases", "7.1,8.2,9.3", "--idioms", "phone,pad",
+    "--traces", "traces", "--html", page);
+  assert.equal(run.status, 1, run.stdout + run.stderr);
+  const tab = await browser.newPage();
+  const requests = [];
+  tab.on("request", (request) => requests.push(request.url()));
+  const url = pathToFileURL(page).href;
+  await tab.goto(url);
+  assert.deepEqual(requests, [url], "the page asks for nothing but itself");
+  const rows = await tab.locator("tbody tr").evaluateAll((rows) => rows.map((row) => ({
+    cells: [...row.cells].map((cell) => cell.textContent),
+    trace: row.querySelector("a.trace")?.getAttribute("href") ?? null,
+    plotted: JSON.parse(row.querySelector("polyline")?.dataset.points ?? "[]"),
+  })));
+  assert.deepEqual(rows.map((row) => row.cells[0]),
+    ["7.1 phone", "7.1 pad", "8.2 phone", "8.2 pad", "9.3 phone", "9.3 pad"]);
+  for (const row of rows) {
+    const failed = row.cells[0].startsWith("8.2");
+    assert.equal(row.cells[1], failed ? "failed expect" : "pass", row.cells[0]);
+    assert.deepEqual(row.plotted, [[0, 0.55]], `${row.cells[0]}: its levels`);
+    if (!failed) {
+      assert.equal(row.trace, null);
+      continue;
+    }
+    assert.equal(row.cells[4], "7");
+    assert.match(row.cells[5], /expected: springboardPrefs == null/);
+    assert.match(row.cells[5], /actual: \{"SBBacklightLevel2":0\.5\}/);
+    assert.match(row.cells[5], /SpringBoard: printed by a listener/);
+    const trace = resolve(dirname(page), row.trace);
+    assert.equal(trace, join(folder, "traces", row.cells[0].replace(" ", "-") + ".halviotrace"));
+    assert.ok(existsSync(trace), `${row.cells[0]}: its trace is there`);
+  }
+  // Its own style applies (its policy names it by its digest), and nothing else would.
+  assert.equal(await tab.locator("tr.fail td.result").first()
+    .evaluate((cell) => getComputedStyle(cell).color), "rgb(187, 0, 0)");
+  await tab.screenshot({ path: join(outdir, "report.png"), fullPage: true });
+  assert.deepEqual(requests, [url]);
+}
+
+// --- the live page -----------------------------------------------------------------------------
+
+// The controls the accessibility tree shows with no name.
+async function unnamedControls(page) {
+  const session = await page.context().newCDPSession(page);
+  const { nodes } = await session.send("Accessibility.getFullAXTree");
+  const roles = new Set(["button", "checkbox", "slider", "spinbutton", "combobox", "textbox",
+    "searchbox", "link", "radio", "switch", "listbox"]);
+  return nodes.filter((node) => !node.ignored && roles.has(node.role?.value) &&
+    !(node.name?.value || "").trim()).map((node) => node.role.value);
+}
+
+async function controlsCase(browser) {
+  const { server, address } = await startServer("serve", "--profile", "ios=8.4",
+    "--profile", "apps=com.example.game");
+  const state = async () => (await (await fetch(address + "state")).json());
+  try {
+    const page = await browser.newPage({ viewport: { width: 1300, height: 1100 } });
+    const errors = [];
+    page.on("pageerror", (error) => errors.push(error.message));
+    await page.goto(address);
+    await until("the booted phone", async () => (await state()).state.booted &&
+      (await page.locator("#level").textContent()) === "0.500");
+
+    // The overlay: its colour faint over the picture, its outline at full strength.
+    await page.click("#send-halvio");
+    await until("the overlay", async () =>
+      (await page.locator("#overlay").getAttribute("data-visible")) === "true");
+    const overlay = await page.evaluate(() => ({
+      opacity: getComputedStyle(document.getElementById("overlay")).opacity,
+      outline: getComputedStyle(document.getElementById("overlay")).outlineStyle,
+      fill: getComputedStyle(document.getElementById("overlay-fill")).opacity,
+      colour: getComputedStyle(document.getElementById("overlay-fill")).backgroundColor,
+    }));
+    const alpha = (await state()).state.overlay.alpha;
+    assert.deepEqual(overlay, { opacity: "1", outline: "dashed", fill: String(alpha),
+      colour: "rgb(255, 255, 0)" });
+    await page.screenshot({ path: join(outdir, "page-overlay.png") });
+
+    // A pause ends when the page is loaded again, and at a new boot.
+    await page.click("#clock-toggle");
+    await until("the clock paused", async () => (await state()).live === false);
+    await page.reload();
+    await until("the clock live after a reload", async () => (await state()).live === true &&
+      (await page.locator("#clock-toggle").textContent()) === "Pause");
+    await page.click("#clock-toggle");
+    await until("the clock paused", async () => (await state()).live === false);
+    await page.click("#boot");
+    await until("the clock live after a boot", async () => (await state()).live === true &&
+      (await page.locator("#clock-toggle").textContent()) === "Pause");
+
+    // Follow opens an address, which the page shows; the heart's compose sheet shows its text.
+    await page.click("#open-pane");
+    await until("the pane", async () => await page.locator('[data-row="Follow @tovalde"] button').count() === 1);
+    await page.click('[data-row="Follow @tovalde"] button');
+    await until("the follow sheet", async () => await page.locator("#sheet-buttons button").count() > 1);
+    assert.deepEqual(await unnamedControls(page), [], "every control has a name, the sheet's too");
+    await page.click("#sheet-buttons button >> text=Open in Safari");
+    await until("the opened address", async () =>
+      (await page.locator("#opened-urls li").allTextContents()).join() ===
+      (await state()).state.openedURLs.join() && (await state()).state.openedURLs.length === 1);
+    await page.click("#heart");
+    await until("the compose sheet", async () => (await state()).state.sheet?.kind === "compose" &&
+      await page.locator("#sheet").isVisible());
+    const sheet = (await state()).state.sheet;
+    assert.equal(await page.locator("#sheet-text").textContent(), sheet.text);
+    assert.deepEqual(await page.locator("#sheet-items li").allTextContents(), sheet.urls);
+    assert.deepEqual(await page.locator("#sheet-buttons button").allTextContents(), ["Post", "Cancel"]);
+    await page.screenshot({ path: join(outdir, "page-compose.png"), fullPage: true });
+
+    // Save trace: the session as a trace whose last state is the device's, which halvio show
+    // plays.
+    await page.click("#clock-toggle");
+    await until("the clock paused", async () => (await state()).live === false);
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#save-trace")]);
+    const saved = join(outdir, "session.halviotrace");
+    await download.saveAs(saved);
+    const device = (await state()).state;
+    const check = spawnSync("python3", ["-c", `
+import json, sys
+sys.path.insert(0, ${JSON.stringify(resolve("../cli"))})
+import halvio_trace
+header, entries, ending = halvio_trace.read_trace(sys.argv[1])
+print(json.dumps([entries[0][0]["line"], entries[-1][1], ending]))`, saved], { encoding: "utf8" });
+    assert.equal(check.status, 0, check.stderr);
+    const [first, last, ending] = JSON.parse(check.stdout);
+    assert.match(first, /^device /);
+    assert.deepEqual(last, device);
+    assert.equal(ending.entries > 3, true);
+    const shown = await startServer("show", saved);
+    shown.server.kill("SIGTERM");
+
+    // Every control has a name, each of the pane's by a label tied to it; sliders keep to the
+    // ends the state gives.
+    assert.deepEqual(await unnamedControls(page), []);
+    const untied = await page.evaluate(() => [...document.querySelectorAll("input, select, textarea")]
+      .filter((control) => control.labels.length === 0).map((control) => control.id || control.type));
+    assert.deepEqual(untied, []);
+    const rows = (await state()).state.settings.rows.filter((row) => row.cell === "slider");
+    for (const row of rows) {
+      const range = page.locator(`[data-row="${row.id}"] input[type=range]`);
+      assert.deepEqual([await range.getAttribute("min"), await range.getAttribute("max")],
+        [String(row.min), String(row.max)], row.id);
+      assert.equal(await page.getByLabel(row.label, { exact: true }).getAttribute("type"), "range");
+    }
+    assert.ok(rows.length >= 3);
+    assert.deepEqual(errors, []);
+  } finally {
+    server.kill("SIGTERM");
+  }
+}
+
+const browser = await chromium.launch({
+  executablePath: chromiumPath,
+  headless: true,
+  args: ["--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage"],
+});
+try {
+  const cases = { replay: replayCase, report: reportCase, controls: controlsCase };
+  assert.ok(which in cases, `no case ${which}`);
+  await cases[which](browser);
+  console.log("1 passed, 0 failed");
+} catch (error) {
+  console.error(error);
+  console.log("0 passed, 1 failed");
+  process.exitCode = 1;
+} finally {
+  await browser.close();
+  rmSync(folder, { recursive: true, force: true });
+}
