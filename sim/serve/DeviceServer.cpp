@@ -95,10 +95,7 @@ DeviceServer::DeviceServer(LiveDevice& device)
 DeviceServer::~DeviceServer() = default;
 
 platform::ErrorOr<void> DeviceServer::bind(int port) {
-    if (port == 0)
-        port_ = server_->bind_to_any_port("127.0.0.1");
-    else if (server_->bind_to_port("127.0.0.1", port))
-        port_ = port;
+    port_ = server_->bindLoopback(port);
     if (port_ <= 0)
         return platform::Error{"cannot listen on 127.0.0.1:" + std::to_string(port) + ": " +
                                OneRequestServer::whyNotBound(port)};

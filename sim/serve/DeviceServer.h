@@ -10,11 +10,9 @@
 #include <optional>
 #include <string>
 
-namespace httplib {
-class Server;
-}
-
 namespace sim::serve {
+
+class OneRequestServer;
 
 // The page's server: the page's files, its actions as halvio lines, and the device's updates as
 // server-sent events. It listens on the loopback address only and answers only requests that
@@ -43,7 +41,7 @@ class DeviceServer final {
     void addUpdates();
 
     LiveDevice& device_;
-    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<OneRequestServer> server_;
     int port_ = 0;
     std::optional<RequestGuard> guard_;
     std::atomic<int> streams_ = 0;

@@ -49,6 +49,18 @@ OneRequestServer::OneRequestServer() {
     set_socket_options(ownPortOnly);
 }
 
+int OneRequestServer::bindLoopback(int port) {
+    int bound = 0;
+    if (port == 0)
+        bound = bind_to_any_port("127.0.0.1");
+    else if (bind_to_port("127.0.0.1", port))
+        bound = port;
+    if (bound <= 0)
+        return 0;
+    ::listen(svr_sock_, SOMAXCONN);
+    return bound;
+}
+
 std::string OneRequestServer::whyNotBound(int port) {
     const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (probe < 0)

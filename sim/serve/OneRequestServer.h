@@ -20,6 +20,9 @@ class OneRequestServer final : public httplib::Server {
     static constexpr std::size_t kReadLimit = 512 * 1024;
 
     OneRequestServer();
+    // Binds 127.0.0.1 at the port (0: any free one), with room in the queue of connections not
+    // yet taken for a crowd that arrives at once (the library's holds 5); the port, or 0.
+    int bindLoopback(int port);
     // Why the port cannot be had, as binding it again says ("the port is in use").
     static std::string whyNotBound(int port);
 

@@ -70,10 +70,7 @@ ReplayServer::ReplayServer(std::string trace)
 ReplayServer::~ReplayServer() = default;
 
 bool ReplayServer::bind(int port) {
-    if (port == 0)
-        port_ = server_->bind_to_any_port("127.0.0.1");
-    else if (server_->bind_to_port("127.0.0.1", port))
-        port_ = port;
+    port_ = server_->bindLoopback(port);
     if (port_ <= 0)
         return false;
     guard_.emplace(port_);
