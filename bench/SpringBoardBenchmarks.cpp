@@ -248,20 +248,26 @@ double privateDirtyKiB() {
 }
 
 // A long day of touches: what a million movements leave behind in SpringBoard's memory, after a
-// first ten thousand have set up whatever is kept between them.
+// first ten thousand have set up whatever is kept between them. The simulated backlight keeps
+// every level set, for the tests and traces; that history, which no device has, is cleared
+// every ten thousand movements, so that what grows is SpringBoard's and the tweak's own.
 void longRun(benchmark::State& state) {
-    constexpr int kWarmUp = 10'000;
-    constexpr int kMoves = 1'000'000;
+    constexpr int kBatch = 10'000;
+    constexpr int kBatches = 100;
     prepare(Format::XML, kListedApplications);
     touchOverlay();
     Movement movement;
+    const auto batch = [&] {
+        for (int move = 0; move < kBatch; ++move)
+            movement();
+        platform::Backlight::shared().reset(kMiddleLevel);
+    };
     double grownKiB = 0;
     for (auto _ : state) {
-        for (int move = 0; move < kWarmUp; ++move)
-            movement();
+        batch();
         const double before = privateDirtyKiB();
-        for (int move = 0; move < kMoves; ++move)
-            movement();
+        for (int round = 0; round < kBatches; ++round)
+            batch();
         grownKiB += privateDirtyKiB() - before;
     }
     state.counters["KiB"] = benchmark::Counter(grownKiB, benchmark::Counter::kAvgIterations);

@@ -624,10 +624,13 @@ class XMLListReader {
                 text_.clear();
                 if (!reference(text_, false) || !isAllBlank(text_))
                     return fail();
-            } else if (*at_ != '<') {
+            } else if (*at_ != '<' || end_ - at_ < 2) {
                 return fail();
-            } else if (startsWith("</")) {
+            } else if (at_[1] == '/') {
                 if (!endTag(open_.back().element) || !close())
+                    return false;
+            } else if (at_[1] != '!') {
+                if (!child())
                     return false;
             } else if (startsWith("<!--")) {
                 if (!comment())
@@ -636,8 +639,8 @@ class XMLListReader {
                 text_.clear();
                 if (!cdata(text_) || !isAllBlank(text_))
                     return fail();
-            } else if (!child()) {
-                return false;
+            } else {
+                return fail();
             }
         }
         return true;

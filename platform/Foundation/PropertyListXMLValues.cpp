@@ -26,19 +26,37 @@ bool equalsIgnoringCase(std::string_view text, std::string_view lower) {
 
 } // namespace
 
+// By length and first letter, since a name is looked up for every element of every list.
 std::optional<Element> elementNamed(std::string_view name) {
-    static constexpr std::pair<std::string_view, Element> kNames[] = {
-        {"key", Element::Key},     {"string", Element::String},   {"true", Element::True},
-        {"false", Element::False}, {"integer", Element::Integer}, {"real", Element::Real},
-        {"dict", Element::Dict},   {"array", Element::Array},     {"date", Element::Date},
-        {"data", Element::Data},   {"plist", Element::Plist},
+    const auto is = [&](std::string_view known, Element element) -> std::optional<Element> {
+        return name == known ? std::optional(element) : std::nullopt;
     };
-    for (const auto& [known, element] : kNames) {
-        if (name == known) {
-            return element;
-        }
+    if (name.empty())
+        return std::nullopt;
+    switch (name.size() * 128 + static_cast<unsigned char>(name[0])) {
+    case 3 * 128 + 'k':
+        return is("key", Element::Key);
+    case 4 * 128 + 'd':
+        return name[1] == 'i'   ? is("dict", Element::Dict)
+               : name[3] == 'e' ? is("date", Element::Date)
+                                : is("data", Element::Data);
+    case 4 * 128 + 't':
+        return is("true", Element::True);
+    case 4 * 128 + 'r':
+        return is("real", Element::Real);
+    case 5 * 128 + 'a':
+        return is("array", Element::Array);
+    case 5 * 128 + 'f':
+        return is("false", Element::False);
+    case 5 * 128 + 'p':
+        return is("plist", Element::Plist);
+    case 6 * 128 + 's':
+        return is("string", Element::String);
+    case 7 * 128 + 'i':
+        return is("integer", Element::Integer);
+    default:
+        return std::nullopt;
     }
-    return std::nullopt;
 }
 
 bool admits(Element container, std::size_t values, bool keyWaiting, Element element) {

@@ -1,7 +1,10 @@
 #include "DeviceSettings.h"
 
 #include "NumberWord.h"
+#include "Suggest.h"
+#include "YesNo.h"
 
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
@@ -21,13 +24,28 @@ std::vector<std::string> splitList(const std::string& text) {
     return items;
 }
 
-Result readNumber(double& into, const std::string& key, const std::string& value,
-                  const NumberRule& rule) {
+// The value as the rule takes it, or the error that names the key and what it takes.
+platform::ErrorOr<double> readNumber(const std::string& key, const std::string& value,
+                                     const NumberRule& rule) {
     auto number = parseNumberWord(value, rule);
     if (!number)
         return Error{key + "= takes a " + describeNumberRule(rule) + ", not '" + value + "'"};
-    into = *number;
-    return {};
+    return *number;
+}
+
+platform::ErrorOr<bool> readYesNo(const std::string& key, const std::string& value) {
+    auto flag = parseYesNo(value);
+    if (!flag)
+        return Error{key + "= takes yes or no, not '" + value + "'"};
+    return *flag;
+}
+
+platform::ErrorOr<std::string> readChoice(const std::string& key, const std::string& value,
+                                          const std::vector<std::string>& choices) {
+    auto choice = matchName(value, choices);
+    if (!choice)
+        return Error{key + "= takes " + listNames(choices) + ", not '" + value + "'"};
+    return *choice;
 }
 
 Result setScreen(DeviceProfile& profile, const std::string& value) {
@@ -42,23 +60,6 @@ Result setScreen(DeviceProfile& profile, const std::string& value) {
     return {};
 }
 
-Result readYesNo(bool& into, const std::string& key, const std::string& value) {
-    if (value != "yes" && value != "no")
-        return Error{key + "= takes yes or no, not '" + value + "'"};
-    into = value == "yes";
-    return {};
-}
-
-Result readChoice(std::string& into, const std::string& key, const std::string& value,
-                  std::initializer_list<const char*> choices, const std::string& named) {
-    for (const char* choice : choices)
-        if (value == choice) {
-            into = value;
-            return {};
-        }
-    return Error{key + "= takes " + named + ", not '" + value + "'"};
-}
-
 // The named classes exist (or not) whatever the release says; a later setting wins over an
 // earlier one for the same class.
 void setClasses(DeviceProfile& profile, bool present, const std::string& value) {
@@ -70,83 +71,144 @@ void setClasses(DeviceProfile& profile, bool present, const std::string& value) 
     }
 }
 
-Result setNumbered(DeviceProfile& profile, const std::string& key, const std::string& value) {
-    double number = 0;
-    if (key == "cf") {
-        auto set = readNumber(number, key, value, {1, 100000});
-        if (set) {
-            profile.cfVersion = number;
-            profile.release = "cf " + value;
-        }
-        return set;
-    }
-    if (key == "scale") {
-        auto set = readNumber(number, key, value, {0, 10});
-        if (set)
-            profile.scale = number;
-        return set;
-    }
-    if (key == "orientation") {
-        auto set = readNumber(number, key, value, {1, 6, true});
-        if (set)
-            profile.orient(static_cast<int>(number));
-        return set;
-    }
-    auto set = readNumber(number, key, value, {-1000, 1000});
-    if (set)
-        profile.brightness = static_cast<float>(number);
-    return set;
-}
+// One key `device` takes: how help shows it, and how it sets the profile. A setter changes the
+// profile only once the whole value has been read.
+struct DeviceKey {
+    const char* key;
+    const char* shown;
+    Result (*set)(DeviceProfile& profile, const std::string& key, const std::string& value);
+};
+
+const DeviceKey kDeviceKeys[] = {
+    {"ios", "ios=RELEASE",
+     [](DeviceProfile& profile, const std::string&, const std::string& value) -> Result {
+         if (!profile.setRelease(value))
+             return Error{"ios= takes a release such as 7.0, 8.2 or 9.3, not '" + value + "'"};
+         return {};
+     }},
+    {"cf", "cf=NUMBER",
+     [](DeviceProfile& profile, const std::string& key, const std::string& value) -> Result {
+         auto number = readNumber(key, value, {1, 100000});
+         if (!number)
+             return Error{number.error()};
+         profile.cfVersion = *number;
+         profile.release = "cf " + value;
+         return {};
+     }},
+    {"screen", "screen=WxH",
+     [](DeviceProfile& profile, const std::string&, const std::string& value) {
+         return setScreen(profile, value);
+     }},
+    {"scale", "scale=S",
+     [](DeviceProfile& profile, const std::string& key, const std::string& value) -> Result {
+         auto number = readNumber(key, value, {0, 10});
+         if (!number)
+             return Error{number.error()};
+         profile.scale = *number;
+         return {};
+     }},
+    {"idiom", "idiom=phone|pad",
+     [](DeviceProfile& profile, const std::string& key, const std::string& value) -> Result {
+         auto idiom = readChoice(key, value, {"phone", "pad"});
+         if (!idiom)
+             return Error{idiom.error()};
+         profile.idiom = *idiom == "pad" ? 1 : 0;
+         return {};
+     }},
+    {"orientation", "orientation=1..6",
+     [](DeviceProfile& profile, const std::string& key, const std::string& value) -> Result {
+         auto number = readNumber(key, value, {1, 6, true});
+         if (!number)
+             return Error{number.error()};
+         profile.orient(static_cast<int>(*number));
+         return {};
+     }},
+    {"apps", "apps=ID,ID",
+     [](DeviceProfile& profile, const std::string&, const std::string& value) -> Result {
+         profile.apps = splitList(value);
+         return {};
+     }},
+    {"schemes", "schemes=a,b",
+     [](DeviceProfile& profile, const std::string&, const std::string& value) -> Result {
+         profile.schemes = splitList(value);
+         return {};
+     }},
+    {"missing", "missing=Class,..",
+     [](DeviceProfile& profile, const std::string&, const std::string& value) -> Result {
+         setClasses(profile, false, value);
+         return {};
+     }},
+    {"present", "present=Class,..",
+     [](DeviceProfile& profile, const std::string&, const std::string& value) -> Result {
+         setClasses(profile, true, value);
+         return {};
+     }},
+    {"banner5", "banner5=yes|no",
+     [](DeviceProfile& profile, const std::string& key, const std::string& value) -> Result {
+         auto flag = readYesNo(key, value);
+         if (!flag)
+             return Error{flag.error()};
+         profile.banner5 = *flag;
+         return {};
+     }},
+    {"locked", "locked=yes|no",
+     [](DeviceProfile& profile, const std::string& key, const std::string& value) -> Result {
+         auto flag = readYesNo(key, value);
+         if (!flag)
+             return Error{flag.error()};
+         profile.locked = *flag;
+         return {};
+     }},
+    {"twitter", "twitter=yes|no",
+     [](DeviceProfile& profile, const std::string& key, const std::string& value) -> Result {
+         auto flag = readYesNo(key, value);
+         if (!flag)
+             return Error{flag.error()};
+         profile.twitter = *flag;
+         return {};
+     }},
+    {"brightness", "brightness=L",
+     [](DeviceProfile& profile, const std::string& key, const std::string& value) -> Result {
+         auto number = readNumber(key, value, {-1000, 1000});
+         if (!number)
+             return Error{number.error()};
+         profile.brightness = static_cast<float>(*number);
+         return {};
+     }},
+    {"frontcalls", "frontcalls=plain|arg|both",
+     [](DeviceProfile& profile, const std::string& key, const std::string& value) -> Result {
+         auto calls = readChoice(key, value, {"plain", "arg", "both"});
+         if (!calls)
+             return Error{calls.error()};
+         profile.frontCalls = *calls;
+         return {};
+     }},
+};
 
 } // namespace
 
 platform::ErrorOr<void> setDeviceSetting(DeviceProfile& profile, const std::string& key,
                                          const std::string& value) {
-    if (key == "ios") {
-        if (!profile.setRelease(value))
-            return Error{"ios= takes a release such as 7.0, 8.2 or 9.3, not '" + value + "'"};
-        return {};
-    }
-    if (key == "cf" || key == "scale" || key == "orientation" || key == "brightness")
-        return setNumbered(profile, key, value);
-    if (key == "screen")
-        return setScreen(profile, value);
-    if (key == "idiom") {
-        std::string idiom;
-        auto set = readChoice(idiom, key, value, {"phone", "pad"}, "phone or pad");
-        if (set)
-            profile.idiom = idiom == "pad" ? 1 : 0;
-        return set;
-    }
-    if (key == "apps" || key == "schemes") {
-        (key == "apps" ? profile.apps : profile.schemes) = splitList(value);
-        return {};
-    }
-    if (key == "missing" || key == "present") {
-        setClasses(profile, key == "present", value);
-        return {};
-    }
-    if (key == "banner5") {
-        bool five = false;
-        auto set = readYesNo(five, key, value);
-        if (set)
-            profile.banner5 = five;
-        return set;
-    }
-    if (key == "twitter")
-        return readYesNo(profile.twitter, key, value);
-    if (key == "locked")
-        return readYesNo(profile.locked, key, value);
-    if (key == "frontcalls")
-        return readChoice(profile.frontCalls, key, value, {"plain", "arg", "both"},
-                          "plain, arg or both");
-    return Error{"unknown device key '" + key + "'; keys: " + deviceSettingsHelp()};
+    for (const auto& entry : kDeviceKeys)
+        if (key == entry.key)
+            return entry.set(profile, key, value);
+    auto near = didYouMean(key, deviceSettingKeys());
+    return Error{"unknown device key '" + key + "'; " + (near.empty() ? "" : near + " ") +
+                 "keys: " + deviceSettingsHelp()};
 }
 
-const char* deviceSettingsHelp() {
-    return "ios=RELEASE cf=NUMBER screen=WxH scale=S idiom=phone|pad orientation=1..6 "
-           "apps=ID,ID schemes=a,b missing=Class,.. present=Class,.. banner5=yes|no "
-           "locked=yes|no twitter=yes|no brightness=L frontcalls=plain|arg|both";
+std::vector<std::string> deviceSettingKeys() {
+    std::vector<std::string> keys;
+    for (const auto& entry : kDeviceKeys)
+        keys.push_back(entry.key);
+    return keys;
+}
+
+std::string deviceSettingsHelp() {
+    std::string text;
+    for (const auto& entry : kDeviceKeys)
+        text += (text.empty() ? "" : " ") + std::string(entry.shown);
+    return text;
 }
 
 } // namespace sim

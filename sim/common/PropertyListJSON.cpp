@@ -1,5 +1,7 @@
 #include "PropertyListJSON.h"
 
+#include "YesNo.h"
+
 #include <Foundation/ISO8601.h>
 #include <Foundation/NSArray.h>
 #include <Foundation/NSData.h>
@@ -37,18 +39,6 @@ template <typename Number> std::optional<Number> parseWhole(const std::string& t
 }
 
 constexpr const char* kTypeFlags = "-string, -int, -float, -bool, -date or -data";
-
-// The words the defaults tool takes for a boolean, in any case.
-std::optional<bool> parseBoolean(const std::string& text) {
-    std::string lower;
-    for (char c : text)
-        lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (lower == "true" || lower == "yes" || lower == "1")
-        return true;
-    if (lower == "false" || lower == "no" || lower == "0")
-        return false;
-    return std::nullopt;
-}
 
 // A moment written as XML lists write it, or as plist print shows it.
 std::optional<double> parseDate(const std::string& text) {
@@ -119,7 +109,7 @@ nlohmann::json propertyListToJSON(const NSObject& value) {
 
 platform::ErrorOr<id> parseTypedValue(const std::string& type, const std::string& text) {
     if (type == "-bool" || type == "-boolean") {
-        if (auto flag = parseBoolean(text))
+        if (auto flag = parseYesNo(text))
             return id(NSNumber::numberWithBool(*flag));
         return platform::Error{type + " takes true or false, not '" + text + "'"};
     }

@@ -43,7 +43,8 @@ std::string numberText(const NSNumber& number) {
     return realText(number.doubleValue());
 }
 
-// "2024-05-01 12:00:00 +0000", with the fraction of a second where there is one.
+} // namespace
+
 std::string dateText(double seconds) {
     auto whole = platform::ISO8601::format(seconds);
     if (!whole)
@@ -66,6 +67,8 @@ std::string dataText(const std::string& bytes) {
         hex += {digits[byte >> 4], digits[byte & 15]};
     return "{length = " + std::to_string(bytes.size()) + ", bytes = 0x" + hex + "}";
 }
+
+namespace {
 
 std::string quoted(const std::string& text) {
     return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

@@ -20,4 +20,10 @@ namespace sim {
 // nan, inf, -inf), integers have none, and data shows every byte.
 std::string describePropertyList(const NSObject& value);
 
+// A moment as both forms show it: "2024-05-01 12:00:00 +0000", with the fraction of a second
+// where there is one.
+std::string dateText(double secondsSince2001);
+// Bytes as both forms show them: {length = 3, bytes = 0x89504e}.
+std::string dataText(const std::string& bytes);
+
 } // namespace sim

@@ -68,6 +68,12 @@ std::string joinScriptWords(const std::vector<std::string>& words) {
     return line;
 }
 
+std::string trimmed(const std::string& text) {
+    auto first = text.find_first_not_of(" \t\r\n");
+    auto last = text.find_last_not_of(" \t\r\n");
+    return first == std::string::npos ? "" : text.substr(first, last - first + 1);
+}
+
 std::string ScriptLine::rawFrom(std::size_t word) const {
     if (word >= starts.size() || starts[word] >= end)
         return {};

@@ -27,5 +27,7 @@ ScriptLine splitScriptLine(const std::string& text);
 std::string quoteScriptWord(const std::string& word);
 // The words as one script line.
 std::string joinScriptWords(const std::vector<std::string>& words);
+// The text without the white space around it (spaces, tabs, line ends).
+std::string trimmed(const std::string& text);
 
 } // namespace sim

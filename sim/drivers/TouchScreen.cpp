@@ -32,6 +32,7 @@ bool TouchScreen::down(CGPoint point) {
         if (!hit)
             continue;
         touch_ = std::make_shared<UITouch>(window.get(), inWindow);
+        window_ = window;
         view_ = std::static_pointer_cast<UIView>(hit->shared_from_this());
         viewCancelled_ = false;
         for (UIView* view = hit; view; view = view->superview())
@@ -112,6 +113,7 @@ void TouchScreen::endSequence() {
         recognizer->onRecognized = nullptr;
     recognizers_.clear();
     touch_.reset();
+    window_.reset();
     view_.reset();
 }
 

@@ -8,6 +8,7 @@
 class UIGestureRecognizer;
 class UITouch;
 class UIView;
+class UIWindow;
 
 namespace platform {
 
@@ -35,6 +36,10 @@ class TouchScreen final {
     void endSequence();
 
     Ref<UITouch> touch_;
+    // The window the touch began in lives as long as the touch, as in UIKit: a window replaced
+    // under the finger (the overlay shown anew) still places the touch, and its view's
+    // superview, which are plain pointers, stay valid.
+    Ref<UIWindow> window_;
     Ref<UIView> view_;
     std::vector<Ref<UIGestureRecognizer>> recognizers_;
     bool viewCancelled_ = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommandForm.h"
 #include "NumberWord.h"
 #include "ScriptFailure.h"
 #include "ScriptLine.h"
@@ -33,20 +34,15 @@ struct Answer {
     std::string text;
 };
 
-// One entry of the command table, which feeds the dispatch, `help` and every usage error.
+// One entry of the command table, which feeds the dispatch, `help`, every usage error, the
+// suggestions, completion and the manual. The forms are the one statement of the words a line
+// takes: a line that fits none of them never reaches the command's function.
 struct Command {
     std::string name;
-    std::vector<std::string> forms; // every way of writing the command, as help shows it
+    std::vector<CommandForm> forms; // every way of writing the command, as help shows it
     std::string summary;
     Answer (*run)(CommandContext& context);
 };
-
-// A command takes from `least` to `most` words, its name included; other counts are a usage
-// error.
-inline void needWords(const Words& words, std::size_t least, std::size_t most) {
-    if (words.size() < least || words.size() > most)
-        throw ScriptFailure::usage();
-}
 
 // A command's argument that must be a number of the rule: a word that is no such number is a
 // usage error.
@@ -55,9 +51,6 @@ inline double numberArgument(const std::string& text, const NumberRule& rule = {
     if (!number)
         throw ScriptFailure::usage(number.error());
     return *number;
-}
-inline void needWords(const CommandContext& context, std::size_t least, std::size_t most) {
-    needWords(context.words(), least, most);
 }
 
 } // namespace sim

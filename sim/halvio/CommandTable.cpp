@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 #include "DeviceSettings.h"
+#include "Suggest.h"
 
 #include <algorithm>
 #include <sstream>
@@ -11,18 +12,45 @@ namespace {
 
 constexpr std::size_t kColumns = 100;
 
-std::string joinForms(const std::vector<std::string>& forms) {
+std::string joinForms(const std::vector<CommandForm>& forms) {
     std::string text;
     for (const auto& form : forms)
-        text += (text.empty() ? "" : " | ") + form;
+        text += (text.empty() ? "" : " | ") + form.text();
     return text;
 }
 
-std::string secondWord(const std::string& form) {
-    std::istringstream words(form);
-    std::string first, second;
-    words >> first >> second;
-    return second;
+bool fitsAt(const CommandForm& form, std::size_t place, const std::string& word) {
+    auto literals = form.literalsAt(place);
+    return form.placeholderAt(place) ||
+           std::find(literals.begin(), literals.end(), word) != literals.end();
+}
+
+// What is wrong with a line that fits none of its command's forms, when a word of it is: the
+// first word written where every form still in question writes only words of its own, and
+// those words.
+std::string wrongWord(const Command& command, const Words& words) {
+    std::vector<const CommandForm*> open;
+    for (const auto& form : command.forms)
+        open.push_back(&form);
+    for (std::size_t place = 1; place < words.size() && !open.empty(); ++place) {
+        std::vector<std::string> literals;
+        bool anyWord = false;
+        for (const auto* form : open) {
+            anyWord = anyWord || form->placeholderAt(place);
+            for (const auto& literal : form->literalsAt(place))
+                if (std::find(literals.begin(), literals.end(), literal) == literals.end())
+                    literals.push_back(literal);
+        }
+        const std::string& word = words[place];
+        if (!anyWord && !literals.empty() &&
+            std::find(literals.begin(), literals.end(), word) == literals.end()) {
+            auto near = didYouMean(word, literals);
+            return "'" + word + "' is not " + (literals.size() > 1 ? "one of " : "") +
+                   listNames(literals) + (near.empty() ? "" : "; " + near);
+        }
+        std::erase_if(open, [&](const CommandForm* form) { return !fitsAt(*form, place, word); });
+    }
+    return {};
 }
 
 } // namespace
@@ -30,7 +58,7 @@ std::string secondWord(const std::string& form) {
 const std::vector<Command>& commandTable() {
     static const std::vector<Command> table = {
         {"device",
-         {"device KEY=VALUE ..."},
+         {"device KEY=VALUE..."},
          std::string("set the profile before boot; keys: ") + deviceSettingsHelp() +
              "; classes and calls default per release",
          deviceCommand},
@@ -41,8 +69,8 @@ const std::vector<Command>& commandTable() {
          "SpringBoard dies as a crash would; respring brings it back",
          crashCommand},
         {"activator",
-         {"activator send NAME", "activator list"},
-         "deliver one Activator event to the listener under NAME (answers handled or "
+         {"activator send LISTENER", "activator list"},
+         "deliver one Activator event to the listener under LISTENER (answers handled or "
          "unhandled); list the registered listeners with title, description, group and icon size",
          activatorCommand},
         {"brightness",
@@ -74,7 +102,7 @@ const std::vector<Command>& commandTable() {
          waitCommand},
         {"notify", {"notify post NAME"}, "post a Darwin notification device-wide", notifyCommand},
         {"defaults",
-         {"defaults read DOMAIN [KEY]", "defaults write DOMAIN KEY VALUE",
+         {"defaults read DOMAIN [KEY]", "defaults write DOMAIN KEY VALUE...",
           "defaults delete DOMAIN [KEY]"},
          "the preferences system, as the defaults tool does it. VALUE is a word (a string); "
          "-string, -int or -integer, -float or -real, -bool or -boolean (true, false, yes, no), "
@@ -84,7 +112,7 @@ const std::vector<Command>& commandTable() {
          "exist says so and fails (exit 1)",
          defaultsCommand},
         {"plist",
-         {"plist print PATH", "plist set PATH KEY VALUE", "plist delete PATH KEY"},
+         {"plist print PATH", "plist set PATH KEY VALUE...", "plist delete PATH KEY"},
          "a property list under the root, bypassing the preferences system: print shows any list "
          "with its types (strings quoted, reals with every digit, dates, data in hexadecimal); "
          "set and delete rewrite a dictionary whole, as a user or another program would. VALUE "
@@ -111,7 +139,7 @@ const std::vector<Command>& commandTable() {
          "key on the way holds a dot, dotted steps (overlay.visible); a missing key is an error",
          stateCommand},
         {"expect",
-         {"expect PATH OP VALUE"},
+         {"expect PATH OP VALUE..."},
          "fail the run (exit 1) unless the value at PATH agrees; OP: == != < <= > >= contains, "
          "and ~= for numbers within 1e-6 of each other; VALUE is JSON, or bare words taken as a "
          "string; numbers that are not finite are the strings nan, inf and -inf. Any command "
@@ -127,7 +155,7 @@ const std::vector<Command>& commandTable() {
          "the device's system log: what its processes printed and what the device itself "
          "reported (a file kept aside, a lock given up), one line each as PROCESS: message",
          logCommand},
-        {"say", {"say TEXT"}, "print a line of narration", sayCommand},
+        {"say", {"say [TEXT...]"}, "print a line of narration", sayCommand},
         {"help", {"help [COMMAND]"}, "this list, or one command's usage", helpCommand},
     };
     return table;
@@ -141,11 +169,30 @@ const Command* findCommand(const std::string& name) {
 }
 
 std::string usageLine(const Command& command, const Words& words) {
-    std::vector<std::string> forms;
+    std::vector<CommandForm> forms;
     if (words.size() >= 2)
         std::copy_if(command.forms.begin(), command.forms.end(), std::back_inserter(forms),
-                     [&](const std::string& form) { return secondWord(form) == words[1]; });
+                     [&](const CommandForm& form) { return form.verb() == words[1]; });
     return joinForms(forms.empty() ? command.forms : forms);
+}
+
+void checkWords(const Command& command, const Words& words) {
+    if (std::none_of(command.forms.begin(), command.forms.end(),
+                     [&](const CommandForm& form) { return form.accepts(words); }))
+        throw ScriptFailure::usage(wrongWord(command, words));
+}
+
+std::vector<std::string> commandNames() {
+    std::vector<std::string> names;
+    for (const auto& command : commandTable())
+        names.push_back(command.name);
+    return names;
+}
+
+std::string unknownCommand(const std::string& name) {
+    auto near = didYouMean(name, commandNames());
+    return "unknown command '" + name + "'; " + (near.empty() ? "" : near + " ") +
+           "help lists the commands";
 }
 
 std::string wrapText(const std::string& text, std::size_t indent) {
@@ -166,7 +213,7 @@ std::string wrapText(const std::string& text, std::size_t indent) {
 std::string commandHelp(const Command& command) {
     std::string text;
     for (const auto& form : command.forms)
-        text += "  " + form + "\n";
+        text += "  " + form.text() + "\n";
     return text + wrapText(command.summary, 6);
 }
 

@@ -5,7 +5,6 @@
 namespace sim {
 
 Answer deviceCommand(CommandContext& context) {
-    needWords(context, 2, 64);
     if (context.device.booted())
         throw ScriptFailure::script(
             "the profile is fixed at boot; give device settings before boot");
@@ -23,13 +22,11 @@ Answer deviceCommand(CommandContext& context) {
 }
 
 Answer bootCommand(CommandContext& context) {
-    needWords(context, 1, 1);
     context.device.boot();
     return {};
 }
 
 Answer respringCommand(CommandContext& context) {
-    needWords(context, 1, 1);
     context.device.respring();
     return {};
 }
@@ -37,15 +34,11 @@ Answer respringCommand(CommandContext& context) {
 // The death is the answer, and the run goes on for the script to look at the device and
 // respring.
 Answer crashCommand(CommandContext& context) {
-    needWords(context, 2, 2);
-    if (context.words()[1] != "springboard")
-        throw ScriptFailure::usage();
     return {context.device.crash("SpringBoard"), {}};
 }
 
 // `lock` and `unlock`.
 Answer lockCommand(CommandContext& context) {
-    needWords(context, 1, 1);
     bool locked = context.words()[0] == "lock";
     context.device.profile().locked = locked;
     context.device.send("SpringBoard", {{"cmd", "lock"}, {"locked", locked}});
@@ -53,7 +46,6 @@ Answer lockCommand(CommandContext& context) {
 }
 
 Answer orientCommand(CommandContext& context) {
-    needWords(context, 2, 2);
     int orientation = static_cast<int>(numberArgument(context.words()[1], {1, 6, true}));
     context.device.profile().orient(orientation);
     context.device.send("SpringBoard", {{"cmd", "orient"}, {"orientation", orientation}});
@@ -61,7 +53,6 @@ Answer orientCommand(CommandContext& context) {
 }
 
 Answer waitCommand(CommandContext& context) {
-    needWords(context, 2, 2);
     const double seconds = numberArgument(context.words()[1], {.low = 0});
     if (seconds > SimulatedDevice::kLongestWait)
         throw ScriptFailure::usage(
@@ -72,9 +63,6 @@ Answer waitCommand(CommandContext& context) {
 }
 
 Answer notifyCommand(CommandContext& context) {
-    needWords(context, 3, 3);
-    if (context.words()[1] != "post")
-        throw ScriptFailure::usage();
     context.device.postDarwinNotification(context.words()[2]);
     return {};
 }

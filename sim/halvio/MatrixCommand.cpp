@@ -1,16 +1,20 @@
 #include "MatrixCommand.h"
 
+#include "CommandLine.h"
 #include "MatrixAxis.h"
 #include "MatrixGuard.h"
 #include "MatrixPage.h"
 #include "MatrixReport.h"
 #include "MatrixRunner.h"
+#include "MatrixShard.h"
 #include "ScriptLine.h"
 #include "TemporaryRoot.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sched.h>
@@ -33,12 +37,8 @@ std::filesystem::path executable() {
     return std::filesystem::read_symlink("/proc/self/exe", error);
 }
 
-constexpr const char* kUsage =
-    "usage: halvio matrix FILE [--releases LIST] [--idioms LIST] [--orientations LIST] [-j N] "
-    "[--row-timeout SECONDS] [--json] [--junit FILE] [--traces DIR] [--html FILE]";
-
-int usageError(const std::string& message) {
-    std::cerr << "halvio matrix: " << message << "\n" << kUsage << "\n";
+int usageError(const std::string& message, const std::string& usage) {
+    std::cerr << "halvio matrix: " << message << "\n" << usage << "\n";
     return 2;
 }
 
@@ -68,14 +68,23 @@ platform::ErrorOr<std::vector<std::string>> readScript(const std::string& file) 
     return lines;
 }
 
-bool writeReport(const std::string& file, const std::string& text) {
+// The report written, its folders made as needed, or why it could not be, as the system gives
+// the reason.
+platform::ErrorOr<void> writeReport(const std::string& file, const std::string& text) {
     std::error_code error;
     if (auto folder = std::filesystem::path(file).parent_path(); !folder.empty())
-        std::filesystem::create_directories(folder, error);
+        if (!std::filesystem::create_directories(folder, error) && error)
+            return platform::Error{"cannot make the folder " + folder.string() + ": " +
+                                   error.message()};
+    errno = 0;
     std::ofstream output(file, std::ios::binary | std::ios::trunc);
-    output << text;
-    output.close();
-    return static_cast<bool>(output);
+    if (output) {
+        output << text;
+        output.close();
+    }
+    if (output)
+        return {};
+    return platform::Error{errno ? std::strerror(errno) : "the file system refused it"};
 }
 
 // The traces of the rows that did not pass go to the folder, named after their combination;
@@ -109,28 +118,46 @@ CLI::App* MatrixCommand::add(CLI::App& app, Options& options) {
     auto* command = app.add_subcommand(
         "matrix", "run a script once on every combination of releases and idioms, at once");
     command->add_option("FILE", options.file, "the script")->required();
+    command->final_callback(
+        [command, &options] { options.usage = CommandLine::usageOf(*command, "usage: halvio "); });
     command
         ->add_option("--releases", options.releases,
                      "release names (7.1,8.2), ranges (7.0-11.4) and all")
+        ->type_name("LIST")
         ->capture_default_str();
-    command->add_option("--idioms", options.idioms, "phone, pad or all")->capture_default_str();
-    command->add_option("--orientations", options.orientations,
-                        "device orientations (1,3), ranges (1-4) or all; none: the script's own");
+    command->add_option("--idioms", options.idioms, "phone, pad or all")
+        ->type_name("LIST")
+        ->capture_default_str();
+    command
+        ->add_option("--orientations", options.orientations,
+                     "device orientations (1,3), ranges (1-4) or all; none: the script's own")
+        ->type_name("LIST");
     command
         ->add_option("-j,--jobs", options.jobs,
                      "combinations run at once; the default is one a core")
+        ->type_name("N")
         ->check(CLI::Range(1u, 4096u));
     command
         ->add_option("--row-timeout", options.rowLimit,
                      "seconds one combination may take before it is ended as hung")
+        ->type_name("SECONDS")
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
+    command
+        ->add_option("--shard", options.shard,
+                     "run shard K of N: every Nth combination from the Kth")
+        ->type_name("K/N");
     command->add_flag("--json", options.json, "every row one JSON object a line");
-    command->add_option("--junit", options.junit, "also write the rows as JUnit XML to FILE");
-    command->add_option("--traces", options.traces,
-                        "DIR: a trace of each row that did not pass, for halvio show");
-    command->add_option("--html", options.html,
-                        "FILE: also write the rows as one page that loads nothing else");
+    command->add_option("--junit", options.junit, "also write the rows as JUnit XML to FILE")
+        ->type_name("FILE");
+    command
+        ->add_option("--traces", options.traces,
+                     "DIR: a trace of each row that did not pass, for halvio show")
+        ->type_name("DIR");
+    command
+        ->add_option("--html", options.html,
+                     "FILE: also write the rows as one page that loads nothing else")
+        ->type_name("FILE");
     return command;
 }
 
@@ -142,7 +169,10 @@ int MatrixCommand::run(const Options& options) {
                             : MatrixAxis::orientations(options.orientations);
     for (const auto* axis : {&releases, &idioms, &orientations})
         if (!*axis)
-            return usageError(axis->error());
+            return usageError(axis->error(), options.usage);
+    auto shard = MatrixShard::parse(options.shard);
+    if (!shard)
+        return usageError(shard.error(), options.usage);
     auto lines = readScript(options.file);
     if (!lines)
         return failure(lines.error());
@@ -159,21 +189,26 @@ int MatrixCommand::run(const Options& options) {
                          .jobs = jobs,
                          .traces = !options.traces.empty() || !options.html.empty()});
     const auto started = Clock::now();
-    auto rows = runner.run(MatrixCombination::every(*releases, *idioms, *orientations), *lines);
+    auto rows = runner.run(shard->pick(MatrixCombination::every(*releases, *idioms, *orientations)),
+                           *lines);
     if (auto kept = keepTraces(rows, options.traces); !kept)
         return failure(kept.error());
     MatrixReport report(std::move(rows), std::filesystem::path(options.file).filename().string(),
                         std::chrono::duration<double>(Clock::now() - started).count(), jobs);
     // Under --json standard output holds the rows alone.
     std::cout << (options.json ? report.jsonLines() : report.table()) << std::flush;
-    (options.json ? std::cerr : std::cout) << report.summary() << std::endl;
-    if (!options.junit.empty() && !writeReport(options.junit, report.junit()))
-        return failure("cannot write the JUnit report to " + options.junit);
-    if (!options.html.empty() &&
-        !writeReport(
-            options.html,
-            MatrixPage::html(report, std::filesystem::absolute(options.html).parent_path())))
-        return failure("cannot write the page of the rows to " + options.html);
+    (options.json ? std::cerr : std::cout)
+        << (shard->name().empty() ? "" : shard->name() + " of ") << report.summary() << std::endl;
+    if (!options.junit.empty())
+        if (auto written = writeReport(options.junit, report.junit()); !written)
+            return failure("cannot write the JUnit report to " + options.junit + ": " +
+                           written.error());
+    if (!options.html.empty()) {
+        const auto folder = std::filesystem::absolute(options.html).parent_path();
+        if (auto written = writeReport(options.html, MatrixPage::html(report, folder)); !written)
+            return failure("cannot write the page of the rows to " + options.html + ": " +
+                           written.error());
+    }
     return report.exitCode();
 }
 

@@ -20,9 +20,11 @@ class MatrixCommand final {
         unsigned jobs = 0;        // 0: one a core this process may run on
         double rowLimit = 300;
         std::string junit;
-        std::string traces; // the folder failed rows' traces go to
-        std::string html;   // the file the page of the rows goes to
+        std::string shard = "1/1"; // K/N: the Kth of N parts of the combinations
+        std::string traces;        // the folder failed rows' traces go to
+        std::string html;          // the file the page of the rows goes to
         bool json = false;
+        std::string usage; // the subcommand's usage line, read from its options
         // Given by halvio's own options.
         std::string package;
         double requestTimeout = 5;

@@ -10,11 +10,9 @@
 namespace sim {
 namespace {
 
-std::string trimmed(const std::string& text) {
-    auto first = text.find_first_not_of(" \t\r");
-    auto last = text.find_last_not_of(" \t\r");
-    return first == std::string::npos ? "" : text.substr(first, last - first + 1);
-}
+constexpr const char* kGreen = "\x1b[32m";
+constexpr const char* kRed = "\x1b[31m";
+constexpr const char* kPlain = "\x1b[0m";
 
 } // namespace
 
@@ -102,9 +100,10 @@ Answer ScriptRunner::execute(const ScriptLine& line) {
 Answer ScriptRunner::execute(const std::string& name, const ScriptLine& line) {
     const Command* command = findCommand(name);
     if (!command)
-        throw ScriptFailure::script("unknown command '" + name + "'; help lists the commands");
+        throw ScriptFailure::script(unknownCommand(name));
     CommandContext context{device_, line, scriptFolder_};
     try {
+        checkWords(*command, line.words);
         return command->run(context);
     } catch (const ScriptFailure& failure) {
         if (failure.kind() != ScriptFailure::Kind::usage)
@@ -119,6 +118,8 @@ void ScriptRunner::printAnswer(const Line& line, const std::string& name,
                                const Answer& answer) const {
     if (options_.json) {
         nlohmann::json object = {{"line", line.number}};
+        if (!options_.script.empty())
+            object["script"] = options_.script;
         if (name == "say")
             object["say"] = answer.value;
         else {
@@ -133,13 +134,16 @@ void ScriptRunner::printAnswer(const Line& line, const std::string& name,
     // Narration stands apart from the answers around it.
     if (name == "say")
         text = "\n" + text;
+    if (options_.colour && text == "ok")
+        text = std::string(kGreen) + text + kPlain;
     if (!text.empty())
         std::cout << text << (text.back() == '\n' ? "" : "\n");
     std::cout.flush();
 }
 
 void ScriptRunner::printFailure(const Line& line, const ScriptFailure& failure) const {
-    std::cerr << line.sourceName << ":" << line.number << ": " << failure.message() << std::endl;
+    std::cerr << (options_.colour ? kRed : "") << line.sourceName << ":" << line.number << ": "
+              << failure.message() << (options_.colour ? kPlain : "") << std::endl;
     if (!options_.json)
         return;
     nlohmann::json object = {{"line", line.number},
@@ -147,6 +151,8 @@ void ScriptRunner::printFailure(const Line& line, const ScriptFailure& failure) 
                              {"error", failure.message()},
                              {"exit", failure.exitCode()},
                              {"kind", failure.kindName()}};
+    if (!options_.script.empty())
+        object["script"] = options_.script;
     if (failure.held())
         object["held"] = *failure.held();
     // A line that fails once a process has died most likely fails because it died.

@@ -22,7 +22,9 @@ class ScriptRunner final {
         bool echo = false;        // print each command before its answer
         bool json = false;        // every answer one JSON object a line, nothing else on stdout
         bool interactive = false; // report failures and go on
+        bool colour = false;      // ok in green and failures in red, for a terminal
         LineObserver* observer = nullptr; // told of every line carried out
+        std::string script;               // named in every JSON line, when one run has many scripts
     };
     // The next line, or nothing at the end of the input.
     using LineSource = std::function<std::optional<std::string>()>;

@@ -5,13 +5,11 @@ namespace sim {
 
 Answer activatorCommand(CommandContext& context) {
     const auto& words = context.words();
-    if (words.size() == 3 && words[1] == "send") {
+    if (words[1] == "send") {
         auto handled =
             context.device.send("SpringBoard", {{"cmd", "activator.send"}, {"name", words[2]}});
         return {handled, handled.get<std::string>()};
     }
-    if (words.size() != 2 || words[1] != "list")
-        throw ScriptFailure::usage();
     auto listeners = context.device.send("SpringBoard", {{"cmd", "activator.list"}});
     std::string text;
     for (const auto& listener : listeners) {
@@ -25,7 +23,6 @@ Answer activatorCommand(CommandContext& context) {
 }
 
 Answer brightnessCommand(CommandContext& context) {
-    needWords(context, 2, 2);
     context.device.send("SpringBoard",
                         {{"cmd", "brightness"}, {"level", numberArgument(context.words()[1])}});
     return {};
@@ -33,10 +30,7 @@ Answer brightnessCommand(CommandContext& context) {
 
 Answer touchCommand(CommandContext& context) {
     const auto& words = context.words();
-    bool located = words.size() == 4 && (words[1] == "down" || words[1] == "move");
-    bool lifted = words.size() == 2 && (words[1] == "up" || words[1] == "cancel");
-    if (!located && !lifted)
-        throw ScriptFailure::usage();
+    bool located = words.size() == 4;
     nlohmann::json request = {{"cmd", "touch"}, {"phase", words[1]}};
     if (located) {
         request["x"] = numberArgument(words[2]);
@@ -48,12 +42,7 @@ Answer touchCommand(CommandContext& context) {
 
 Answer switchCommand(CommandContext& context) {
     const auto& words = context.words();
-    bool query = words.size() == 2 && (words[1] == "state" || words[1] == "alternate");
-    bool set = words.size() == 3 && words[1] == "set" &&
-               (words[2] == "on" || words[2] == "off" || words[2] == "indeterminate");
-    if (!query && !set)
-        throw ScriptFailure::usage();
-    if (set) {
+    if (words[1] == "set") {
         context.device.send("SpringBoard", {{"cmd", "switch.set"}, {"state", words[2]}});
         return {};
     }
@@ -62,7 +51,6 @@ Answer switchCommand(CommandContext& context) {
 }
 
 Answer frontCommand(CommandContext& context) {
-    needWords(context, 2, 2);
     const std::string& word = context.words()[1];
     nlohmann::json application =
         word == "none" ? nlohmann::json() : nlohmann::json(word == "noid" ? "" : word);

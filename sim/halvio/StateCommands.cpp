@@ -8,7 +8,6 @@
 namespace sim {
 
 Answer stateCommand(CommandContext& context) {
-    needWords(context, 1, 2);
     auto state = context.device.state();
     if (context.words().size() == 1)
         return {state, {}};
@@ -19,7 +18,6 @@ Answer stateCommand(CommandContext& context) {
 }
 
 Answer expectCommand(CommandContext& context) {
-    needWords(context, 4, 64);
     const auto& words = context.words();
     // The value is JSON as written, quotes kept, or else the words as plain text.
     std::string value = context.line.rawFrom(3);
@@ -38,7 +36,6 @@ Answer expectCommand(CommandContext& context) {
 }
 
 Answer traceCommand(CommandContext& context) {
-    needWords(context, 1, 1);
     auto state = context.device.state();
     // Before boot there is no SpringBoard, and so no levels.
     const auto levels = state.value("levels", nlohmann::json::array());
@@ -52,8 +49,7 @@ Answer traceCommand(CommandContext& context) {
 
 // The device's system log as it stands: the console of every process and what the device itself
 // had to say, one line each.
-Answer logCommand(CommandContext& context) {
-    needWords(context, 1, 1);
+Answer logCommand(CommandContext&) {
     constexpr std::size_t kLargestShown = std::size_t{64} << 20;
     const std::string path(platform::SystemLog::path);
     auto text = platform::FileLayer::readFile(path, kLargestShown);
@@ -84,13 +80,11 @@ Answer sayCommand(CommandContext& context) {
 }
 
 Answer helpCommand(CommandContext& context) {
-    needWords(context, 1, 2);
     if (context.words().size() == 1)
         return {{}, commandsHelp()};
     const Command* command = findCommand(context.words()[1]);
     if (!command)
-        throw ScriptFailure::script("no command '" + context.words()[1] +
-                                    "'; help lists the commands");
+        throw ScriptFailure::script(unknownCommand(context.words()[1]));
     return {{}, commandHelp(*command)};
 }
 

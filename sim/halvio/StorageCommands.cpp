@@ -1,7 +1,9 @@
 #include "Commands.h"
+#include "DefaultsText.h"
 #include "DefaultsValue.h"
 #include "PropertyListJSON.h"
 #include "PropertyListText.h"
+#include "Suggest.h"
 
 #include <CoreFoundation/CFPreferences.h>
 #include <Device/FileLayer.h>
@@ -59,27 +61,35 @@ id mergedValue(const id& current, const DefaultsValue& value, const std::string&
     return *merged;
 }
 
+// The tool's own words for a key the domain does not hold, with the nearest keys it does.
+std::string missingPair(const std::string& domain, const std::string& key) {
+    std::vector<std::string> keys;
+    auto values = CFPreferencesCopyMultiple(nullptr, domain, kCFPreferencesCurrentUser,
+                                            kCFPreferencesAnyHost);
+    for (const auto& [held, value] : values->entries())
+        keys.push_back(held);
+    auto near = didYouMean(key, keys);
+    return "The domain/default pair of (" + domain + ", " + key + ") does not exist" +
+           (near.empty() ? "" : "; " + near);
+}
+
 Answer readDefaults(const Words& words, const std::string& domain) {
-    needWords(words, 3, 4);
     if (words.size() == 4) {
         auto value = CFPreferencesCopyValue(words[3], domain, kCFPreferencesCurrentUser,
                                             kCFPreferencesAnyHost);
         if (!value)
-            throw ScriptFailure::failed("The domain/default pair of (" + domain + ", " + words[3] +
-                                        ") does not exist");
-        auto shown = propertyListToJSON(*value);
-        return {shown, shown.dump()};
+            throw ScriptFailure::failed(missingPair(domain, words[3]));
+        return {propertyListToJSON(*value), describeDefaults(*value)};
     }
     auto values = CFPreferencesCopyMultiple(nullptr, domain, kCFPreferencesCurrentUser,
                                             kCFPreferencesAnyHost);
     if (values->count() == 0)
         throw ScriptFailure::failed("Domain " + domain + " does not exist");
-    return {propertyListToJSON(*values), {}};
+    return {propertyListToJSON(*values), describeDefaults(*values)};
 }
 
 // The preferences system reports no failure to write; reading the value back shows one.
 Answer writeDefault(const Words& words, const std::string& domain, const std::string& path) {
-    needWords(words, 5, words.size());
     const std::string& key = words[3];
     auto value = valueFrom(words, 4);
     auto stored = mergedValue(
@@ -94,14 +104,12 @@ Answer writeDefault(const Words& words, const std::string& domain, const std::st
 }
 
 Answer deleteDefaults(const Words& words, const std::string& domain, const std::string& path) {
-    needWords(words, 3, 4);
     // As the tool does, a delete of what is not there changes nothing and says so.
     if (!platform::FileLayer::fileExists(path))
         throw ScriptFailure::failed("Domain " + domain + " does not exist");
     if (words.size() == 4 &&
         !CFPreferencesCopyValue(words[3], domain, kCFPreferencesCurrentUser, kCFPreferencesAnyHost))
-        throw ScriptFailure::failed("The domain/default pair of (" + domain + ", " + words[3] +
-                                    ") does not exist");
+        throw ScriptFailure::failed(missingPair(domain, words[3]));
     if (words.size() == 3) {
         platform::FileLayer::removeFile(path);
         if (platform::FileLayer::fileExists(path))
@@ -156,12 +164,9 @@ Answer editPropertyList(const Words& words, const std::string& path) {
 
 Answer defaultsCommand(CommandContext& context) {
     const auto& words = context.words();
-    needWords(context, 3, words.size());
     const std::string& verb = words[1];
     const std::string& domain = words[2];
     auto path = platform::Preferences::pathForDomain(domain, kCFPreferencesCurrentUser);
-    if (verb != "read" && verb != "write" && verb != "delete")
-        throw ScriptFailure::usage();
     if (!path)
         throw ScriptFailure::script("'" + domain + "' is no preferences domain");
     if (verb == "read")
@@ -173,11 +178,7 @@ Answer defaultsCommand(CommandContext& context) {
 
 Answer plistCommand(CommandContext& context) {
     const auto& words = context.words();
-    bool set = words.size() >= 5 && words[1] == "set";
-    bool remove = words.size() == 4 && words[1] == "delete";
-    bool print = words.size() == 3 && words[1] == "print";
-    if (!set && !remove && !print)
-        throw ScriptFailure::usage();
+    const bool print = words[1] == "print";
     const std::string& path = words[2];
     if (!platform::FileLayer::hostPath(path))
         throw ScriptFailure::script("'" + path + "' is no path under the device root");
@@ -186,10 +187,7 @@ Answer plistCommand(CommandContext& context) {
 
 Answer fileCommand(CommandContext& context) {
     const auto& words = context.words();
-    bool put = words.size() == 4 && words[1] == "put";
-    bool remove = words.size() == 3 && words[1] == "remove";
-    if (!put && !remove)
-        throw ScriptFailure::usage();
+    const bool remove = words[1] == "remove";
     if (!platform::FileLayer::hostPath(words[2]))
         throw ScriptFailure::script("'" + words[2] + "' is no path under the device root");
     if (remove) {

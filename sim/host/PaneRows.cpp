@@ -1,15 +1,16 @@
 #include "PaneRows.h"
 
 #include "HostProtocol.h"
+#include <NumberWord.h>
 #include <PropertyListJSON.h>
+#include <Suggest.h>
+#include <YesNo.h>
 
 #include <Foundation/NSNumber.h>
 #include <Foundation/NSString.h>
 #include <Foundation/NSURL.h>
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <sstream>
 
 namespace sim {
@@ -91,14 +92,6 @@ bool matches(const PSSpecifier& row, const std::string& name) {
     return row.stringProperty("key") == name || row.identifier() == name || row.name() == name;
 }
 
-std::optional<double> number(const std::string& text) {
-    double value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 // The number the slider takes, held to its ends; a list whose ends are the wrong way round gives
 // the slider no value to take.
 id sliderValue(const PSSpecifier& row, double value) {
@@ -115,14 +108,19 @@ id sliderValue(const PSSpecifier& row, double value) {
 id choiceValue(const PSSpecifier& row, const std::string& text) {
     auto titles = listProperty(row, "validTitles");
     auto values = listProperty(row, "validValues");
+    std::vector<std::string> shown;
     for (std::size_t i = 0; i < titles.size() && i < values.size(); ++i) {
         auto title = objc_cast<NSString>(titles[i]);
         bool byTitle = title && title->isEqualToString(text);
         auto parsed = nlohmann::json::parse(text, nullptr, false);
         if (byTitle || (!parsed.is_discarded() && json(values[i]) == parsed))
             return values[i];
+        if (title)
+            shown.push_back(title->UTF8String());
     }
-    throw ScriptFailure::device(row.name() + " offers no choice " + text);
+    // The choices are a closed set, and few: all of them are named.
+    throw ScriptFailure::device(row.name() + " offers no choice " + text +
+                                (shown.empty() ? "" : "; the choices: " + listNames(shown)));
 }
 
 } // namespace
@@ -133,6 +131,22 @@ nlohmann::json paneRows(PSListController& pane) {
         if (auto row = objc_cast<PSSpecifier>(entry))
             rows.push_back(rowState(pane, *row));
     return rows;
+}
+
+std::vector<std::string> paneRowNames(PSListController& pane) {
+    std::vector<std::string> names;
+    auto add = [&names](const PSSpecifier& row) {
+        for (const auto& name : {row.stringProperty("key"), row.identifier(), row.name()})
+            if (!name.empty())
+                names.push_back(name);
+    };
+    for (const auto& entry : pane.specifiers()->objects())
+        if (auto row = objc_cast<PSSpecifier>(entry)) {
+            add(*row);
+            for (const auto& child : row->childSpecifiers())
+                add(*child);
+        }
+    return names;
 }
 
 PSSpecifier* findPaneRow(PSListController& pane, const std::string& name) {
@@ -152,13 +166,11 @@ PSSpecifier* findPaneRow(PSListController& pane, const std::string& name) {
 id valueForRow(const PSSpecifier& row, const std::string& text) {
     switch (row.cellType()) {
     case PSSwitchCell:
-        if (text == "on" || text == "true" || text == "yes" || text == "1")
-            return NSNumber::numberWithBool(true);
-        if (text == "off" || text == "false" || text == "no" || text == "0")
-            return NSNumber::numberWithBool(false);
+        if (auto on = parseYesNo(text))
+            return NSNumber::numberWithBool(*on);
         throw ScriptFailure::device(row.name() + " is a switch: on or off, not " + text);
     case PSSliderCell:
-        if (auto value = number(text))
+        if (auto value = parseNumberWord(text))
             return sliderValue(row, *value);
         throw ScriptFailure::device(row.name() + " is a slider: a number, not " + text);
     case PSLinkListCell:

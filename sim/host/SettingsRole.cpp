@@ -3,6 +3,8 @@
 #include "CommonRequests.h"
 #include "PaneRows.h"
 
+#include <Suggest.h>
+
 #include <Device/Recorder.h>
 #include <Foundation/NSURL.h>
 #include <Social/SLComposeViewController.h>
@@ -148,9 +150,13 @@ PSSpecifier& paneRow(const nlohmann::json& request) {
     auto& pane = screen().pane;
     if (!pane)
         throw ScriptFailure::device("no pane is open; settings open prefs:root=Halvio%20Pro first");
-    auto row = findPaneRow(*pane, request.at("row").get<std::string>());
-    if (!row)
-        throw ScriptFailure::device("the pane has no row " + request.at("row").get<std::string>());
+    const auto name = request.at("row").get<std::string>();
+    auto row = findPaneRow(*pane, name);
+    if (!row) {
+        auto near = didYouMean(name, paneRowNames(*pane));
+        throw ScriptFailure::device("the pane has no row " + name +
+                                    (near.empty() ? "" : "; " + near));
+    }
     return *row;
 }
 

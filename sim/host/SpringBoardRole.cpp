@@ -3,6 +3,7 @@
 #include "CommonRequests.h"
 
 #include <PropertyListJSON.h>
+#include <Suggest.h>
 
 #include <Activator/LAActivator.h>
 #include <CoreFoundation/RunLoop.h>
@@ -219,11 +220,16 @@ void addSpringBoardRequests(HostProtocol& protocol) {
     });
     addSwitchRequests(protocol);
     protocol.on("activator.send", [](const nlohmann::json& request) {
-        auto handled = LAActivator::sharedInstance()->sendEventToListenerNamed(
-            request.at("name").get<std::string>());
-        if (!handled)
-            throw ScriptFailure::device("no listener is registered under " +
-                                        request.at("name").get<std::string>());
+        const auto name = request.at("name").get<std::string>();
+        auto handled = LAActivator::sharedInstance()->sendEventToListenerNamed(name);
+        if (!handled) {
+            std::vector<std::string> names;
+            for (const auto& listener : describeListeners())
+                names.push_back(listener.at("name").get<std::string>());
+            auto near = didYouMean(name, names);
+            throw ScriptFailure::device("no listener is registered under " + name +
+                                        (near.empty() ? "" : "; " + near));
+        }
         return nlohmann::json(*handled ? "handled" : "unhandled");
     });
     protocol.on("activator.list", [](const nlohmann::json&) { return describeListeners(); });

@@ -38,7 +38,7 @@ void emptyFolder(const std::filesystem::path& folder) {
 
 } // namespace
 
-LiveDevice::LiveDevice(Options options) : options_(std::move(options)) {
+LiveDevice::LiveDevice(Options options) : options_(std::move(options)), live_(options_.live) {
     root_ = options_.root;
     if (root_.empty()) {
         temporary_ = std::make_unique<TemporaryRoot>();

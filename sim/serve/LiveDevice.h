@@ -35,6 +35,7 @@ class LiveDevice final {
         std::filesystem::path hostExecutable;
         std::chrono::duration<double> requestTimeout{5};
         std::vector<std::string> profile; // KEY=VALUE settings of the device line
+        bool live = true;                 // false: the clock stands from the start
     };
     // A line's outcome, as the page is told it.
     struct Reply {

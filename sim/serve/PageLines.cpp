@@ -19,12 +19,6 @@ bool isControl(char32_t c) {
     return (c < 0x20 && c != '\t') || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029;
 }
 
-std::string trimmed(const std::string& text) {
-    auto first = text.find_first_not_of(" \t\r\n");
-    auto last = text.find_last_not_of(" \t\r\n");
-    return first == std::string::npos ? "" : text.substr(first, last - first + 1);
-}
-
 } // namespace
 
 platform::ErrorOr<std::string> commandText(const nlohmann::json& body) {

@@ -1,8 +1,7 @@
 // The property-list codec itself, on any bytes: every file reader on the device goes through it.
 // What reads must come back the same to the bit from a binary list, and from the list a
 // whole-list writer puts in a file (XML where XML carries every value exactly). A plain XML
-// list, which may leave values out, must still read. Built by the fuzz preset (`./run fuzz`),
-// with libxml2 built from Debian's source under the same instrumentation.
+// list, which may leave values out, must still read. Built by the fuzz preset (`./run fuzz`).
 #include "ExactValue.h"
 
 #include <Foundation/PropertyList.h>

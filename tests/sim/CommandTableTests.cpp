@@ -57,16 +57,95 @@ TEST(CommandTableTest, AUsageErrorNamesTheFormsOfTheVerbGiven) {
     EXPECT_EQ(sim::findCommand("frobnicate"), nullptr);
 }
 
-TEST(CommandTableTest, HelpListsEveryFormWithinOneHundredColumns) {
-    const std::string help = sim::commandsHelp();
-    for (const auto& command : sim::commandTable()) {
-        SCOPED_TRACE(command.name);
-        EXPECT_NE(sim::findCommand(command.name), nullptr);
-        for (const auto& form : command.forms)
-            EXPECT_NE(help.find("  " + form + "\n"), std::string::npos) << form;
-        EXPECT_FALSE(command.summary.empty());
+struct LineCase {
+    sim::Words words;
+    std::optional<std::string> wrong; // nothing: the line fits; else the detail its error names
+};
+
+// The forms are all the table says about the words a line takes: these lines reach, or never
+// reach, their command's function on the strength of the forms alone.
+TEST(CommandTableTest, TheFormsDecideWhichLinesReachTheirCommand) {
+    const LineCase cases[] = {
+        {{"boot"}, std::nullopt},
+        {{"boot", "now"}, ""},
+        {{"touch", "down", "1", "2"}, std::nullopt},
+        {{"touch", "up"}, std::nullopt},
+        {{"touch", "up", "1"}, ""},
+        {{"touch", "down", "1"}, ""},
+        {{"touch", "sideways"}, "'sideways' is not one of down, move, up or cancel"},
+        {{"touch", "dwon", "1", "2"},
+         "'dwon' is not one of down, move, up or cancel; did you mean 'down'?"},
+        {{"switch", "set", "on"}, std::nullopt},
+        {{"switch", "set", "maybe"}, "'maybe' is not one of on, off or indeterminate"},
+        {{"crash", "springboard"}, std::nullopt},
+        {{"crash", "settings"}, "'settings' is not springboard"},
+        {{"defaults", "write", "d", "k", "-array", "a", "b", "c"}, std::nullopt},
+        {{"defaults", "write", "d", "k"}, ""},
+        {{"defaults", "raed", "d"},
+         "'raed' is not one of read, write or delete; did you mean "
+         "'read'?"},
+        {{"expect", "a", "==", "b", "c"}, std::nullopt},
+        {{"expect", "a", "=="}, ""},
+        {{"say"}, std::nullopt},
+        {{"say", "a", "b"}, std::nullopt},
+        {{"state"}, std::nullopt},
+        {{"state", "a", "b"}, ""},
+        {{"settings", "open"}, std::nullopt},
+        {{"settings", "open", "prefs:root=X"}, std::nullopt},
+        {{"settings", "set", "row"}, ""},
+        {{"front", "none"}, std::nullopt},
+        {{"front", "com.example.app"}, std::nullopt},
+        {{"device", "ios=9.0", "idiom=pad"}, std::nullopt},
+        {{"device"}, ""},
+        {{"sheet"}, std::nullopt},
+        {{"sheet", "chose", "OK"},
+         "'chose' is not one of choose or cancel; did you mean "
+         "'choose'?"},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const auto& word : c.words)
+            line += word + " ";
+        SCOPED_TRACE(line);
+        const auto* command = sim::findCommand(c.words.front());
+        ASSERT_NE(command, nullptr);
+        std::optional<std::string> wrong;
+        try {
+            sim::checkWords(*command, c.words);
+        } catch (const sim::ScriptFailure& failure) {
+            EXPECT_EQ(failure.kind(), sim::ScriptFailure::Kind::usage);
+            wrong = failure.message();
+        }
+        EXPECT_EQ(wrong, c.wrong);
     }
-    std::istringstream lines(help);
+}
+
+TEST(CommandTableTest, AFormSaysItsVerbAndWhatMayStandAtEachPlace) {
+    const sim::CommandForm form("settings set ROW VALUE");
+    EXPECT_EQ(form.verb(), "set");
+    EXPECT_EQ(form.least(), 4u);
+    EXPECT_EQ(form.most(), 4u);
+    EXPECT_EQ(form.placeholderAt(2), "ROW");
+    EXPECT_EQ(form.placeholderAt(4), std::nullopt);
+    const sim::CommandForm choice("switch set on|off|indeterminate");
+    EXPECT_EQ(choice.literalsAt(2), (std::vector<std::string>{"on", "off", "indeterminate"}));
+    const sim::CommandForm repeated("say [TEXT...]");
+    EXPECT_EQ(repeated.verb(), std::nullopt);
+    EXPECT_EQ(repeated.least(), 1u);
+    EXPECT_EQ(repeated.placeholderAt(7), "TEXT");
+}
+
+TEST(CommandTableTest, AnUnknownCommandNamesTheNearestOnes) {
+    EXPECT_EQ(sim::unknownCommand("bot"),
+              "unknown command 'bot'; did you mean 'boot'? help lists the commands");
+    EXPECT_EQ(sim::unknownCommand("wiat"),
+              "unknown command 'wiat'; did you mean 'wait'? help lists the commands");
+    EXPECT_EQ(sim::unknownCommand("frobnicate"), "unknown command 'frobnicate'; help lists the "
+                                                 "commands");
+}
+
+TEST(CommandTableTest, HelpStaysWithinOneHundredColumns) {
+    std::istringstream lines(sim::commandsHelp());
     for (std::string line; std::getline(lines, line);)
         EXPECT_LE(line.size(), 100u) << line;
 }

@@ -32,6 +32,12 @@ TEST(DeviceSettingsTest, SetTakesGoodSettingsAndNamesWhatIsWrongWithBadOnes) {
         {"locked", "yes", std::nullopt},
         {"brightness", "-0.25", std::nullopt},
         {"frontcalls", "both", std::nullopt},
+        // One vocabulary of yes and no, and names in any case, as the rest of halvio takes them.
+        {"locked", "true", std::nullopt},
+        {"twitter", "On", std::nullopt},
+        {"banner5", "0", std::nullopt},
+        {"idiom", "Pad", std::nullopt},
+        {"frontcalls", "ARG", std::nullopt},
         {"ios", "8.5", "ios= takes a release such as 7.0, 8.2 or 9.3, not '8.5'"},
         {"ios", "", "ios= takes a release such as 7.0, 8.2 or 9.3, not ''"},
         {"screen", "375", "screen= takes WIDTHxHEIGHT in points, e.g. 375x667, not '375'"},
@@ -40,10 +46,13 @@ TEST(DeviceSettingsTest, SetTakesGoodSettingsAndNamesWhatIsWrongWithBadOnes) {
         {"idiom", "tv", "idiom= takes phone or pad, not 'tv'"},
         {"orientation", "2.5", "orientation= takes a whole number from 1 to 6, not '2.5'"},
         {"banner5", "maybe", "banner5= takes yes or no, not 'maybe'"},
-        {"locked", "1", "locked= takes yes or no, not '1'"},
+        {"locked", "yess", "locked= takes yes or no, not 'yess'"},
         {"frontcalls", "none", "frontcalls= takes plain, arg or both, not 'none'"},
         {"colour", "red",
          std::string("unknown device key 'colour'; keys: ") + sim::deviceSettingsHelp()},
+        {"idoim", "pad",
+         std::string("unknown device key 'idoim'; did you mean 'idiom'? keys: ") +
+             sim::deviceSettingsHelp()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);

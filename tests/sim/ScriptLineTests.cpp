@@ -52,4 +52,11 @@ TEST(ScriptLineTest, AWordThatIsNotUTF8IsAnError) {
     EXPECT_EQ(sim::splitScriptLine("say h\xc3\xa9").error, "");
 }
 
+TEST(ScriptLineTest, TrimmedDropsTheWhiteSpaceAroundTheTextOnly) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"  boot \r", "boot"}, {"\tsay a  b\n", "say a  b"}, {" \t\r\n", ""}, {"", ""}};
+    for (const auto& [text, kept] : cases)
+        EXPECT_EQ(sim::trimmed(text), kept) << text;
+}
+
 } // namespace

@@ -95,7 +95,7 @@ TEST(TypedValueTest, TakesDatesAndData) {
 TEST(TypedValueTest, RefusesWhatItDoesNotTake) {
     const BadCase cases[] = {
         {"-bool", "truee", "-bool takes true or false, not 'truee'"},
-        {"-boolean", "on", "-boolean takes true or false, not 'on'"},
+        {"-boolean", "onn", "-boolean takes true or false, not 'onn'"},
         {"-bool", "2", "-bool takes true or false, not '2'"},
         {"-bool", "", "-bool takes true or false, not ''"},
         {"-int", "1.5", "-int takes a whole number within 64 bits, not '1.5'"},

@@ -1,0 +1,380 @@
+#include "ExploreCommand.h"
+
+#include "ExploreRandom.h"
+#include "SessionRunner.h"
+#include "Shrinker.h"
+
+#include <MatrixAxis.h>
+#include <MatrixProcess.h>
+#include <TemporaryRoot.h>
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <sched.h>
+#include <thread>
+
+namespace sim::explore {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kUsage =
+    "usage: halvio explore [--seconds S] [--seed N] [--sessions N] [--releases LIST] "
+    "[--idioms LIST] [-j N] [--out DIR] [--tweak DYLIB ...] [--shrink-seconds S]";
+
+unsigned coresToRunOn() {
+    cpu_set_t cores;
+    if (::sched_getaffinity(0, sizeof cores, &cores) == 0)
+        return static_cast<unsigned>(CPU_COUNT(&cores));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+std::filesystem::path executable() {
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error);
+}
+
+std::vector<std::string> listOf(const std::string& text) {
+    std::vector<std::string> values;
+    for (std::size_t start = 0; start <= text.size();) {
+        auto comma = std::min(text.find(',', start), text.size());
+        if (comma > start)
+            values.push_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return values;
+}
+
+std::string joined(const std::vector<std::string>& values, const char* between) {
+    std::string text;
+    for (const auto& value : values)
+        text += (text.empty() ? "" : between) + value;
+    return text;
+}
+
+std::string secondsText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", seconds);
+    return text;
+}
+
+nlohmann::json failureJSON(std::size_t index, std::size_t actions, const Shrinker::Result& shrunk,
+                           double shrinkSeconds) {
+    auto lines = shrunk.session.lines();
+    const std::size_t kept = std::min(lines.size(), shrunk.violation.line + 1);
+    lines.resize(kept);
+    return {{"session", index},
+            {"promise", shrunk.violation.promise},
+            {"message", shrunk.violation.message},
+            {"actions", actions},
+            {"shrunkActions", shrunk.session.actions.size()},
+            {"lines", lines},
+            {"expects", shrunk.violation.expects},
+            {"trials", shrunk.trials},
+            {"shrinkSeconds", shrinkSeconds}};
+}
+
+// The lowest session that broke a promise so far, of all the workers: the others run on up to
+// it, so that the failure reported is the first of the seed's sessions whatever -j is.
+std::size_t firstFound(const std::string& stop) {
+    std::ifstream input(stop);
+    std::size_t index = SIZE_MAX;
+    for (std::size_t found; input >> found;)
+        index = std::min(index, found);
+    return index;
+}
+
+void tellFound(const std::string& stop, std::size_t index) {
+    std::ofstream(stop, std::ios::app) << index << std::endl;
+}
+
+// One worker's share of the sessions, run here one after another; the first that breaks a
+// promise is shrunk, and the stop file tells the other workers where to stop.
+int work(const ExploreCommand::Options& options) {
+    // The devices' roots are in the run's own folder, which goes with it however it ends.
+    const auto folder = std::filesystem::path(options.stop).parent_path() /
+                        ("worker-" + std::to_string(options.worker));
+    SessionRunner runner({.package = options.package,
+                          .hostExecutable = options.hostExecutable,
+                          .work = folder,
+                          .requestTimeout = options.requestTimeout});
+    SessionGenerator::Settings settings{listOf(options.releases), listOf(options.idioms), {}};
+    for (const auto& tweak : options.tweaks)
+        settings.tweaks.push_back(std::filesystem::absolute(tweak));
+    const auto started = Clock::now();
+    const auto deadline = started + std::chrono::duration_cast<Clock::duration>(
+                                        std::chrono::duration<double>(options.seconds));
+    nlohmann::json report = {{"sessions", 0}, {"actions", 0}, {"failure", nullptr}};
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        std::cerr << "halvio explore: cannot make " << folder.string() << ": " << error.message()
+                  << "\n";
+        return 2;
+    }
+    for (std::size_t index = static_cast<std::size_t>(options.worker);
+         (!options.sessions || index < options.sessions) && Clock::now() < deadline &&
+         index < firstFound(options.stop);
+         index += options.workers) {
+        const auto seed = ExploreRandom::sessionSeed(options.seed, index);
+        SessionGenerator generator(settings, seed);
+        auto outcome = runner.checkWhole(generator.start(), &generator);
+        report["sessions"] = report["sessions"].get<std::size_t>() + 1;
+        report["actions"] = report["actions"].get<std::size_t>() + outcome.actions;
+        if (!outcome.violation)
+            continue;
+        tellFound(options.stop, index);
+        report["seconds"] = std::chrono::duration<double>(Clock::now() - started).count();
+        const bool whole =
+            outcome.violation->promise == "determinism" || outcome.violation->promise == "page";
+        const auto shrinkStarted = Clock::now();
+        Shrinker shrinker(
+            [&](const Session& session) {
+                auto trial = whole ? runner.checkWhole(session) : runner.check(session);
+                if (!trial.lineFailed.empty() || !trial.violation)
+                    return std::optional<Shrinker::Found>();
+                return std::optional<Shrinker::Found>({trial.session, *trial.violation});
+            },
+            shrinkStarted + std::chrono::duration_cast<Clock::duration>(
+                                std::chrono::duration<double>(options.shrinkSeconds)));
+        auto shrunk = shrinker.shrink(outcome.session, *outcome.violation);
+        report["failure"] =
+            failureJSON(index, outcome.session.actions.size(), shrunk,
+                        std::chrono::duration<double>(Clock::now() - shrinkStarted).count());
+        std::cout << report.dump() << std::endl;
+        return 0;
+    }
+    report["seconds"] = std::chrono::duration<double>(Clock::now() - started).count();
+    std::cout << report.dump() << std::endl;
+    return 0;
+}
+
+std::vector<std::string> workerArguments(const ExploreCommand::Options& options, unsigned worker,
+                                         unsigned workers, const std::string& stop) {
+    std::vector<std::string> words = {executable().string(),
+                                      "--package",
+                                      options.package,
+                                      "--request-timeout",
+                                      std::to_string(options.requestTimeout),
+                                      "explore",
+                                      "--worker",
+                                      std::to_string(worker),
+                                      "--workers",
+                                      std::to_string(workers),
+                                      "--stop",
+                                      stop,
+                                      "--seed",
+                                      std::to_string(options.seed),
+                                      "--seconds",
+                                      std::to_string(options.seconds),
+                                      "--shrink-seconds",
+                                      std::to_string(options.shrinkSeconds),
+                                      "--sessions",
+                                      std::to_string(options.sessions),
+                                      "--releases",
+                                      options.releases,
+                                      "--idioms",
+                                      options.idioms};
+    for (const auto& tweak : options.tweaks)
+        words.insert(words.end(), {"--tweak", std::filesystem::absolute(tweak).string()});
+    return words;
+}
+
+// The script of a failure, with what it broke in its header, and the expect lines that make a
+// run of it fail where the session did.
+std::string scriptOf(const nlohmann::json& failure, const ExploreCommand::Options& options) {
+    std::string message = failure["message"];
+    std::replace(message.begin(), message.end(), '\n', ' ');
+    std::string text = "# halvio explore --seed " + std::to_string(options.seed) + ": session " +
+                       std::to_string(failure["session"].get<std::size_t>()) +
+                       " broke a promise (" + failure["promise"].get<std::string>() +
+                       "): " + message + "\n# Shrunk from " +
+                       std::to_string(failure["actions"].get<std::size_t>()) + " actions to " +
+                       std::to_string(failure["shrunkActions"].get<std::size_t>()) + " in " +
+                       std::to_string(failure["trials"].get<int>()) + " trials.\n";
+    for (const auto& line : failure["lines"])
+        text += line.get<std::string>() + "\n";
+    for (const auto& line : failure["expects"])
+        text += line.get<std::string>() + "\n";
+    return text;
+}
+
+// Runs the written script as a person would, to show that it fails there too.
+std::string replayOf(const std::filesystem::path& script, const ExploreCommand::Options& options) {
+    auto ending = MatrixProcess::run({executable().string(), "--package", options.package,
+                                      "--request-timeout", std::to_string(options.requestTimeout),
+                                      "run", "--quiet", script.string()},
+                                     std::chrono::duration<double>(120));
+    std::string said = ending.errorText;
+    while (!said.empty() && said.back() == '\n')
+        said.pop_back();
+    said = said.substr(said.rfind('\n') == std::string::npos ? 0 : said.rfind('\n') + 1);
+    std::string how = ending.exitCode ? "exit " + std::to_string(*ending.exitCode)
+                                      : "killed by signal " + std::to_string(ending.signal);
+    return "halvio run " + script.string() + ": " + how + (said.empty() ? "" : ": " + said);
+}
+
+int report(const std::vector<nlohmann::json>& reports, const ExploreCommand::Options& options,
+           unsigned jobs) {
+    std::size_t sessions = 0, actions = 0;
+    double seconds = 0;
+    const nlohmann::json* failure = nullptr;
+    for (const auto& report : reports) {
+        sessions += report["sessions"].get<std::size_t>();
+        actions += report["actions"].get<std::size_t>();
+        seconds += report["seconds"].get<double>();
+        const auto& found = report["failure"];
+        if (found.is_object() && (!failure || found["session"] < (*failure)["session"]))
+            failure = &found;
+    }
+    std::cout << "halvio explore: " << sessions << " sessions, " << actions << " actions, "
+              << secondsText(seconds / std::max(jobs, 1u)) << " s on " << jobs << " at once ("
+              << secondsText(seconds > 0 ? actions / seconds : 0) << " actions a second a core)";
+    if (!failure) {
+        std::cout << "; every promise held (seed " << options.seed << ")" << std::endl;
+        return 0;
+    }
+    std::cout << "\n";
+    const auto file = std::filesystem::path(options.out) /
+                      ("explore-" + std::to_string(options.seed) + "-" +
+                       std::to_string((*failure)["session"].get<std::size_t>()) + ".halvio");
+    std::error_code error;
+    std::filesystem::create_directories(options.out, error);
+    const std::string script = scriptOf(*failure, options);
+    std::ofstream output(file, std::ios::binary | std::ios::trunc);
+    output << script;
+    output.close();
+    if (!output) {
+        std::cerr << "halvio explore: cannot write " << file.string() << "\n" << script;
+        return 2;
+    }
+    std::cout << "session " << (*failure)["session"] << " of seed " << options.seed
+              << " broke a promise (" << (*failure)["promise"].get<std::string>()
+              << "): " << (*failure)["message"].get<std::string>() << "\nshrunk from "
+              << (*failure)["actions"] << " actions to " << (*failure)["shrunkActions"] << " in "
+              << (*failure)["trials"] << " trials ("
+              << secondsText((*failure)["shrinkSeconds"].get<double>()) << " s), written to "
+              << file.string() << ":\n\n"
+              << script << "\n"
+              << replayOf(file, options) << std::endl;
+    return 1;
+}
+
+int usageError(const std::string& message) {
+    std::cerr << "halvio explore: " << message << "\n" << kUsage << "\n";
+    return 2;
+}
+
+} // namespace
+
+CLI::App* ExploreCommand::add(CLI::App& app, Options& options) {
+    auto* command = app.add_subcommand(
+        "explore", "random sessions against the promises; a failure shrunk to a script");
+    command->add_option("--seconds", options.seconds, "how long to explore")
+        ->type_name("S")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    command->add_option("--seed", options.seed, "the seed; the default is a new one, printed")
+        ->type_name("N")
+        ->each([&options](const std::string&) { options.seedGiven = true; });
+    command
+        ->add_option("--sessions", options.sessions,
+                     "stop after this many sessions (0: as many as the time allows)")
+        ->type_name("N");
+    command
+        ->add_option("--releases", options.releases,
+                     "release names (7.1,8.2), ranges (7.0-11.4) and all")
+        ->type_name("LIST")
+        ->capture_default_str();
+    command->add_option("--idioms", options.idioms, "phone, pad or all")
+        ->type_name("LIST")
+        ->capture_default_str();
+    command->add_option("-j,--jobs", options.jobs, "sessions run at once; default one a core")
+        ->type_name("N")
+        ->check(CLI::Range(1u, 4096u));
+    command->add_option("--out", options.out, "the folder the shrunk script is written to")
+        ->type_name("DIR")
+        ->capture_default_str();
+    command
+        ->add_option("--tweak", options.tweaks,
+                     "a tweak put into every device before boot, its filter plist beside it")
+        ->type_name("DYLIB");
+    command
+        ->add_option("--shrink-seconds", options.shrinkSeconds,
+                     "how long shrinking a failure may take")
+        ->type_name("S")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    command->add_option("--worker", options.worker)->group("");
+    command->add_option("--workers", options.workers)->group("");
+    command->add_option("--stop", options.stop)->group("");
+    return command;
+}
+
+int ExploreCommand::run(Options options) {
+    if (options.worker >= 0)
+        return work(options);
+    auto releases = MatrixAxis::releases(options.releases);
+    auto idioms = MatrixAxis::idioms(options.idioms);
+    for (const auto* axis : {&releases, &idioms})
+        if (!*axis)
+            return usageError(axis->error());
+    for (const auto& tweak : options.tweaks)
+        if (std::error_code error;
+            !std::filesystem::is_regular_file(tweak, error) ||
+            !std::filesystem::is_regular_file(
+                std::filesystem::path(tweak).replace_extension(".plist"), error))
+            return usageError("--tweak " + tweak + ": no such library with its filter plist " +
+                              "beside it");
+    options.releases = joined(*releases, ",");
+    options.idioms = joined(*idioms, ",");
+    if (!options.seedGiven)
+        options.seed = std::random_device{}() * 4294967296ULL + std::random_device{}();
+    const unsigned jobs = options.jobs ? options.jobs : coresToRunOn();
+    std::cout << "halvio explore: seed " << options.seed << ", releases " << options.releases
+              << ", idioms " << options.idioms << ", " << options.seconds << " s on " << jobs
+              << " at once" << std::endl;
+    TemporaryRoot folder;
+    if (folder.path().empty())
+        return usageError("cannot make a temporary folder");
+    const std::string stop = (folder.path() / "stop").string();
+    std::vector<MatrixProcess::Ending> endings(jobs);
+    {
+        std::vector<std::jthread> workers;
+        for (unsigned worker = 0; worker < jobs; ++worker)
+            workers.emplace_back([&, worker] {
+                endings[worker] = MatrixProcess::run(
+                    workerArguments(options, worker, jobs, stop),
+                    std::chrono::duration<double>(options.seconds + options.shrinkSeconds + 120));
+            });
+    }
+    std::vector<nlohmann::json> reports;
+    for (const auto& ending : endings) {
+        auto parsed = nlohmann::json::parse(ending.lastLine, nullptr, false);
+        if (ending.exitCode != 0 || !parsed.is_object()) {
+            std::cerr << "halvio explore: a worker ended without its report ("
+                      << (ending.exitCode ? "exit " + std::to_string(*ending.exitCode)
+                                          : "signal " + std::to_string(ending.signal))
+                      << "):\n"
+                      << ending.errorText << "\n";
+            return 2;
+        }
+        // A sanitizer's report in a device's console need not end its process; it is shown,
+        // so that a build with sanitizers fails wherever such reports fail it.
+        if (ending.errorText.find("Sanitizer") != std::string::npos ||
+            ending.errorText.find("runtime error: ") != std::string::npos)
+            std::cerr << ending.errorText;
+        reports.push_back(parsed);
+    }
+    return report(reports, options, jobs);
+}
+
+} // namespace sim::explore

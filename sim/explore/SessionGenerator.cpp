@@ -1,0 +1,296 @@
+#include "SessionGenerator.h"
+
+#include "Promises.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <iterator>
+#include <utility>
+
+namespace sim::explore {
+namespace {
+
+const std::vector<std::string> kApplications = {"com.apple.mobilesafari", "com.example.game",
+                                                "com.example.reader", "none", "noid"};
+const std::vector<std::string> kBooleanKeys = {"lumaStep", "forceMode", "autoDismiss", "enabled",
+                                               "landscape"};
+const std::vector<std::string> kNumberKeys = {"Increment", "setAlpha", "dismissTime", "alertStyle"};
+const std::vector<std::string> kWords = {"yes", "no", "abc", "0.5", "", "héllo wörld", "\"q\""};
+const std::vector<std::string> kWildNumbers = {"inf", "-inf", "nan", "1e30", "-1e30"};
+
+std::string number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// The state's number at the key, or the fallback.
+double numberIn(const nlohmann::json& object, std::size_t index, double fallback) {
+    return object.is_array() && index < object.size() && object[index].is_number()
+               ? object[index].get<double>()
+               : fallback;
+}
+
+bool running(const nlohmann::json& state, const char* process) {
+    return state.value("processes", nlohmann::json::object()).value(process, "") == "running";
+}
+
+bool listening(const nlohmann::json& state, const std::string& name) {
+    for (const auto& listener : state.value("listeners", nlohmann::json::array()))
+        if (listener == name)
+            return true;
+    return false;
+}
+
+struct Choice {
+    double weight;
+    std::function<std::string()> make;
+};
+
+std::string choose(ExploreRandom& random, const std::vector<Choice>& choices) {
+    double total = 0;
+    for (const auto& choice : choices)
+        total += choice.weight;
+    double at = static_cast<double>(random.below(1000000)) / 1000000 * total;
+    for (const auto& choice : choices) {
+        if (at < choice.weight)
+            return choice.make();
+        at -= choice.weight;
+    }
+    return choices.back().make();
+}
+
+} // namespace
+
+std::string scriptWord(const std::string& word) {
+    if (!word.empty() && word.find_first_of(" \t\"\\#") == std::string::npos)
+        return word;
+    std::string quoted = "\"";
+    for (char c : word) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::vector<std::string> Session::lines() const {
+    std::vector<std::string> all = setup;
+    all.insert(all.end(), actions.begin(), actions.end());
+    return all;
+}
+
+SessionGenerator::SessionGenerator(const Settings& settings, std::uint64_t seed)
+    : settings_(settings), random_(seed) {}
+
+Session SessionGenerator::start() {
+    Session session;
+    const std::string idiom = random_.pick(settings_.idioms);
+    std::string device = "device ios=" + random_.pick(settings_.releases) + " idiom=" + idiom;
+    if (idiom == "pad" && random_.chance(0.5))
+        device += " screen=768x1024";
+    if (random_.chance(0.3))
+        device += " brightness=" + number(random_.between(0, 1));
+    if (random_.chance(0.2))
+        device += " orientation=" + std::to_string(1 + random_.below(6));
+    session.setup.push_back(device);
+    for (const auto& tweak : settings_.tweaks) {
+        const std::string folder = "/Library/MobileSubstrate/DynamicLibraries/";
+        auto filter = std::filesystem::path(tweak).replace_extension(".plist");
+        session.setup.push_back("file put " + folder + tweak.filename().string() + " " +
+                                scriptWord(tweak.string()));
+        session.setup.push_back("file put " + folder + filter.filename().string() + " " +
+                                scriptWord(filter.string()));
+    }
+    session.setup.push_back("boot");
+    length_ = 20 + random_.below(80);
+    return session;
+}
+
+std::string SessionGenerator::next(const SessionModel& model, const nlohmann::json& state) {
+    auto& random = random_;
+    if (!running(state, "SpringBoard"))
+        return choose(random, {{6, [] { return std::string("respring"); }},
+                               {1, [this, &state] { return write(state); }},
+                               {1, [&] { return "wait " + number(random.between(0, 2)); }}});
+    const bool finger = model.finger().has_value();
+    std::vector<Choice> choices = {
+        {14, [] { return "activator send " + std::string("com.tovalde.halviopro"); }},
+        {finger ? 40.0 : 14.0, [&] { return touch(model, state); }},
+        {8,
+         [&] {
+             double seconds = random.chance(0.7)   ? random.between(0.05, 0.6)
+                              : random.chance(0.8) ? random.between(1, 6)
+                                                   : random.between(6, 30);
+             return "wait " + number(seconds);
+         }},
+        {5, [&] { return "front " + random.pick(kApplications); }},
+        {3, [&] { return std::string(state.value("locked", false) ? "unlock" : "lock"); }},
+        {5, [&] { return "orient " + std::to_string(1 + random.below(6)); }},
+        {2, [&] { return "brightness " + number(random.between(-0.2, 1.2)); }},
+        {3,
+         [&] {
+             return random.chance(0.25)
+                        ? std::string("switch alternate")
+                        : "switch set " +
+                              random.pick(std::vector<std::string>{"on", "off", "indeterminate"});
+         }},
+        {6, [&] { return pane(state); }},
+        {10, [&] { return write(state); }},
+        {4,
+         [&] {
+             return "notify post " +
+                    random.pick(std::vector<std::string>{"com.tovalde.halviopro.preferencechanged",
+                                                         "com.tovalde.halviopro.preferencechanged",
+                                                         "com.tovalde.halviopro-switchOn",
+                                                         "com.tovalde.halviopro-switchOff"});
+         }},
+        {1.5, [] { return std::string("respring"); }},
+        {1, [] { return std::string("crash springboard"); }},
+    };
+    for (const char* direction : {"up", "down"})
+        if (std::string name = std::string("com.tovalde.brightnesslistener.") + direction;
+            listening(state, name))
+            choices.push_back({4, [name] { return "activator send " + name; }});
+    return choose(random, choices);
+}
+
+std::string SessionGenerator::point(const nlohmann::json& state) {
+    const auto& overlay = state.value("overlay", nlohmann::json());
+    const auto frame = overlay.is_object() ? overlay.value("frame", nlohmann::json()) : nullptr;
+    const double width = numberIn(frame, 2, 375), height = numberIn(frame, 3, 667);
+    return number(std::round(random_.between(1, width - 1))) + " " +
+           number(std::round(random_.between(1, height - 1)));
+}
+
+// A finger comes down, moves in steps of every shape (a tremble, a stroke along an axis or
+// across, a jump), holds, and lifts.
+std::string SessionGenerator::touch(const SessionModel& model, const nlohmann::json& state) {
+    auto& random = random_;
+    const auto& finger = model.finger();
+    if (!finger)
+        return "touch down " + point(state);
+    double x = finger->x, y = finger->y;
+    switch (random.below(12)) {
+    case 0:
+    case 1:
+        return "touch up";
+    case 2:
+        return random.chance(0.3) ? "touch cancel" : "wait " + number(random.between(0.1, 0.5));
+    case 3:
+        return "touch move " + point(state);
+    case 4:
+    case 5:
+        x += random.between(-3, 3);
+        y += random.between(-3, 3);
+        break;
+    case 6:
+    case 7:
+        x += random.between(-60, 60);
+        break;
+    case 8:
+    case 9:
+        y += random.between(-60, 60);
+        break;
+    default:
+        x += random.between(-40, 40);
+        y += random.between(-40, 40);
+    }
+    return "touch move " + number(std::round(x)) + " " + number(std::round(y));
+}
+
+std::string SessionGenerator::typedValue(const std::string& key) {
+    auto& random = random_;
+    const bool boolean =
+        key.rfind("HVDisable-", 0) == 0 ||
+        std::find(kBooleanKeys.begin(), kBooleanKeys.end(), key) != kBooleanKeys.end();
+    if (random.chance(0.7)) {
+        if (boolean)
+            return std::string("-bool ") + (random.chance(0.5) ? "true" : "false");
+        if (key == "alertStyle")
+            return "-int " +
+                   std::to_string(static_cast<int>(random.below(4)) - (random.chance(0.1) ? 2 : 0));
+        if (key == "dismissTime")
+            return "-float " + number(random.between(0.2, 8));
+        return "-float " + number(random.between(0.01, key == "Increment" ? 0.4 : 1));
+    }
+    switch (random.below(8)) {
+    case 0:
+        return "-string " + scriptWord(random.pick(kWords));
+    case 1:
+        return "-int " + std::to_string(static_cast<long long>(random.below(7)) - 3);
+    case 2:
+        return "-float " + random.pick(kWildNumbers);
+    case 3:
+        return "-array " + scriptWord(random.pick(kWords)) + " -int 1";
+    case 4:
+        return "-dict k -bool true";
+    case 5:
+        return "-date 2024-05-01T12:00:00Z";
+    case 6:
+        return "-data 89504e47";
+    default:
+        return scriptWord(random.pick(kWords));
+    }
+}
+
+// A setting written through the preferences system or behind its back, or removed.
+std::string SessionGenerator::write(const nlohmann::json& state) {
+    auto& random = random_;
+    std::vector<std::string> keys = kBooleanKeys;
+    keys.insert(keys.end(), kNumberKeys.begin(), kNumberKeys.end());
+    keys.push_back("HVDisable-" + random.pick(kApplications));
+    const std::string key = random.pick(keys);
+    const auto& file = state.value("settingsFile", nlohmann::json());
+    const int kind = static_cast<int>(random.below(20));
+    if (kind == 0 && file.is_object() && !file.empty()) {
+        auto it = file.begin();
+        std::advance(it, static_cast<long>(random.below(file.size())));
+        return random.chance(0.5) ? std::string("defaults delete ") + Promises::kDomain + " " +
+                                        scriptWord(it.key())
+                                  : std::string("plist delete ") + Promises::kSettingsPath + " " +
+                                        scriptWord(it.key());
+    }
+    if (kind == 1 && file.is_object())
+        return std::string("file remove ") + Promises::kSettingsPath;
+    if (kind < 6)
+        return std::string("plist set ") + Promises::kSettingsPath + " " + key + " " +
+               typedValue(key);
+    return std::string("defaults write ") + Promises::kDomain + " " + key + " " + typedValue(key);
+}
+
+// The pane, as the user works it: opened, its rows set, its button tapped, its sheet answered.
+std::string SessionGenerator::pane(const nlohmann::json& state) {
+    auto& random = random_;
+    const auto& settings = state.value("settings", nlohmann::json::object());
+    const auto& sheet = state.value("sheet", nlohmann::json());
+    if (sheet.is_object()) {
+        const auto& buttons = sheet.value("buttons", nlohmann::json::array());
+        if (buttons.is_array() && !buttons.empty() && buttons[0].is_string() && random.chance(0.5))
+            return "sheet choose " +
+                   scriptWord(buttons[random.below(buttons.size())].get<std::string>());
+        return "sheet cancel";
+    }
+    if (!settings.is_object() || !settings.value("open", false) ||
+        settings.value("place", "") == "root")
+        return "settings open prefs:root=Halvio%20Pro";
+    std::vector<nlohmann::json> rows;
+    for (const auto& row : settings.value("rows", nlohmann::json::array()))
+        if (row.is_object() && row.contains("key") && row["key"].is_string())
+            rows.push_back(row);
+    if (rows.empty() || random.chance(0.1))
+        return "settings tap " + scriptWord("Follow @tovalde");
+    const auto& row = random.pick(rows);
+    const std::string cell = row.value("cell", "");
+    std::string value = random.chance(0.5) ? "on" : "off";
+    if (cell == "slider")
+        value = number(random.between(-0.5, 10));
+    if (cell == "choice" && row.contains("choices") && row["choices"].is_array() &&
+        !row["choices"].empty() && row["choices"][0].is_string())
+        value = row["choices"][random.below(row["choices"].size())].get<std::string>();
+    return "settings set " + scriptWord(row["key"].get<std::string>()) + " " + scriptWord(value);
+}
+
+} // namespace sim::explore

@@ -1,0 +1,187 @@
+#include "Shrinker.h"
+
+#include <ScriptLine.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+
+namespace sim::explore {
+namespace {
+
+std::string joined(const std::vector<std::string>& words) {
+    std::string line;
+    for (const auto& word : words)
+        line += (line.empty() ? "" : " ") + scriptWord(word);
+    return line;
+}
+
+std::optional<double> numberOf(const std::string& word) {
+    if (word.empty())
+        return std::nullopt;
+    char* end = nullptr;
+    double value = std::strtod(word.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::string numberText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// Simpler forms of a word, simplest first: smaller and shorter numbers, plainer text.
+std::vector<std::string> simplerWords(const std::string& word) {
+    std::vector<std::string> simpler;
+    if (auto value = numberOf(word)) {
+        for (double candidate : {0.0, 1.0, std::trunc(*value), std::round(*value * 10) / 10,
+                                 std::round(*value / 10) * 10, std::round(*value / 2)})
+            if (std::string text = numberText(candidate);
+                text != word &&
+                (std::fabs(candidate) < std::fabs(*value) || text.size() < word.size()))
+                simpler.push_back(text);
+    } else if (word.size() > 1 && word[0] != '-' && word.find('.') == std::string::npos) {
+        simpler.push_back("a");
+    }
+    std::vector<std::string> unique;
+    for (const auto& candidate : simpler)
+        if (std::find(unique.begin(), unique.end(), candidate) == unique.end())
+            unique.push_back(candidate);
+    return unique;
+}
+
+} // namespace
+
+Shrinker::Shrinker(Trial trial, std::chrono::steady_clock::time_point deadline)
+    : trial_(std::move(trial)), deadline_(deadline) {}
+
+bool Shrinker::timeLeft() const {
+    return std::chrono::steady_clock::now() < deadline_;
+}
+
+bool Shrinker::tryCandidate(const Session& candidate) {
+    if (!timeLeft())
+        return false;
+    ++trials_;
+    auto found = trial_(candidate);
+    if (!found || !found->violation.sameAs(violation_))
+        return false;
+    best_ = found->session;
+    violation_ = found->violation;
+    cutAfterBreak();
+    return true;
+}
+
+// Nothing after the line where the promise broke has a part in it; a break seen only at the
+// session's end (a replay that differs) keeps every line.
+void Shrinker::cutAfterBreak() {
+    const std::size_t setup = best_.setup.size();
+    if (violation_.line >= setup && violation_.line - setup + 1 < best_.actions.size())
+        best_.actions.resize(violation_.line - setup + 1);
+}
+
+Shrinker::Result Shrinker::shrink(const Session& session, const Violation& violation) {
+    best_ = session;
+    violation_ = violation;
+    cutAfterBreak();
+    keepLastActions();
+    for (bool changed = true; changed && timeLeft();) {
+        changed = removeActions();
+        changed = simplifyWords() || changed;
+        changed = dropDeviceSettings() || changed;
+    }
+    return {best_, violation_, trials_};
+}
+
+// Most breaks need only the last few actions before them: the shortest tail that still breaks
+// the promise is tried first, which spares delta debugging most of its runs (and, for a process
+// that hangs, most of its waits for the time limit).
+void Shrinker::keepLastActions() {
+    for (std::size_t count = 1; count < best_.actions.size() && timeLeft(); count *= 2) {
+        Session candidate = best_;
+        candidate.actions.erase(candidate.actions.begin(),
+                                candidate.actions.end() - static_cast<long>(count));
+        if (tryCandidate(candidate))
+            return;
+    }
+}
+
+// Delta debugging: runs of actions, then halves and quarters down to single ones, are left out
+// while the break stays.
+bool Shrinker::removeActions() {
+    bool removedAny = false;
+    std::size_t parts = 2;
+    while (best_.actions.size() >= 1 && timeLeft()) {
+        const std::size_t size = best_.actions.size();
+        const std::size_t chunk = (size + parts - 1) / parts;
+        bool removed = false;
+        for (std::size_t start = 0; start < size && !removed; start += chunk) {
+            Session candidate = best_;
+            candidate.actions.erase(candidate.actions.begin() + static_cast<long>(start),
+                                    candidate.actions.begin() +
+                                        static_cast<long>(std::min(size, start + chunk)));
+            removed = tryCandidate(candidate);
+        }
+        if (removed) {
+            removedAny = true;
+            parts = std::max<std::size_t>(parts - 1, 2);
+            continue;
+        }
+        if (chunk <= 1)
+            break;
+        parts = std::min(size, parts * 2);
+    }
+    return removedAny;
+}
+
+bool Shrinker::simplifyWords() {
+    bool simplified = false;
+    for (std::size_t index = 0; index < best_.actions.size() && timeLeft(); ++index) {
+        auto words = splitScriptLine(best_.actions[index]).words;
+        for (std::size_t at = 1; at < words.size() && index < best_.actions.size(); ++at)
+            for (const auto& simpler : simplerWords(words[at])) {
+                auto changed = words;
+                changed[at] = simpler;
+                Session candidate = best_;
+                candidate.actions[index] = joined(changed);
+                if (tryCandidate(candidate)) {
+                    words = changed;
+                    simplified = true;
+                    break;
+                }
+            }
+    }
+    return simplified;
+}
+
+// Each KEY=VALUE of the device line, then the line itself, left out while the break stays.
+bool Shrinker::dropDeviceSettings() {
+    if (best_.setup.empty() || best_.setup.front().rfind("device", 0) != 0)
+        return false;
+    bool dropped = false;
+    auto words = splitScriptLine(best_.setup.front()).words;
+    for (std::size_t at = 1; at < words.size() && timeLeft();) {
+        auto fewer = words;
+        fewer.erase(fewer.begin() + static_cast<long>(at));
+        Session candidate = best_;
+        if (fewer.size() == 1)
+            candidate.setup.erase(candidate.setup.begin());
+        else
+            candidate.setup.front() = joined(fewer);
+        if (tryCandidate(candidate)) {
+            dropped = true;
+            if (fewer.size() == 1)
+                break;
+            words = fewer;
+        } else {
+            ++at;
+        }
+    }
+    return dropped;
+}
+
+} // namespace sim::explore

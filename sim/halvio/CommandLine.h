@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+class Option;
+} // namespace CLI
+
+namespace sim {
+
+// What halvio's command line says about itself, read from its CLI11 options so that the usage,
+// the help for one subcommand, the completion scripts and the manual never disagree with them.
+class CommandLine final {
+  public:
+    // "usage: halvio [--root DIR] ... [run [--quiet] [FILE...] | matrix FILE ...]", wrapped.
+    static std::string usage(const CLI::App& app);
+    // One subcommand's usage line.
+    static std::string usageOf(const CLI::App& subcommand, const std::string& prefix);
+    // The subcommands, in the order they were added.
+    static std::vector<const CLI::App*> subcommands(const CLI::App& app);
+    // The name an option's value was given (DIR, KEY=VALUE), without its checks' descriptions;
+    // empty for a flag.
+    static std::string valueName(const CLI::Option* option);
+    // The option names (--root, -j) a program or subcommand takes, help and version aside.
+    static std::vector<std::string> optionNames(const CLI::App& app);
+    // The error for an option that neither halvio nor the subcommand before it takes, with the
+    // nearest names; empty when every option is known.
+    static std::string unknownOption(const CLI::App& app, int argc, const char* const* argv);
+    // The error for a first word that names no subcommand, with the nearest names; empty when
+    // the arguments start with a subcommand or an option.
+    static std::string unknownSubcommand(const CLI::App& app, int argc, const char* const* argv);
+};
+
+} // namespace sim

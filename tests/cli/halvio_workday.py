@@ -1,0 +1,551 @@
+"""halvio for a day's work: the watch loop, the interactive shell's editing, suggestions, help for
+every command, the tools' own formats, shell completion and the manual, and matrix shards. Run
+as: python3 halvio_workday.py HALVIO MAN_PAGE Case.test"""
+
+import json
+import os
+import pty
+import re
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+import unittest
+import xml.etree.ElementTree as ElementTree
+
+HALVIO = MAN_PAGE = None
+PANE = "settings open prefs:root=Halvio%20Pro\n"
+
+
+def run(*args, stdin="", env=None):
+    return subprocess.run([HALVIO, *args], input=stdin, capture_output=True, text=True,
+                          timeout=120, env=env)
+
+
+def write(folder, name, text):
+    path = os.path.join(folder, name)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(text)
+    return path
+
+
+def commands():
+    """The script's commands, as halvio help lists them."""
+    text = run("help").stdout
+    listed = text[text.index("Commands"):]
+    return sorted({line.split()[0] for line in listed.splitlines() if re.match(r"^  [a-z]", line)})
+
+
+def subcommands():
+    """The command line's subcommands, as the option parser's own help lists them."""
+    text = run("--help").stdout
+    listed = text[text.index("Subcommands:"):].splitlines()[1:]
+    return [line.split()[0] for line in listed if line.startswith("  ")]
+
+
+class Output:
+    """What a process prints, read in order; each wait consumes what it found."""
+
+    def __init__(self, fd):
+        self.fd = fd
+        self.seen = b""
+        self.read_up_to = 0
+
+    def read_more(self, timeout):
+        if not select.select([self.fd], [], [], timeout)[0]:
+            return False
+        try:
+            chunk = os.read(self.fd, 4096)
+        except OSError:
+            return False
+        self.seen += chunk
+        return bool(chunk)
+
+    def wait_for(self, text, timeout=60):
+        deadline = time.monotonic() + timeout
+        while (found := self.seen.find(text.encode(), self.read_up_to)) < 0:
+            left = deadline - time.monotonic()
+            if left <= 0 or not self.read_more(left):
+                raise AssertionError(f"never saw {text!r} in {self.seen.decode(errors='replace')!r}")
+        self.read_up_to = found + len(text)
+
+    def count(self, text):
+        return self.seen.decode(errors="replace").count(text)
+
+
+class Terminal(Output):
+    """halvio on a pseudo-terminal."""
+
+    def __init__(self, env, *args):
+        pid, fd = pty.fork()
+        if pid == 0:
+            os.execve(HALVIO, [HALVIO, *args], env)
+        super().__init__(fd)
+        self.pid = pid
+
+    def prompt(self, timeout=60):
+        self.wait_for("halvio> ", timeout)
+        deadline = time.monotonic() + timeout
+        while termios.tcgetattr(self.fd)[3] & termios.ICANON:
+            if time.monotonic() > deadline:
+                raise AssertionError("the line editor never took the terminal")
+            time.sleep(0.01)
+
+    def type(self, text):
+        os.write(self.fd, text.encode())
+
+    def finish(self, timeout=60):
+        deadline = time.monotonic() + timeout
+        while not (ended := os.waitpid(self.pid, os.WNOHANG))[0]:
+            if time.monotonic() > deadline:
+                os.kill(self.pid, signal.SIGKILL)
+                raise AssertionError(f"halvio did not end: {self.seen.decode(errors='replace')!r}")
+            self.read_more(0.1)
+        os.close(self.fd)
+        return os.waitstatus_to_exitcode(ended[1])
+
+
+class InteractiveTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+        self.env = {**os.environ, "TERM": "dumb", "TMPDIR": self.folder,
+                    "XDG_STATE_HOME": os.path.join(self.folder, "state")}
+        self.env.pop("NO_COLOR", None)
+
+    def tearDown(self):
+        shutil.rmtree(self.folder)
+
+    def test_ctrl_c_clears_the_line_and_the_session_goes_on(self):
+        terminal = Terminal(self.env)
+        terminal.prompt()
+        terminal.type("boot\n")
+        terminal.prompt()
+        terminal.type("expect brightness == 0.9")
+        terminal.type("\x03")
+        terminal.wait_for("^C")
+        terminal.prompt()
+        # The abandoned line was not run: this is the first expectation, and it holds.
+        terminal.type("expect brightness == 0.5\n")
+        terminal.wait_for("ok")
+        terminal.prompt()
+        terminal.type("\x04")
+        self.assertEqual(terminal.finish(), 0)
+        self.assertNotIn(b"the state has", terminal.seen)
+        self.assertEqual(sorted(os.listdir(self.folder)), ["state"])
+
+    def test_tab_completes_commands_sub_verbs_rows_and_choices(self):
+        terminal = Terminal(self.env)
+        terminal.prompt()
+        terminal.type("bo\t")
+        terminal.wait_for("boot ")
+        terminal.type("\n")
+        terminal.prompt()
+        terminal.type(PANE)
+        terminal.prompt()
+        terminal.type("settings s\t")
+        terminal.wait_for("settings set ")
+        terminal.type("\"Step L\t")
+        terminal.wait_for("\"Step Listeners\" ")
+        terminal.type("\t")
+        terminal.wait_for("\"Step Listeners\" o")
+        terminal.type("\t")
+        terminal.wait_for("on  off")
+        terminal.type("\x03")
+        terminal.prompt()
+        # A closed set shown whole when Tab cannot choose.
+        terminal.type("settings set \"Notification Mode\" \t")
+        terminal.wait_for("None  Banner  Alert")
+        terminal.type("\x03")
+        terminal.prompt()
+        terminal.type("activator send com.tovalde.brightnesslistener.u\t")
+        terminal.wait_for("com.tovalde.brightnesslistener.up ")
+        terminal.type("\n")
+        terminal.wait_for("handled")
+        terminal.prompt()
+        terminal.type("expect settings.pla\t")
+        terminal.wait_for("settings.place ")
+        terminal.type("\x03")
+        terminal.prompt()
+        terminal.type("plist print /var/mobile/Library/Pref\t")
+        terminal.wait_for("/var/mobile/Library/Preferences/")
+        terminal.type("\x03")
+        terminal.prompt()
+        terminal.type("\x04")
+        self.assertEqual(terminal.finish(), 0)
+
+    def test_history_is_kept_between_sessions(self):
+        first = Terminal(self.env)
+        first.prompt()
+        first.type("say remembered\n")
+        first.prompt()
+        first.type("\x04")
+        self.assertEqual(first.finish(), 0)
+        history = os.path.join(self.folder, "state", "halvio", "history")
+        with open(history) as f:
+            self.assertIn("remembered", f.read())
+        second = Terminal(self.env)
+        second.prompt()
+        second.type("\x1b[A\n")
+        second.wait_for("say remembered")
+        second.wait_for("\nremembered")
+        second.prompt()
+        second.type("\x04")
+        self.assertEqual(second.finish(), 0)
+
+    def test_ok_and_failures_in_colour_unless_no_color(self):
+        for env, coloured in ((self.env, True), ({**self.env, "NO_COLOR": "1"}, False)):
+            with self.subTest(coloured=coloured):
+                terminal = Terminal(env)
+                terminal.prompt()
+                terminal.type("boot\n")
+                terminal.prompt()
+                terminal.type("expect brightness == 0.5\n")
+                terminal.wait_for("ok")
+                terminal.prompt()
+                terminal.type("expect brightness == 0.9\n")
+                terminal.wait_for("the state has 0.5")
+                terminal.prompt()
+                terminal.type("\x04")
+                self.assertEqual(terminal.finish(), 0)
+                self.assertEqual(b"\x1b[32mok\x1b[0m" in terminal.seen, coloured)
+                self.assertEqual(b"\x1b[31mhalvio:3:" in terminal.seen, coloured)
+
+
+    def test_a_script_run_at_a_terminal_is_in_colour_too(self):
+        script = write(self.folder, "c.halvio", "boot\nexpect brightness == 0.5\n"
+                       "expect brightness == 1\n")
+        for env, coloured in ((self.env, True), ({**self.env, "NO_COLOR": "1"}, False)):
+            with self.subTest(coloured=coloured):
+                terminal = Terminal(env, "run", script)
+                terminal.wait_for("the state has 0.5")
+                self.assertEqual(terminal.finish(), 1)
+                self.assertEqual(b"\x1b[32mok\x1b[0m" in terminal.seen, coloured)
+                self.assertEqual(b"\x1b[31m" + script.encode() in terminal.seen, coloured)
+
+
+class SuggestionsTest(unittest.TestCase):
+    def test_a_wrong_name_is_answered_with_the_nearest_or_the_whole_closed_set(self):
+        cases = [
+            ("bot\n", "unknown command 'bot'; did you mean 'boot'?"),
+            ("help wiat\n", "unknown command 'wiat'; did you mean 'wait'?"),
+            ("touch sideways\n", "'sideways' is not one of down, move, up or cancel"),
+            ("switch stat\n", "did you mean 'state'?"),
+            ("device idoim=pad\n", "unknown device key 'idoim'; did you mean 'idiom'?"),
+            ("defaults write com.tovalde.halviopro Increment -float 0.1\n"
+             "defaults read com.tovalde.halviopro Incremnt\n", "does not exist; did you mean "
+             "'Increment'?"),
+            ("boot\nactivator send com.tovalde.brightnesslistener.upp\n",
+             "did you mean 'com.tovalde.brightnesslistener.up'?"),
+            ("boot\n" + PANE + 'settings set "Step Listner" on\n',
+             "the pane has no row Step Listner; did you mean 'Step Listeners'?"),
+            ("boot\n" + PANE + 'settings set "Notification Mode" Loud\n',
+             "Notification Mode offers no choice Loud; the choices: None, Banner or Alert"),
+        ]
+        for script, said in cases:
+            with self.subTest(script=script):
+                result = run("run", "-", stdin=script)
+                # A default that is not there is the one answer that fails with 1, as the tool's.
+                self.assertEqual(result.returncode, 1 if "defaults read" in script else 2)
+                self.assertIn(said, result.stderr)
+
+    def test_a_wrong_subcommand_is_answered_with_the_nearest(self):
+        result = run("rnu", "a.halvio")
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("no subcommand 'rnu'; did you mean 'run'?", result.stderr)
+        self.assertIn("usage: halvio", result.stderr)
+        for args, said in ((["run", "-q", "a.halvio"], "no option '-q' for run; did you mean --quiet?"),
+                           (["--jsn", "run"], "no option '--jsn'; did you mean '--json'?"),
+                           (["matrix", "a", "--shrad", "1/2"],
+                            "no option '--shrad' for matrix; did you mean '--shard'?")):
+            with self.subTest(args=args):
+                result = run(*args)
+                self.assertEqual(result.returncode, 2)
+                self.assertIn(said, result.stderr)
+        result = run("help", "mtarix")
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("did you mean 'matrix'?", result.stderr)
+
+
+class HelpTest(unittest.TestCase):
+    def test_help_answers_for_every_subcommand_and_every_command(self):
+        for name in subcommands():
+            with self.subTest(name=name):
+                result = run("help", name)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertTrue(result.stdout.startswith("usage: halvio " + name), result.stdout)
+        for name in commands():
+            with self.subTest(name=name):
+                result = run("help", name)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertIn("  " + name, result.stdout)
+        self.assertIn("--shard", run("help", "matrix").stdout)
+
+
+class ConventionsTest(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+
+    def tearDown(self):
+        shutil.rmtree(self.folder)
+
+    def test_defaults_read_prints_as_the_defaults_tool_does_and_json_under_json(self):
+        script = ("defaults write com.tovalde.halviopro HVDisable-com.example.game -bool true\n"
+                  "defaults write com.tovalde.halviopro Increment -float 0.25\n"
+                  "defaults write com.tovalde.halviopro name \"two words\"\n"
+                  "defaults write com.tovalde.halviopro list -array a -int 2\n"
+                  "defaults read com.tovalde.halviopro\n"
+                  "defaults read com.tovalde.halviopro name\n")
+        result = run("run", "--quiet", "-", stdin=script)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout, "{\n"
+                                        "    \"HVDisable-com.example.game\" = 1;\n"
+                                        "    Increment = 0.25;\n"
+                                        "    list =     (\n"
+                                        "        a,\n"
+                                        "        2\n"
+                                        "    );\n"
+                                        "    name = \"two words\";\n"
+                                        "}\n"
+                                        "two words\n")
+        result = run("--json", "run", "-", stdin=script)
+        lines = [json.loads(line) for line in result.stdout.splitlines()]
+        self.assertEqual(lines[4]["answer"], {"HVDisable-com.example.game": True,
+                                              "Increment": 0.25, "list": ["a", 2],
+                                              "name": "two words"})
+
+    def test_one_vocabulary_of_yes_no_and_names(self):
+        result = run("run", "--quiet", "-", stdin="device locked=true idiom=Pad twitter=On\n"
+                     "boot\nexpect locked == true\nexpect idiom == pad\n")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        result = run("run", "--quiet", "--device", "banner5=0", "-",
+                     stdin="boot\n" + PANE + "settings set lumaStep TRUE\n"
+                     "expect settingsFile.lumaStep == true\n")
+        self.assertEqual(result.returncode, 0, result.stderr)
+
+    def test_run_dash_echoes_as_a_named_script_does(self):
+        path = write(self.folder, "a.halvio", "boot\nexpect brightness == 0.5\n")
+        with open(path) as f:
+            from_input = run("run", "-", stdin=f.read())
+        named = run("run", path)
+        self.assertEqual(from_input.stdout, named.stdout)
+        self.assertEqual(from_input.stdout, "$ boot\n$ expect brightness == 0.5\nok\n")
+
+    def test_every_json_line_of_a_many_script_run_names_its_script(self):
+        first = write(self.folder, "a.halvio", "boot\nsay a\n")
+        second = write(self.folder, "b.halvio", "boot\nexpect brightness == 1\n")
+        result = run("--json", "run", first, second)
+        self.assertEqual(result.returncode, 1)
+        lines = [json.loads(line) for line in result.stdout.splitlines()]
+        self.assertEqual([line["script"] for line in lines], [first, first, second, second])
+        self.assertEqual(lines[-1]["exit"], 1)
+
+    def test_errors_name_their_reason(self):
+        script = write(self.folder, "a.halvio", "say a\n")
+        axes = ["--releases", "9.0", "--idioms", "phone"]
+        # A missing folder is made; a folder that cannot be is refused with the system's reason.
+        made = os.path.join(self.folder, "out dir", "j.xml")
+        self.assertEqual(run("matrix", script, *axes, "--junit", made).returncode, 0)
+        self.assertTrue(os.path.isfile(made))
+        blocked = os.path.join(script, "j.xml")
+        result = run("matrix", script, *axes, "--junit", blocked)
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("cannot write the JUnit report to " + blocked + ": cannot make the folder " +
+                      script + ": Not a directory", result.stderr)
+
+
+class CompletionTest(unittest.TestCase):
+    def test_every_shell_s_script_knows_every_subcommand_and_command(self):
+        names = subcommands() + commands()
+        self.assertIn("watch", names)
+        for shell in ("bash", "zsh", "fish"):
+            with self.subTest(shell=shell):
+                result = run("completion", shell)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                for name in names:
+                    self.assertRegex(result.stdout, r"[ '(|]" + re.escape(name) + r"[ ')|]",
+                                     name)
+                if shutil.which(shell):
+                    checked = subprocess.run([shell, "-n"], input=result.stdout, text=True,
+                                             capture_output=True, timeout=60)
+                    self.assertEqual(checked.returncode, 0, checked.stderr)
+        self.assertEqual(run("completion", "tcsh").returncode, 2)
+
+    def complete_in_bash(self, line):
+        script = run("completion", "bash").stdout
+        program = (script + "\nCOMP_WORDS=(" + line + ")\nCOMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
+                   "_halvio\nprintf '%s\\n' \"${COMPREPLY[@]}\"\n")
+        result = subprocess.run(["bash", "-c", program], capture_output=True, text=True,
+                                timeout=60)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return result.stdout.split()
+
+    def test_bash_completes_subcommands_options_and_commands(self):
+        self.assertEqual(self.complete_in_bash("halvio ma"), ["matrix", "man"])
+        self.assertIn("--shard", self.complete_in_bash("halvio matrix --sh"))
+        self.assertEqual(self.complete_in_bash("halvio help wa"), ["wait", "watch"])
+        self.assertEqual(self.complete_in_bash("halvio completion z"), ["zsh"])
+        self.assertIn("idiom=", self.complete_in_bash("halvio run --device i"))
+
+    @unittest.skipUnless(shutil.which("fish"), "fish is not installed")
+    def test_fish_completes_subcommands_options_and_commands(self):
+        with tempfile.NamedTemporaryFile("w", suffix=".fish") as script:
+            script.write(run("completion", "fish").stdout)
+            script.flush()
+
+            def complete(line):
+                result = subprocess.run(["fish", "--no-config", "-c",
+                                         f"source {script.name}; complete -C '{line}'"],
+                                        capture_output=True, text=True, timeout=60)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                return [entry.split("\t")[0] for entry in result.stdout.splitlines()]
+
+            self.assertEqual(sorted(complete("halvio ma")), ["man", "matrix"])
+            self.assertEqual(complete("halvio help wa"), ["wait", "watch"])
+            self.assertIn("--shard", complete("halvio matrix --sh"))
+            self.assertIn("idiom=", complete("halvio run --device i"))
+
+    def test_bash_completes_every_option_each_subcommand_s_help_lists(self):
+        for name in subcommands():
+            with self.subTest(name=name):
+                # The options the parser's own help lists, each at the start of its line.
+                listed = set(re.findall(r"^ +(?:-\w,)?(--[a-z][a-z-]*)", run("help", name).stdout,
+                                        re.MULTILINE))
+                listed.discard("--help")
+                self.assertLessEqual(listed, set(self.complete_in_bash(f"halvio {name} --")))
+
+    def test_the_manual_built_beside_halvio_describes_every_subcommand_and_command(self):
+        with open(MAN_PAGE) as f:
+            page = f.read()
+        self.assertTrue(page.startswith(".TH HALVIO 1"))
+        for name in subcommands():
+            self.assertIn(".SS halvio " + name, page)
+        for name in commands():
+            self.assertIn("\\fB" + name, page)
+        self.assertEqual(run("man").stdout, page)
+
+
+class ShardTest(unittest.TestCase):
+    def test_the_shards_together_run_each_combination_exactly_once(self):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        script = write(folder, "m.halvio", "boot\nexpect booted == true\n")
+        axes = ["--releases", "8.0-9.3", "--idioms", "phone,pad"]
+        whole = run("--json", "matrix", script, *axes)
+        self.assertEqual(whole.returncode, 0, whole.stderr)
+        every = sorted((row["release"], row["idiom"]) for row in map(json.loads,
+                                                                      whole.stdout.splitlines()))
+        seen = []
+        for k in (1, 2, 3):
+            junit = os.path.join(folder, f"shard-{k}.xml")
+            result = run("--json", "matrix", script, *axes, "--shard", f"{k}/3", "--junit", junit)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertIn(f"shard {k}/3 of m.halvio", result.stderr)
+            rows = [(row["release"], row["idiom"]) for row in map(json.loads,
+                                                                   result.stdout.splitlines())]
+            cases = ElementTree.parse(junit).getroot().iter("testcase")
+            self.assertEqual(len(list(cases)), len(rows))
+            seen += rows
+        self.assertEqual(sorted(seen), every)
+        self.assertEqual(len(set(seen)), len(seen))
+        for bad in ("0/3", "4/3", "1/0", "x", "1.5/3"):
+            with self.subTest(shard=bad):
+                result = run("matrix", script, "--shard", bad)
+                self.assertEqual(result.returncode, 2)
+                self.assertIn("--shard takes K/N", result.stderr)
+
+
+class WatchTest(unittest.TestCase):
+    """A watch on a copy: a small CMake project stands for the build, and its build waits for a
+    go-ahead from the test, so that changes can be made while a build runs."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.folder)
+        source = os.path.join(self.folder, "src")
+        self.go = os.path.join(self.folder, "go")
+        write(source, "CMakeLists.txt", f"""\
+cmake_minimum_required(VERSION 3.16)
+project(watched NONE)
+add_custom_target(halvio COMMAND sh ${{CMAKE_SOURCE_DIR}}/wait-for-go.sh)
+""")
+        # Each build waits for the test's go-ahead, a minute at most, and takes it.
+        write(source, "wait-for-go.sh", f"""\
+i=0
+while [ ! -e '{self.go}' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i + 1)); done
+rm -f '{self.go}'
+""")
+        self.tweak = write(source, "tweak/Tweak.cpp", "int x;\n")
+        self.build = os.path.join(self.folder, "build")
+        subprocess.run(["cmake", "-S", source, "-B", self.build], check=True,
+                       capture_output=True, timeout=120)
+        self.script = write(self.folder, "scripts/a.halvio", "boot\nexpect brightness == 0.5\n")
+
+    def let_build(self):
+        open(self.go, "w").close()
+
+    def test_a_saved_change_reruns_and_changes_during_a_build_make_one_round(self):
+        watch = subprocess.Popen([HALVIO, "watch", "--build-dir", self.build, self.script],
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        self.addCleanup(lambda: watch.poll() is None and watch.kill())
+        output = Output(watch.stdout.fileno())
+        output.wait_for("building")
+        self.let_build()
+        output.wait_for("pass  a.halvio")
+        output.wait_for("1 script: 1 pass, 0 fail")
+        # A script saved with a failure is rerun, and the failure shown.
+        write(self.folder, "scripts/a.halvio", "boot\nexpect brightness == 0.9\n")
+        output.wait_for("changed: " + self.script)
+        output.wait_for("building")
+        # While this build runs: the script saved twice and a deliverable's source once. The
+        # scripts run after the build, as they stand then.
+        write(self.folder, "scripts/a.halvio", "boot\nexpect brightness == 0.8\n")
+        write(self.folder, "scripts/a.halvio", "boot\nexpect brightness == 0.7\n")
+        write(self.folder, "src/tweak/Tweak.cpp", "int y;\n")
+        self.let_build()
+        output.wait_for("FAIL  a.halvio:2: expect brightness == 0.7: the state has 0.5")
+        output.wait_for("1 script: 0 pass, 1 fail")
+        # The three changes make one more round.
+        output.wait_for("building")
+        self.let_build()
+        output.wait_for("FAIL  a.halvio:2: expect brightness == 0.7")
+        output.wait_for("1 script: 0 pass, 1 fail")
+        # No fourth round follows: whatever waits, the count of builds stays three.
+        output.read_more(1.0)
+        self.assertEqual(output.count("building"), 3)
+        watch.send_signal(signal.SIGINT)
+        self.assertEqual(watch.wait(timeout=60), 0)
+        watch.stdout.close()
+
+    def test_a_failed_build_runs_no_script(self):
+        broken = os.path.join(self.folder, "broken")
+        os.makedirs(broken)
+        write(broken, "CMakeLists.txt", "cmake_minimum_required(VERSION 3.16)\nproject(b NONE)\n"
+              "add_custom_target(halvio COMMAND false)\n")
+        build = os.path.join(self.folder, "broken-build")
+        subprocess.run(["cmake", "-S", broken, "-B", build], check=True, capture_output=True,
+                       timeout=120)
+        watch = subprocess.Popen([HALVIO, "watch", "--build-dir", build, self.script],
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        self.addCleanup(lambda: watch.poll() is None and watch.kill())
+        output = Output(watch.stdout.fileno())
+        output.wait_for("build failed")
+        self.assertNotIn(b"a.halvio (", output.seen)
+        watch.send_signal(signal.SIGINT)
+        self.assertEqual(watch.wait(timeout=60), 0)
+        watch.stdout.close()
+
+    def test_no_build_folder_is_an_error(self):
+        result = run("watch", "--build-dir", self.folder, self.script)
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("no CMake build folder at " + self.folder, result.stderr)
+
+
+if __name__ == "__main__":
+    HALVIO = sys.argv.pop(1)
+    MAN_PAGE = sys.argv.pop(1)
+    unittest.main()

@@ -1,0 +1,178 @@
+"""halvio explore: faults planted in test tweaks are found and shrunk to a few lines that fail
+`halvio run` too, one seed gives the same sessions, and bad arguments are refused.
+Run as: python3 halvio_explore.py HALVIO PLANTED_FOLDER Case.test"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HALVIO = PLANTED = None
+
+# The shrunk script's lines that are not the tweak's own setting up: at most a handful.
+MOST_LINES = 6
+
+
+def explore(*args, timeout=240, options=()):
+    return subprocess.run([HALVIO, *options, "explore", *args], capture_output=True, text=True,
+                          timeout=timeout)
+
+
+def tweak(name):
+    return os.path.join(PLANTED, name + ".dylib")
+
+
+def command_lines(script):
+    """The script's commands, without comments and the lines that put the tweak in place."""
+    with open(script) as f:
+        lines = [line.strip() for line in f]
+    return [line for line in lines
+            if line and not line.startswith("#") and not line.startswith("file put ")]
+
+
+class ExploreCase(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+
+    def tearDown(self):
+        shutil.rmtree(self.folder)
+
+    def found(self, name, options=()):
+        """Explores with the planted tweak; the script written and its command lines."""
+        # Shrinking ends as soon as nothing smaller breaks the promise; its limit is only there
+        # for a build with sanitizers, where every trial is slower.
+        result = explore("--seconds", "60", "--seed", "23", "-j", "4", "--tweak", tweak(name),
+                         "--shrink-seconds", "150", "--out", self.folder, options=options)
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertIn("seed 23", result.stdout)
+        scripts = [f for f in os.listdir(self.folder) if f.endswith(".halvio")]
+        self.assertEqual(len(scripts), 1, result.stdout)
+        script = os.path.join(self.folder, scripts[0])
+        with open(script) as f:
+            self.assertIn(f.read(), result.stdout, "the script is printed as written")
+        return result, script, command_lines(script)
+
+    def replay(self, script):
+        return subprocess.run([HALVIO, "run", "--quiet", script], capture_output=True,
+                              text=True, timeout=120)
+
+
+class PlantedCrashTest(ExploreCase):
+    def test_a_crash_after_a_rare_sequence_is_shrunk_to_the_sequence(self):
+        result, script, lines = self.found("PlantedCrash")
+        self.assertIn("(alive): SpringBoard died (killed by signal 6)", result.stdout)
+        self.assertLessEqual(len(lines), MOST_LINES, lines)
+        # The sequence the fault needs: landscape, an overlay event, upside down, another.
+        events = [i for i, line in enumerate(lines) if line == "activator send com.tovalde.halviopro"]
+        self.assertIn("orient 4", lines)
+        self.assertIn("orient 2", lines)
+        self.assertLess(lines.index("orient 4"), events[0])
+        self.assertLess(events[0], lines.index("orient 2"))
+        replayed = self.replay(script)
+        self.assertEqual(replayed.returncode, 2, replayed.stderr)
+        self.assertIn("SpringBoard died (killed by signal 6)", replayed.stderr)
+        self.assertIn("halvio run " + script + ": exit 2", result.stdout)
+
+
+class PlantedSwipeTest(ExploreCase):
+    def test_a_wrong_level_after_a_turn_mid_swipe_is_shrunk_to_the_turn(self):
+        result, script, lines = self.found("PlantedSwipe")
+        self.assertIn("(swipe): a move", result.stdout)
+        self.assertLessEqual(len(lines), MOST_LINES, lines)
+        touch = [i for i, line in enumerate(lines) if line.startswith("touch down")]
+        turn = [i for i, line in enumerate(lines) if line.startswith("orient")]
+        move = [i for i, line in enumerate(lines) if line.startswith("touch move")]
+        self.assertTrue(touch and turn and move, lines)
+        self.assertLess(touch[0], turn[0])
+        self.assertLess(turn[0], move[-1])
+        replayed = self.replay(script)
+        self.assertEqual(replayed.returncode, 1, replayed.stderr)
+        self.assertRegex(replayed.stderr, r"expect brightness (~=|<=|>=) [-0-9.e]+: the state has")
+
+
+class PlantedHangTest(ExploreCase):
+    def test_a_hang_is_shrunk_to_what_leads_to_it(self):
+        result, script, lines = self.found("PlantedHang", options=("--request-timeout", "2"))
+        self.assertIn("(hang): SpringBoard hung", result.stdout)
+        self.assertLessEqual(len(lines), MOST_LINES, lines)
+        self.assertIn("lock", lines)
+        self.assertEqual(lines[-1], "activator send com.tovalde.halviopro")
+        replayed = self.replay(script)
+        self.assertEqual(replayed.returncode, 2, replayed.stderr)
+        self.assertIn("SpringBoard hung", replayed.stderr)
+
+
+class PlantedClockTest(ExploreCase):
+    def test_a_session_that_no_replay_repeats_is_shrunk_to_the_event(self):
+        result, script, lines = self.found("PlantedClock")
+        self.assertRegex(result.stdout, r"\((determinism|page)\): the state")
+        self.assertLessEqual(len(lines), MOST_LINES, lines)
+        self.assertIn("activator send com.tovalde.halviopro", lines)
+        self.assertRegex(lines[-1], r"^expect /\w+ == ")
+        replayed = self.replay(script)
+        self.assertEqual(replayed.returncode, 1, replayed.stderr)
+
+
+class PlantedKeysTest(ExploreCase):
+    def test_a_key_dropped_from_the_settings_is_shrunk_to_the_writes_and_the_event(self):
+        result, script, lines = self.found("PlantedKeys")
+        self.assertIn("(keys): the settings file lost the key Increment", result.stdout)
+        self.assertLessEqual(len(lines), MOST_LINES, lines)
+        self.assertEqual(lines[-2], "activator send com.tovalde.halviopro")
+        self.assertEqual(lines[-1], "expect /settingsFile contains Increment")
+        replayed = self.replay(script)
+        self.assertEqual(replayed.returncode, 1, replayed.stderr)
+
+
+class SeedTest(ExploreCase):
+    def run_seed(self, jobs):
+        out = tempfile.mkdtemp(dir=self.folder)
+        result = explore("--seconds", "120", "--sessions", "10", "--seed", "3", "-j", str(jobs),
+                         "--tweak", tweak("PlantedCrash"), "--out", out)
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        [script] = os.listdir(out)
+        with open(os.path.join(out, script)) as f:
+            return script, f.read()
+
+    def test_one_seed_finds_the_same_first_failure_whatever_runs_at_once(self):
+        once = self.run_seed(1)
+        self.assertEqual(self.run_seed(1), once)
+        self.assertEqual(self.run_seed(3), once)
+
+    def test_a_package_that_keeps_its_promises_passes_with_its_seed_printed(self):
+        result = explore("--sessions", "3", "--seed", "99", "-j", "3", "--releases", "8.2,9.3",
+                         "--idioms", "phone", "--out", self.folder)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertRegex(result.stdout, r"3 sessions, \d+ actions")
+        self.assertIn("every promise held (seed 99)", result.stdout)
+        self.assertEqual(os.listdir(self.folder), [])
+
+
+class ArgumentsTest(ExploreCase):
+    def test_bad_arguments_are_refused_with_the_usage_before_any_device_starts(self):
+        for args, said in [
+            (["--releases", "4.0"], "release"),
+            (["--idioms", "watch"], "watch"),
+            (["--tweak", os.path.join(self.folder, "missing.dylib")], "missing.dylib"),
+            (["--seconds", "-1"], "seconds"),
+            (["-j", "0"], "jobs"),
+        ]:
+            with self.subTest(args=args):
+                result = explore(*args, timeout=60)
+                self.assertEqual(result.returncode, 2, result.stdout + result.stderr)
+                self.assertIn(said, result.stderr)
+                self.assertNotIn("sessions,", result.stdout)
+
+    def test_explore_takes_no_root(self):
+        result = subprocess.run([HALVIO, "--root", self.folder, "explore"], capture_output=True,
+                                text=True, timeout=60)
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("--root does not apply", result.stderr)
+
+
+if __name__ == "__main__":
+    HALVIO, PLANTED = sys.argv[1], sys.argv[2]
+    unittest.main(argv=[sys.argv[0], sys.argv[3]])

@@ -1,0 +1,383 @@
+#include "CommandTable.h"
+#include "Promises.h"
+#include "ScriptLine.h"
+#include "SessionGenerator.h"
+#include "SessionModel.h"
+#include "Shrinker.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using nlohmann::json;
+using sim::explore::Promises;
+using sim::explore::Session;
+using sim::explore::SessionGenerator;
+using sim::explore::SessionModel;
+using sim::explore::Shrinker;
+using Strings = std::vector<std::string>;
+
+std::vector<std::string> words(const std::string& line) {
+    return sim::splitScriptLine(line).words;
+}
+
+// A booted device's state, with the fields the promises read.
+json deviceState(json fields = json::object()) {
+    json state = {{"booted", true},
+                  {"time", 0},
+                  {"release", "9.3"},
+                  {"processes", {{"SpringBoard", "running"}, {"Settings", "running"}}},
+                  {"brightness", 0.5},
+                  {"front", nullptr},
+                  {"locked", false},
+                  {"overlay", {{"visible", false}, {"frame", {0, 0, 375, 667}}}},
+                  {"settingsFile", nullptr}};
+    state.update(fields);
+    return state;
+}
+
+json shown(json fields = json::object()) {
+    if (!fields.contains("overlay"))
+        fields["overlay"] = {{"visible", true}, {"alpha", 0.1}, {"frame", {0, 0, 375, 667}}};
+    return deviceState(fields);
+}
+
+struct Case {
+    const char* name;
+    Strings earlier; // lines the session ran before, each leaving the state as it found it
+    std::string line;
+    json answer, before, after;
+    std::string broken; // the promise, empty for none
+};
+
+// Each case's earlier lines are learnt with the state before it, and its line judged.
+template <std::size_t N> void run(const Promises& promises, const Case (&cases)[N]) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionModel model;
+        for (const auto& line : c.earlier)
+            model.observe(words(line), c.before, c.before);
+        auto broken = promises.check(model, {words(c.line), c.answer, c.before, c.after});
+        EXPECT_EQ(broken ? broken->promise : "", c.broken) << (broken ? broken->message : "");
+        if (broken) {
+            EXPECT_FALSE(broken->message.empty());
+        }
+    }
+}
+
+TEST(ExplorePromisesTest, EachPromiseBreaksWhereItMustHoldAndNowhereElse) {
+    const json died = {{"SpringBoard", "died (killed by signal 11)"}, {"Settings", "running"}};
+    const json file = {{"lumaStep", true}, {"Increment", 0.1}};
+    const Case cases[] = {
+        {"a death nobody asked for",
+         {},
+         "activator send x",
+         "handled",
+         deviceState(),
+         deviceState({{"processes", died}}),
+         "alive"},
+        {"the session's own crash",
+         {},
+         "crash springboard",
+         "",
+         deviceState(),
+         deviceState({{"processes", died}}),
+         ""},
+        {"dead since the session's crash",
+         {"crash springboard"},
+         "wait 1",
+         nullptr,
+         deviceState({{"processes", died}}),
+         deviceState({{"processes", died}}),
+         ""},
+        {"NaN held in the state",
+         {},
+         "wait 1",
+         nullptr,
+         deviceState(),
+         deviceState({{"brightness", std::nan("")}}),
+         "json"},
+        {"a key lost at a write",
+         {},
+         "defaults write com.tovalde.halviopro enabled -bool true",
+         nullptr,
+         deviceState({{"settingsFile", file}}),
+         deviceState({{"settingsFile", {{"lumaStep", true}}}}),
+         "keys"},
+        {"a key deleted",
+         {},
+         "defaults delete com.tovalde.halviopro Increment",
+         nullptr,
+         deviceState({{"settingsFile", file}}),
+         deviceState({{"settingsFile", {{"lumaStep", true}}}}),
+         ""},
+        {"the file removed",
+         {},
+         "file remove /var/mobile/Library/Preferences/com.tovalde.halviopro.plist",
+         nullptr,
+         deviceState({{"settingsFile", file}}),
+         deviceState(),
+         ""},
+        {"a second event leaves the overlay",
+         {},
+         "activator send com.tovalde.halviopro",
+         "unhandled",
+         shown(),
+         shown(),
+         "overlay"},
+        {"a second event while disabled",
+         {},
+         "activator send com.tovalde.halviopro",
+         "unhandled",
+         shown({{"settingsFile", {{"enabled", false}}}}),
+         shown({{"settingsFile", {{"enabled", false}}}}),
+         ""},
+        {"a front change leaves the overlay",
+         {},
+         "front com.example.game",
+         nullptr,
+         shown(),
+         shown({{"front", "com.example.game"}}),
+         "overlay"},
+        {"a front change while locked",
+         {},
+         "front com.example.game",
+         nullptr,
+         shown({{"locked", true}}),
+         shown({{"locked", true}, {"front", "com.example.game"}}),
+         ""},
+        {"a long press leaves the overlay",
+         {"activator send com.tovalde.halviopro", "touch down 100 400"},
+         "wait 0.5",
+         nullptr,
+         shown(),
+         shown({{"time", 0.5}}),
+         "overlay"},
+        {"a press through an overlay too faint to touch",
+         {"activator send com.tovalde.halviopro", "touch down 100 400"},
+         "wait 0.5",
+         nullptr,
+         shown({{"overlay", {{"visible", true}, {"alpha", 0.0}, {"frame", {0, 0, 375, 667}}}}}),
+         shown({{"overlay", {{"visible", true}, {"alpha", 0.0}, {"frame", {0, 0, 375, 667}}}},
+                {"time", 0.5}}),
+         ""},
+        {"a press too short",
+         {"activator send com.tovalde.halviopro", "touch down 100 400"},
+         "wait 0.1",
+         nullptr,
+         shown(),
+         shown({{"time", 0.1}}),
+         ""},
+        {"a press that moved",
+         {"activator send com.tovalde.halviopro", "touch down 100 400", "touch move 140 400"},
+         "wait 0.5",
+         nullptr,
+         shown(),
+         shown({{"time", 0.5}}),
+         ""},
+        {"a level out of range after a front change",
+         {},
+         "front com.example.game",
+         nullptr,
+         deviceState({{"brightness", 1.3}}),
+         deviceState({{"brightness", 1.3}, {"front", "com.example.game"}}),
+         "range"},
+        {"a level corrected at a front change",
+         {},
+         "front com.example.game",
+         nullptr,
+         deviceState({{"brightness", 1.3}}),
+         deviceState({{"brightness", 1}, {"front", "com.example.game"}}),
+         ""},
+        {"a level out of range mid-swipe",
+         {"touch down 100 400"},
+         "touch move 110 400",
+         nullptr,
+         deviceState({{"brightness", 0.99}}),
+         deviceState({{"brightness", 1.04}}),
+         ""},
+        {"a level out of range after a step",
+         {},
+         "activator send com.tovalde.brightnesslistener.up",
+         "handled",
+         deviceState({{"brightness", 0.98}}),
+         deviceState({{"brightness", 1.03}}),
+         ""},
+        {"a step from the top not put back",
+         {},
+         "activator send com.tovalde.brightnesslistener.up",
+         "handled",
+         deviceState({{"brightness", 1}}),
+         deviceState({{"brightness", 1.05}}),
+         "range"},
+        {"a level that is no number",
+         {},
+         "brightness 0.5",
+         nullptr,
+         deviceState(),
+         deviceState({{"brightness", "nan"}}),
+         "finite"},
+        {"no number after a written nan",
+         {"defaults write com.tovalde.halviopro Increment -float nan"},
+         "wait 1",
+         nullptr,
+         deviceState(),
+         deviceState({{"brightness", "nan"}}),
+         ""},
+        {"a swipe that jumps",
+         {"touch down 100 400"},
+         "touch move 110 400",
+         nullptr,
+         deviceState(),
+         deviceState({{"brightness", 1}}),
+         "swipe"},
+        {"a swipe as far as the finger",
+         {"touch down 100 400"},
+         "touch move 110 400",
+         nullptr,
+         deviceState(),
+         deviceState({{"brightness", 0.55}}),
+         ""},
+    };
+    const Promises promises(std::filesystem::temp_directory_path() / "no-such-halvio-root");
+    run(promises, cases);
+}
+
+TEST(ExplorePromisesTest, AMoveOnTheOverlaySetsTheLevelByItsOrientationsRowAndMode) {
+    const Strings down = {"activator send com.tovalde.halviopro", "touch down 100 400"};
+    auto turned = [](int orientation, json fields = json::object()) {
+        fields["orientation"] = orientation;
+        fields["interfaceOrientation"] = orientation;
+        return shown(fields);
+    };
+    const json vertical = {{"settingsFile", {{"landscape", false}}}};
+    const Case cases[] = {
+        {"horizontal, upright", down, "touch move 110 400", nullptr, turned(1),
+         turned(1, {{"brightness", 0.55}}), ""},
+        {"a step too far", down, "touch move 110 400", nullptr, turned(1),
+         turned(1, {{"brightness", 0.56}}), "swipe"},
+        {"turned, the other axis counts", down, "touch move 100 420", nullptr, turned(3),
+         turned(3, {{"brightness", 0.6}}), ""},
+        {"turned, the old axis counted", down, "touch move 110 400", nullptr, turned(3),
+         turned(3, {{"brightness", 0.55}}), "swipe"},
+        {"vertical, upside down", down, "touch move 100 430", nullptr, turned(2, vertical),
+         turned(2, {{"brightness", 0.6}, {"settingsFile", vertical["settingsFile"]}}), ""},
+        {"lying flat, no change", down, "touch move 150 400", nullptr, turned(5),
+         turned(5, {{"brightness", 0.5}}), ""},
+        {"iOS 8 reads the interface", down, "touch move 110 400", nullptr,
+         shown({{"release", "8.2"}, {"orientation", 5}, {"interfaceOrientation", 1}}),
+         shown({{"release", "8.2"}, {"brightness", 0.55}}), ""},
+        {"from beyond the top", down, "touch move 110 400", nullptr,
+         turned(1, {{"brightness", 1.3}}), turned(1, {{"brightness", 1.35}}), ""},
+    };
+    run(Promises(std::filesystem::temp_directory_path() / "no-such-halvio-root"), cases);
+}
+
+TEST(ExplorePromisesTest, ASettingsFileThatIsNoPropertyListBreaksAPromise) {
+    auto root = std::filesystem::temp_directory_path() / "halvio-explore-promises";
+    auto file = root / std::string(Promises::kSettingsPath).substr(1);
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "not a list";
+    const Promises promises(root);
+    auto broken =
+        promises.check(SessionModel(), {words("wait 1"), nullptr, deviceState(), deviceState()});
+    std::filesystem::remove_all(root);
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->promise, "plist");
+    EXPECT_EQ(broken->expects, Strings{"expect settingsFile != null"});
+}
+
+// A trial that breaks a promise while the actions hold "a" somewhere before "b", and a wait of
+// 3 seconds or more among them, the break seen at the line of the wait.
+std::optional<Shrinker::Found> needsAThenBAndAWait(const Session& session) {
+    std::optional<std::size_t> a, b, wait;
+    for (std::size_t i = 0; i < session.actions.size(); ++i) {
+        const auto& line = session.actions[i];
+        if (line == "a" && !a)
+            a = i;
+        if (line == "b" && a && !b)
+            b = i;
+        if (line.rfind("wait ", 0) == 0 && std::stod(line.substr(5)) >= 3 && b && !wait)
+            wait = i;
+    }
+    if (!wait)
+        return std::nullopt;
+    return Shrinker::Found{session, {"test", "", "", {}, session.setup.size() + *wait}};
+}
+
+TEST(ExploreShrinkerTest, LeavesOutEveryActionTheBreakDoesNotNeedAndSimplifiesNumbers) {
+    Session session{{"device ios=8.2 idiom=pad", "boot"}, {}};
+    for (int i = 0; i < 40; ++i)
+        session.actions.push_back(i == 7 ? "a" : i == 23 ? "b" : "c" + std::to_string(i));
+    session.actions.insert(session.actions.begin() + 30, "wait 17.25");
+    session.actions.push_back("wait 4");
+    auto first = needsAThenBAndAWait(session);
+    ASSERT_TRUE(first);
+    Shrinker shrinker(needsAThenBAndAWait,
+                      std::chrono::steady_clock::now() + std::chrono::seconds(30));
+    auto result = shrinker.shrink(session, first->violation);
+    EXPECT_EQ(result.session.actions, (Strings{"a", "b", "wait 3"}));
+    EXPECT_EQ(result.session.setup, Strings{"boot"});
+    EXPECT_GT(result.trials, 0);
+}
+
+TEST(ExploreShrinkerTest, KeepsTheDeviceSettingsTheBreakNeeds) {
+    auto needs82 = [](const Session& session) -> std::optional<Shrinker::Found> {
+        if (session.setup.empty() || session.setup[0].find("ios=8.2") == std::string::npos)
+            return std::nullopt;
+        return Shrinker::Found{session, {"test", "", "", {}, session.setup.size()}};
+    };
+    Session session{{"device ios=8.2 idiom=pad brightness=0.3", "boot"}, {"x", "y"}};
+    Shrinker shrinker(needs82, std::chrono::steady_clock::now() + std::chrono::seconds(30));
+    auto result = shrinker.shrink(session, needs82(session)->violation);
+    EXPECT_EQ(result.session.setup, (Strings{"device ios=8.2", "boot"}));
+    EXPECT_TRUE(result.session.actions.empty());
+}
+
+TEST(ExploreShrinkerTest, ABreakOfAnotherKindIsNoSmallerCase) {
+    auto trial = [](const Session& session) -> std::optional<Shrinker::Found> {
+        return Shrinker::Found{session,
+                               {session.actions.size() > 2 ? "alive" : "swipe",
+                                "",
+                                "",
+                                {},
+                                session.setup.size() + session.actions.size() - 1}};
+    };
+    Session session{{"boot"}, {"1", "2", "3", "4"}};
+    Shrinker shrinker(trial, std::chrono::steady_clock::now() + std::chrono::seconds(30));
+    auto result = shrinker.shrink(session, trial(session)->violation);
+    EXPECT_EQ(result.session.actions.size(), 3u);
+    EXPECT_EQ(result.violation.promise, "alive");
+}
+
+TEST(ExploreGeneratorTest, OneSeedGivesTheSameSessionOfCommandsHalvioKnows) {
+    const SessionGenerator::Settings settings{{"8.2", "9.3"}, {"phone", "pad"}, {}};
+    auto session = [&](std::uint64_t seed) {
+        SessionGenerator generator(settings, seed);
+        Session made = generator.start();
+        SessionModel model;
+        const json state = shown({{"listeners", {"com.tovalde.brightnesslistener.up"}}});
+        for (int i = 0; i < 200; ++i) {
+            made.actions.push_back(generator.next(model, state));
+            model.observe(words(made.actions.back()), state, state);
+        }
+        return made.lines();
+    };
+    const auto lines = session(7);
+    EXPECT_EQ(session(7), lines);
+    EXPECT_NE(session(8), lines);
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line);
+        auto split = sim::splitScriptLine(line);
+        ASSERT_TRUE(split.error.empty());
+        ASSERT_FALSE(split.words.empty());
+        EXPECT_NE(sim::findCommand(split.words[0]), nullptr);
+    }
+}
+
+} // namespace
