@@ -3,11 +3,14 @@
 #include <Device/FileLayer.h>
 #include <Device/SystemLog.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -21,6 +24,23 @@ namespace platform {
 namespace {
 
 constexpr std::chrono::microseconds kPollInterval{500};
+// A process that takes the lock again at once after letting it go would keep it from every
+// waiter, which tries only once a poll interval: it leaves them this long for a turn first.
+constexpr std::chrono::microseconds kTurn = 2 * kPollInterval;
+
+using SteadyClock = std::chrono::steady_clock;
+
+std::atomic<SteadyClock::rep>& lastRelease() {
+    static std::atomic<SteadyClock::rep> at{0};
+    return at;
+}
+
+void leaveWaitersATurn() {
+    const auto since = SteadyClock::now() - SteadyClock::time_point(SteadyClock::duration(
+                                                lastRelease().load(std::memory_order_relaxed)));
+    if (since < kTurn)
+        std::this_thread::sleep_for(kTurn - since);
+}
 
 std::string folderOf(std::string_view devicePath) {
     const std::size_t slash = devicePath.rfind('/');
@@ -74,20 +94,23 @@ bool isRunning(pid_t pid) {
 // Why a wait was given up, as the device's log says it; nothing when the lock was had.
 using GiveUp = const char*;
 
-// Tries until the holder has changed nothing for the bound and is not running, or has changed
-// nothing for the longer bound whatever it does. Holders that keep writing are waited for,
-// however many there are, up to the longest wait: the lock is not fair, and a stream of short
-// writes, or a holder the machine is slow to schedule, must not push a writer past the bound
-// and lose a write. The
-// holder is looked up in /proc/locks, whose every read holds up every lock call on the
-// machine, so only every kTimeBetweenLooks once the folder has been quiet for the bound.
-GiveUp lockWithin(int folder) {
-    constexpr auto kTimeBetweenLooks = std::chrono::milliseconds(10);
+// Tries until the holder has changed nothing for the bound and is not running, or one holder
+// has kept the lock for the given bound however busy it is, or writers taking turns have kept
+// it for kQueueWait. Writers that take turns are waited for, however many there are: the lock
+// is not fair, and a stream of short writes, or a holder the machine is slow to schedule, must
+// not push a writer past the bound and lose a write. The holder is looked up in /proc/locks,
+// whose every read holds up every lock call on the machine, so only every kQuietLooks once the
+// folder has been quiet for the bound, and every kBusyLooks before.
+GiveUp lockWithin(int folder, std::chrono::milliseconds oneHolderBound) {
+    constexpr auto kQuietLooks = std::chrono::milliseconds(10);
+    constexpr auto kBusyLooks = std::chrono::milliseconds(100);
     auto lastChange = changedAt(folder);
     const auto start = std::chrono::steady_clock::now();
     auto quietSince = start;
-    auto nextLook = quietSince;
+    auto nextLook = start + std::min<std::chrono::milliseconds>(kBusyLooks, oneHolderBound);
     pid_t stalledHolder = 0;
+    std::optional<pid_t> holder; // as last seen; held since holderSince
+    auto holderSince = start;
     while (::flock(folder, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK && errno != EINTR)
             return "the lock could not be taken";
@@ -96,21 +119,25 @@ GiveUp lockWithin(int folder) {
             lastChange = change;
             quietSince = now;
         }
-        if (now - start >= FileLock::kLongestWait)
-            return "held past the longest wait";
+        if (now - start >= FileLock::kQueueWait)
+            return "held by writers taking turns past the longest wait";
         const auto quiet = now - quietSince;
-        if (quiet >= FileLock::kRunningHolderBound)
-            return "held by a writer that runs but changes nothing";
-        // A holder is taken for stalled only when it is seen holding and not running at two
-        // looks in a row: one that let go since the lock was tried is no longer listed, and one
-        // look alone may fall on a waiter the machine did not run for a while.
-        if (quiet >= FileLock::kWaitBound && now >= nextLook) {
-            const pid_t holder = holderOf(folder);
-            const bool stalled = holder != 0 && !isRunning(holder);
-            if (stalled && holder == stalledHolder)
+        if (now >= nextLook) {
+            const pid_t seen = holderOf(folder);
+            if (seen != holder) {
+                holderSince = holder ? now : start;
+                holder = seen;
+            }
+            if (seen != 0 && now - holderSince >= oneHolderBound)
+                return "held by one writer past the longest wait";
+            // A holder is taken for stalled only when it is seen holding and not running at two
+            // looks in a row: one that let go since the lock was tried is no longer listed, and
+            // one look alone may fall on a waiter the machine did not run for a while.
+            const bool stalled = quiet >= FileLock::kWaitBound && seen != 0 && !isRunning(seen);
+            if (stalled && seen == stalledHolder)
                 return "held by a writer that has stalled";
-            stalledHolder = stalled ? holder : 0;
-            nextLook = now + kTimeBetweenLooks;
+            stalledHolder = stalled ? seen : 0;
+            nextLook = now + (quiet >= FileLock::kWaitBound ? kQuietLooks : kBusyLooks);
         }
         std::this_thread::sleep_for(kPollInterval);
     }
@@ -124,6 +151,10 @@ class GivenUpFolders final {
     bool add(const std::string& folder) {
         std::lock_guard guard(mutex_);
         return folders_.insert(folder).second;
+    }
+    bool has(const std::string& folder) {
+        std::lock_guard guard(mutex_);
+        return folders_.contains(folder);
     }
     void remove(const std::string& folder) {
         std::lock_guard guard(mutex_);
@@ -150,7 +181,8 @@ FileLock::FileLock(std::string_view devicePath) {
     fd_ = ::open(path->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0)
         return;
-    const GiveUp why = lockWithin(fd_);
+    leaveWaitersATurn();
+    const GiveUp why = lockWithin(fd_, givenUpFolders().has(folder) ? kWaitBound : kLongestWait);
     if (!why) {
         givenUpFolders().remove(folder);
         return;
@@ -164,8 +196,10 @@ FileLock::FileLock(std::string_view devicePath) {
 }
 
 FileLock::~FileLock() {
-    if (fd_ >= 0)
-        ::close(fd_); // closing releases the lock
+    if (fd_ < 0)
+        return;
+    ::close(fd_); // closing releases the lock
+    lastRelease().store(SteadyClock::now().time_since_epoch().count(), std::memory_order_relaxed);
 }
 
 } // namespace platform

@@ -48,6 +48,25 @@ platform::ErrorOr<ScriptLine> splitScriptLine(const std::string& text) {
     return line;
 }
 
+std::string quoteScriptWord(const std::string& word) {
+    if (!word.empty() && word.find_first_of(" \t\n\v\f\r\"\\#") == std::string::npos)
+        return word;
+    std::string quoted = "\"";
+    for (char c : word) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::string joinScriptWords(const std::vector<std::string>& words) {
+    std::string line;
+    for (const auto& word : words)
+        line += (line.empty() ? "" : " ") + quoteScriptWord(word);
+    return line;
+}
+
 std::string trimmed(const std::string& text) {
     auto first = text.find_first_not_of(" \t\r\n");
     auto last = text.find_last_not_of(" \t\r\n");

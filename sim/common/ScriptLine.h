@@ -23,6 +23,11 @@ struct ScriptLine {
 // The line's words, or why it has none: a quote left open, a word that is no UTF-8 text.
 platform::ErrorOr<ScriptLine> splitScriptLine(const std::string& text);
 
+// The word as a script line writes it, quoted when it holds what would split it, so that
+// splitScriptLine reads it back as the same word.
+std::string quoteScriptWord(const std::string& word);
+// The words as one script line.
+std::string joinScriptWords(const std::vector<std::string>& words);
 // The text without the white space around it (spaces, tabs, line ends).
 std::string trimmed(const std::string& text);
 

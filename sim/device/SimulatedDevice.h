@@ -22,6 +22,9 @@ namespace sim {
 class SimulatedDevice final {
   public:
     using Clock = HostProcess::Clock;
+    // The longest wait the virtual clock takes at once, in seconds (about 31 years): the clock
+    // is a double, and past some 1e15 seconds a millisecond no longer moves it.
+    static constexpr double kLongestWait = 1e9;
 
     // The device's folders exist from here on, as a phone's root does before SpringBoard
     // starts; a ScriptFailure (kind device) when they cannot be made. The package, a Debian

@@ -53,7 +53,12 @@ Answer orientCommand(CommandContext& context) {
 }
 
 Answer waitCommand(CommandContext& context) {
-    context.device.wait(numberArgument(context.words()[1], {.low = 0}));
+    const double seconds = numberArgument(context.words()[1], {.low = 0});
+    if (seconds > SimulatedDevice::kLongestWait)
+        throw ScriptFailure::usage(
+            "'" + context.words()[1] + "' is past the longest wait, " +
+            std::to_string(static_cast<long long>(SimulatedDevice::kLongestWait)) + " seconds");
+    context.device.wait(seconds);
     return {};
 }
 

@@ -1,5 +1,7 @@
 #include "ScriptRunner.h"
 
+#include <JSONText.h>
+
 #include <iostream>
 
 namespace sim {
@@ -76,11 +78,11 @@ void ScriptRunner::printAnswer(const Line& line, const std::string& name,
             object["command"] = trimmed(line.text);
             object[name == "state" ? "state" : "answer"] = answer.value;
         }
-        std::cout << object.dump() << std::endl;
+        std::cout << jsonText(object) << std::endl;
         return;
     }
     std::string text =
-        answer.text.empty() && !answer.value.is_null() ? answer.value.dump(2) : answer.text;
+        answer.text.empty() && !answer.value.is_null() ? jsonText(answer.value, 2) : answer.text;
     // Narration stands apart from the answers around it.
     if (name == "say")
         text = "\n" + text;
@@ -109,7 +111,7 @@ void ScriptRunner::printFailure(const Line& line, const LineOutcome& outcome) co
     // A line that fails once a process has died most likely fails because it died.
     if (!device_.endings().empty())
         object["died"] = device_.endings();
-    std::cout << object.dump() << std::endl;
+    std::cout << jsonText(object) << std::endl;
 }
 
 } // namespace sim

@@ -1,6 +1,8 @@
 #include "DeviceServer.h"
 
+#include "OneRequestServer.h"
 #include "PageAssets.h"
+#include "PageLines.h"
 
 #include <httplib.h>
 
@@ -8,7 +10,9 @@ namespace sim::serve {
 namespace {
 
 constexpr auto kStreamPause = std::chrono::seconds(2);
-constexpr std::size_t kServerThreads = 16;
+// Each connection holds a thread while its request arrives, up to the request's deadline: enough
+// threads that a crowd of slow clients leaves some for the page.
+constexpr std::size_t kServerThreads = 128;
 
 std::optional<std::string> header(const httplib::Request& request, const char* name) {
     if (!request.has_header(name))
@@ -37,10 +41,36 @@ nlohmann::json replyJSON(const LineOutcome& outcome) {
                                                                       : answer.value}};
 }
 
+// The request's body as it arrives, whatever its transfer encoding, up to the limit; nothing (and
+// a refusal) past the limit or when it ends early. Nothing past the limit is kept.
+std::optional<std::string> readBody(const httplib::ContentReader& reader,
+                                    httplib::Response& response) {
+    std::string body;
+    bool tooLarge = false;
+    const bool whole = reader([&](const char* data, std::size_t size) {
+        tooLarge = size > DeviceServer::kBodyLimit - body.size();
+        if (!tooLarge)
+            body.append(data, size);
+        return !tooLarge;
+    });
+    if (tooLarge || response.status == 413) {
+        refuse(response, 413, "a request's body is at most 64 KiB");
+        return std::nullopt;
+    }
+    if (!whole) {
+        refuse(response, 400, "the body ended before its end");
+        return std::nullopt;
+    }
+    return body;
+}
+
 // The request's JSON object, or nothing (and a refusal) when the body is none.
-std::optional<nlohmann::json> bodyObject(const httplib::Request& request,
+std::optional<nlohmann::json> bodyObject(const httplib::ContentReader& reader,
                                          httplib::Response& response) {
-    auto body = nlohmann::json::parse(request.body, nullptr, false);
+    auto text = readBody(reader, response);
+    if (!text)
+        return std::nullopt;
+    auto body = nlohmann::json::parse(*text, nullptr, false);
     if (body.is_discarded() || !body.is_object()) {
         refuse(response, 400, "the body is no JSON object");
         return std::nullopt;
@@ -51,33 +81,31 @@ std::optional<nlohmann::json> bodyObject(const httplib::Request& request,
 } // namespace
 
 DeviceServer::DeviceServer(LiveDevice& device)
-    : device_(device), server_(std::make_unique<httplib::Server>()) {
+    : device_(device), server_(std::make_unique<OneRequestServer>()) {
     server_->new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
     server_->set_payload_max_length(kBodyLimit);
-    server_->set_pre_routing_handler(
-        [this](const httplib::Request& request, httplib::Response& response) {
-            auto refusal =
-                guard_->check({request.method, header(request, "Host"), header(request, "Origin"),
-                               header(request, "Sec-Fetch-Site"), header(request, "Content-Type")});
-            if (!refusal)
-                return httplib::Server::HandlerResponse::Unhandled;
-            refuse(response, refusal->status, refusal->reason);
-            return httplib::Server::HandlerResponse::Handled;
-        });
+    server_->set_pre_routing_handler([this](const httplib::Request& request,
+                                            httplib::Response& response) {
+        auto refusal = guard_->check({request.method, request.path, header(request, "Host"),
+                                      header(request, "Origin"), header(request, "Sec-Fetch-Site"),
+                                      header(request, "Content-Type")});
+        if (!refusal)
+            return httplib::Server::HandlerResponse::Unhandled;
+        refuse(response, refusal->status, refusal->reason);
+        return httplib::Server::HandlerResponse::Handled;
+    });
     addRoutes();
 }
 
 DeviceServer::~DeviceServer() = default;
 
-bool DeviceServer::bind(int port) {
-    if (port == 0)
-        port_ = server_->bind_to_any_port("127.0.0.1");
-    else if (server_->bind_to_port("127.0.0.1", port))
-        port_ = port;
+platform::ErrorOr<void> DeviceServer::bind(int port) {
+    port_ = server_->bindLoopback(port);
     if (port_ <= 0)
-        return false;
+        return platform::Error{"cannot listen on 127.0.0.1:" + std::to_string(port) + ": " +
+                               OneRequestServer::whyNotBound(port)};
     guard_.emplace(port_);
-    return true;
+    return {};
 }
 
 void DeviceServer::serve() {
@@ -105,26 +133,32 @@ void DeviceServer::addRoutes() {
     });
 }
 
+// Every action reads its body through the limit, a POST to no action included: the library
+// would read a body no handler takes whole, however long.
 void DeviceServer::addActions() {
-    server_->Post("/command", [this](const httplib::Request& request, httplib::Response& response) {
-        auto body = bodyObject(request, response);
-        if (!body)
-            return;
-        if (!body->contains("line") || !body->at("line").is_string())
-            return refuse(response, 400, "a command is {\"line\": \"...\"}");
-        answerJSON(response, replyJSON(device_.run(body->at("line").get<std::string>())));
-    });
-    server_->Post("/clock", [this](const httplib::Request& request, httplib::Response& response) {
-        auto body = bodyObject(request, response);
-        if (!body)
-            return;
-        if (!body->contains("live") || !body->at("live").is_boolean())
-            return refuse(response, 400, "the clock is {\"live\": true|false}");
-        device_.setLive(body->at("live").get<bool>());
-        answerJSON(response, {{"ok", true}});
-    });
-    server_->Post("/boot", [this](const httplib::Request& request, httplib::Response& response) {
-        auto body = bodyObject(request, response);
+    using httplib::ContentReader, httplib::Request, httplib::Response;
+    server_->Post("/command",
+                  [this](const Request&, Response& response, const ContentReader& reader) {
+                      auto body = bodyObject(reader, response);
+                      if (!body)
+                          return;
+                      auto text = commandText(*body);
+                      if (!text)
+                          return refuse(response, 400, text.error());
+                      answerJSON(response, replyJSON(device_.run(*text)));
+                  });
+    server_->Post("/clock",
+                  [this](const Request&, Response& response, const ContentReader& reader) {
+                      auto body = bodyObject(reader, response);
+                      if (!body)
+                          return;
+                      if (!body->contains("live") || !body->at("live").is_boolean())
+                          return refuse(response, 400, "the clock is {\"live\": true|false}");
+                      device_.setLive(body->at("live").get<bool>());
+                      answerJSON(response, {{"ok", true}});
+                  });
+    server_->Post("/boot", [this](const Request&, Response& response, const ContentReader& reader) {
+        auto body = bodyObject(reader, response);
         if (!body)
             return;
         std::vector<std::string> settings;
@@ -134,6 +168,10 @@ void DeviceServer::addActions() {
             settings.push_back(setting.get<std::string>());
         }
         answerJSON(response, replyJSON(device_.boot(settings)));
+    });
+    server_->Post(".*", [](const Request&, Response& response, const ContentReader& reader) {
+        if (readBody(reader, response))
+            refuse(response, 404, "no such action");
     });
 }
 

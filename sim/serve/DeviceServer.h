@@ -3,16 +3,16 @@
 #include "LiveDevice.h"
 #include "RequestGuard.h"
 
+#include <Device/ErrorOr.h>
+
 #include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
 
-namespace httplib {
-class Server;
-}
-
 namespace sim::serve {
+
+class OneRequestServer;
 
 // The page's server: the page's files, its actions as halvio lines, and the device's updates as
 // server-sent events. It listens on the loopback address only and answers only requests that
@@ -28,8 +28,8 @@ class DeviceServer final {
     DeviceServer(const DeviceServer&) = delete;
     DeviceServer& operator=(const DeviceServer&) = delete;
 
-    // Binds 127.0.0.1 at the port (0: any free one); false when it cannot.
-    bool bind(int port);
+    // Binds 127.0.0.1 at the port (0: any free one), or says why it cannot.
+    platform::ErrorOr<void> bind(int port);
     int port() const { return port_; }
     // Answers requests until stop().
     void serve();
@@ -41,7 +41,7 @@ class DeviceServer final {
     void addUpdates();
 
     LiveDevice& device_;
-    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<OneRequestServer> server_;
     int port_ = 0;
     std::optional<RequestGuard> guard_;
     std::atomic<int> streams_ = 0;

@@ -16,19 +16,6 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr auto kClockStep = std::chrono::milliseconds(50);
 
-// A word as a script line writes it, quoted when it holds what would split it.
-std::string scriptWord(const std::string& word) {
-    if (!word.empty() && word.find_first_of(" \t\"\\#") == std::string::npos)
-        return word;
-    std::string quoted = "\"";
-    for (char c : word) {
-        if (c == '"' || c == '\\')
-            quoted += '\\';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
 // A JSON Pointer step for a key that may hold any character.
 std::string pointerStep(const std::string& key) {
     std::string step;
@@ -113,7 +100,7 @@ LineOutcome LiveDevice::makeDevice(const std::vector<std::string>& settings) {
     if (!settings.empty()) {
         std::string line = "device";
         for (const auto& setting : settings)
-            line += " " + scriptWord(setting);
+            line += " " + quoteScriptWord(setting);
         opening.push_back(line);
     }
     opening.push_back("boot");
@@ -137,13 +124,11 @@ LineOutcome LiveDevice::run(const std::string& text) {
 }
 
 LineOutcome LiveDevice::runLocked(const std::string& text, bool record) {
-    auto line = splitScriptLine(trimmed(text));
+    auto line = splitPageLine(text);
     if (!line)
         return LineOutcome::badLine(line.error());
     if (line->words.empty())
         return {};
-    if (auto admitted = admitPageLine(line->words); !admitted)
-        return LineOutcome::badLine(admitted.error());
     catchUp();
     const double before = device_->now();
     // The time the clock moved on its own since, as a wait the trace shows.
@@ -176,6 +161,8 @@ LineOutcome LiveDevice::boot(const std::vector<std::string>& settings) {
     Lock lock(mutex_);
     platform::DeviceProfile trial;
     for (const auto& setting : settings) {
+        if (auto admitted = admitPageText(setting); !admitted)
+            return LineOutcome::badLine(admitted.error());
         auto equals = setting.find('=');
         if (equals == std::string::npos)
             return LineOutcome::badLine("expected KEY=VALUE, not '" + setting + "'");

@@ -1,5 +1,6 @@
 #include "ReplayServer.h"
 
+#include "OneRequestServer.h"
 #include "PageAssets.h"
 
 #include <httplib.h>
@@ -37,20 +38,20 @@ std::string replayPage(std::string_view page) {
 } // namespace
 
 ReplayServer::ReplayServer(std::string trace)
-    : trace_(std::move(trace)), server_(std::make_unique<httplib::Server>()) {
+    : trace_(std::move(trace)), server_(std::make_unique<OneRequestServer>()) {
     server_->set_payload_max_length(0);
-    server_->set_pre_routing_handler(
-        [this](const httplib::Request& request, httplib::Response& response) {
-            auto refusal =
-                guard_->check({request.method, header(request, "Host"), header(request, "Origin"),
-                               header(request, "Sec-Fetch-Site"), header(request, "Content-Type")});
-            if (!refusal && request.method != "GET" && request.method != "HEAD")
-                refusal = RequestGuard::Refusal{405, "a trace is only looked at (GET)"};
-            if (!refusal)
-                return httplib::Server::HandlerResponse::Unhandled;
-            refuse(response, refusal->status, refusal->reason);
-            return httplib::Server::HandlerResponse::Handled;
-        });
+    server_->set_pre_routing_handler([this](const httplib::Request& request,
+                                            httplib::Response& response) {
+        auto refusal = guard_->check({request.method, request.path, header(request, "Host"),
+                                      header(request, "Origin"), header(request, "Sec-Fetch-Site"),
+                                      header(request, "Content-Type")});
+        if (!refusal && request.method != "GET" && request.method != "HEAD")
+            refusal = RequestGuard::Refusal{405, "a trace is only looked at (GET)"};
+        if (!refusal)
+            return httplib::Server::HandlerResponse::Unhandled;
+        refuse(response, refusal->status, refusal->reason);
+        return httplib::Server::HandlerResponse::Handled;
+    });
     server_->Get("/trace", [this](const httplib::Request&, httplib::Response& response) {
         pageHeaders(response);
         response.set_content(trace_, "application/x-ndjson");
@@ -69,10 +70,7 @@ ReplayServer::ReplayServer(std::string trace)
 ReplayServer::~ReplayServer() = default;
 
 bool ReplayServer::bind(int port) {
-    if (port == 0)
-        port_ = server_->bind_to_any_port("127.0.0.1");
-    else if (server_->bind_to_port("127.0.0.1", port))
-        port_ = port;
+    port_ = server_->bindLoopback(port);
     if (port_ <= 0)
         return false;
     guard_.emplace(port_);

@@ -6,11 +6,9 @@
 #include <optional>
 #include <string>
 
-namespace httplib {
-class Server;
-}
-
 namespace sim::serve {
+
+class OneRequestServer;
 
 // halvio show's server: the page in replay mode and the trace it plays. It only reads: nothing
 // of a trace drives a device. Like the live page's server it listens on the loopback address
@@ -30,7 +28,7 @@ class ReplayServer final {
 
   private:
     std::string trace_;
-    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<OneRequestServer> server_;
     int port_ = 0;
     std::optional<RequestGuard> guard_;
 };

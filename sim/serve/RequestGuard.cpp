@@ -28,16 +28,26 @@ bool RequestGuard::isOwnOrigin(const std::string& origin) const {
     return lowered(origin).starts_with(scheme) && isOwnHost(origin.substr(scheme.size()));
 }
 
+// A browser names where a request comes from in Sec-Fetch-Site ("same-site" is another port or
+// name of this machine, which is another site here), and in Origin; a client that is no browser
+// sends neither.
+bool RequestGuard::isFromAnotherSite(const Request& request) const {
+    if (request.origin && !isOwnOrigin(*request.origin))
+        return true;
+    return request.fetchSite && *request.fetchSite != "same-origin" && *request.fetchSite != "none";
+}
+
 std::optional<RequestGuard::Refusal> RequestGuard::check(const Request& request) const {
     if (!request.host || !isOwnHost(*request.host))
         return Refusal{421, "this server answers only to http://127.0.0.1:" + port_ + "/"};
-    if (request.method == "GET" || request.method == "HEAD")
+    if (request.method == "GET" || request.method == "HEAD") {
+        if (request.path != "/" && isFromAnotherSite(request))
+            return Refusal{403, "another site may open the page, and read nothing of it"};
         return std::nullopt;
+    }
     if (request.method != "POST")
         return Refusal{405, "the page only reads (GET) and acts (POST)"};
-    if (request.origin && !isOwnOrigin(*request.origin))
-        return Refusal{403, "requests from another site may not drive the device"};
-    if (request.fetchSite && *request.fetchSite != "same-origin" && *request.fetchSite != "none")
+    if (isFromAnotherSite(request))
         return Refusal{403, "requests from another site may not drive the device"};
     // A form of another site cannot send JSON without the browser asking this server first,
     // which it never allows.

@@ -2,9 +2,7 @@
 
 #include "DeviceServer.h"
 
-#include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <iostream>
 
 namespace sim::serve {
@@ -20,12 +18,8 @@ int serve(const ServeOptions& options) {
         return 2;
     }
     DeviceServer server(*device);
-    errno = 0;
-    if (!server.bind(options.port)) {
-        // The socket's own reason, such as a port in use, is what a person can act on.
-        const int reason = errno;
-        std::cerr << "halvio: cannot listen on 127.0.0.1:" << options.port
-                  << (reason ? std::string(": ") + std::strerror(reason) : "") << "\n";
+    if (auto bound = server.bind(options.port); !bound) {
+        std::cerr << "halvio: " << bound.error() << "\n";
         return 2;
     }
     std::cout << "halvio serve: the device's page is at http://127.0.0.1:" << server.port()

@@ -1,5 +1,6 @@
 #include "Show.h"
 
+#include "OneRequestServer.h"
 #include "ReplayServer.h"
 
 #include <csignal>
@@ -35,7 +36,8 @@ int show(const ShowOptions& options) {
     }
     ReplayServer server(std::move(*trace));
     if (!server.bind(options.port)) {
-        std::cerr << "halvio: cannot listen on 127.0.0.1:" << options.port << "\n";
+        std::cerr << "halvio: cannot listen on 127.0.0.1:" << options.port << ": "
+                  << OneRequestServer::whyNotBound(options.port) << "\n";
         return 2;
     }
     std::cout << "halvio show: the trace's page is at http://127.0.0.1:" << server.port()

@@ -124,6 +124,56 @@ class JSONTest(unittest.TestCase):
         self.assertEqual(len(lines), 7)
 
 
+    def test_a_line_that_is_not_utf8_is_a_bad_line_with_its_failure_object(self):
+        cases = [("a word", b"say \xff bad\n"), ("a quoted word", b'say "a\xffb"\n'),
+                 ("a path", b"state /\xff\n"), ("a device setting", b"device apps=\xff\n")]
+        for name, line in cases:
+            with self.subTest(name):
+                result = subprocess.run([HALVIO, "--json"], input=b"boot\n" + line,
+                                        capture_output=True, timeout=60)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                lines = [json.loads(text) for text in result.stdout.decode().splitlines()]
+                self.assertEqual((lines[-1]["line"], lines[-1]["exit"]), (2, 2))
+                self.assertIn("not UTF-8", lines[-1]["error"])
+
+
+class LockTest(unittest.TestCase):
+    def test_a_writer_that_keeps_the_preferences_folder_busy_holds_no_request_past_its_limit(self):
+        """Another program holds the preferences folder's lock and makes or removes a file there
+        every 20 ms, without end: the switch's writes give up on the lock well within the
+        request limit, and SpringBoard is not taken for hung."""
+        import fcntl
+        import threading
+        with tempfile.TemporaryDirectory() as root:
+            folder = os.path.join(root, "var/mobile/Library/Preferences")
+            os.makedirs(folder)
+            descriptor = os.open(folder, os.O_RDONLY)
+            fcntl.flock(descriptor, fcntl.LOCK_EX)
+            stop = threading.Event()
+
+            def keep_busy():
+                busy = os.path.join(folder, "busy")
+                while not stop.wait(0.02):
+                    if os.path.exists(busy):
+                        os.remove(busy)
+                    else:
+                        open(busy, "w").close()
+
+            writer = threading.Thread(target=keep_busy)
+            writer.start()
+            try:
+                result = run("--root", root, "--request-timeout", "5",
+                             stdin="boot\nswitch set off\nswitch set on\n")
+            finally:
+                stop.set()
+                writer.join()
+                os.close(descriptor)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            with open(os.path.join(root, "var/log/syslog")) as log:
+                self.assertIn("gave up waiting for the lock on /var/mobile/Library/Preferences",
+                              log.read())
+
+
 class ArgumentsTest(unittest.TestCase):
     def test_version(self):
         result = run("--version")

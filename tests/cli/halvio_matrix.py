@@ -141,6 +141,18 @@ class ArgumentsTest(MatrixCase):
         self.assertEqual(rows[("9.3", "phone")][:2], ["bad script", "2"])
         self.assertIn("overlay is null", rows[("9.3", "phone")][2])
 
+    def test_a_line_that_is_not_utf8_is_a_bad_script(self):
+        script = write_script(self.folder, "boot\n")
+        with open(script, "ab") as f:
+            f.write(b"say \xff bad\n")
+        result = subprocess.run([HALVIO, "matrix", "--releases", "9.3", "--idioms", "phone",
+                                 script], capture_output=True, timeout=300)
+        stdout = result.stdout.decode(errors="replace")
+        self.assertEqual(result.returncode, 2, stdout)
+        rows = table_rows(stdout.split("\nm.halvio:")[0])
+        self.assertEqual(rows[("9.3", "phone")][:2], ["bad script", "2"])
+        self.assertIn("not UTF-8", rows[("9.3", "phone")][2])
+
     def test_bad_lists_and_guards_are_usage_errors_before_any_device_starts(self):
         good = write_script(self.folder, "boot\n")
         bad_guard = write_script(self.folder, "boot\nsay hello\nexpect@9.0 brightness == 0.5\n",

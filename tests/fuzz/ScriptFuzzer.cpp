@@ -2,11 +2,12 @@
 // it, and the words go where the runner sends them without a device: expectations against a
 // device's state, the values of `defaults` and `plist` and how plist print shows them, the
 // KEY=VALUE settings of `device`, and the profile they make as it travels to the simulated
-// processes.
+// processes. Each line also as --json writes it, which must never throw.
 #include <DefaultsValue.h>
 #include <DeviceProfileJSON.h>
 #include <DeviceSettings.h>
 #include <Expectation.h>
+#include <JSONText.h>
 #include <PropertyListJSON.h>
 #include <PropertyListText.h>
 #include <ScriptLine.h>
@@ -101,6 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::DeviceProfile profile;
     for (std::string text; std::getline(script, text);) {
         auto line = sim::splitScriptLine(text);
+        // What --json writes of the line, answered or refused, whatever bytes it holds.
+        sim::jsonText({{"line", 1},
+                       {"command", text},
+                       {"error", line ? std::string() : line.error()},
+                       {"say", line ? line->words : std::vector<std::string>{}}});
         if (!line || line->words.empty())
             continue;
         const std::string& command = line->words.front();

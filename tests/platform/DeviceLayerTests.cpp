@@ -23,6 +23,7 @@
 #include <map>
 #include <sstream>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -535,6 +536,93 @@ TEST_F(PackageInstallerTest, AReinstallLeavesAMappedLibraryWhole) {
     EXPECT_EQ(std::string_view(static_cast<const char*>(mapped), old.size()), old);
     ::munmap(mapped, old.size());
     EXPECT_EQ(hostFileContents(root / library), "new");
+}
+
+struct PackagedLink {
+    const char* name;
+    const char* pointsTo; // from the link; "@" stands for the outside folder
+};
+
+// A link in a package is refused by name: followed, it would install a host file's bytes into
+// the root; kept, it could lead a later write out of it.
+TEST_F(PackageInstallerTest, ALinkInThePackageIsRefusedByName) {
+    const fs::path package = outside / "package";
+    writeHostFile(package / "Library/Real.txt", "packaged");
+    writeHostFile(outside / "host/secret.txt", "host secret");
+    const PackagedLink links[] = {
+        {"to a host file", "@/host/secret.txt"},
+        {"to a host folder", "@/host"},
+        {"to another member", "Real.txt"},
+        {"dangling", "@/host/none.txt"},
+    };
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.name);
+        fs::remove(package / "Library/secret.txt");
+        std::string target = link.pointsTo;
+        if (target.starts_with("@"))
+            target = outside.string() + target.substr(1);
+        fs::create_symlink(target, package / "Library/secret.txt");
+        const std::string error = platform::installPackage(package, root).error();
+        EXPECT_TRUE(error.starts_with("cannot install '/Library/secret.txt'")) << error;
+        EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(root / "Library/secret.txt")));
+    }
+}
+
+// A sparse member is copied a piece at a time with its holes kept: the installed file is whole,
+// of the same size, and takes no more room than the member's bytes.
+TEST_F(PackageInstallerTest, ASparseMemberIsInstalledWholeAndSparse) {
+    const fs::path package = outside / "package";
+    const std::string member = "Library/Sparse.bin";
+    writeHostFile(package / member, "start");
+    const off_t size = off_t{2} << 30;
+    {
+        const int fd = ::open((package / member).c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, "end", 3, size - 3), 3);
+        ::close(fd);
+    }
+    // Zeros written out, as an unpacked archive may hold a sparse file, become a hole too.
+    writeHostFile(package / "Library/Zeros.bin", std::string(std::size_t{64} << 20, '\0'));
+    ASSERT_EQ(platform::installPackage(package, root).error(), "");
+    struct stat status {};
+    ASSERT_EQ(::stat((root / "Library/Zeros.bin").c_str(), &status), 0);
+    EXPECT_EQ(status.st_size, off_t{64} << 20);
+    EXPECT_LT(status.st_blocks * 512, off_t{16} << 20);
+    ASSERT_EQ(::stat((root / member).c_str(), &status), 0);
+    EXPECT_EQ(status.st_size, size);
+    EXPECT_LT(status.st_blocks * 512, off_t{16} << 20);
+    const int fd = ::open((root / member).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    char start[5] = {}, end[3] = {}, middle = 'x';
+    EXPECT_EQ(::pread(fd, start, 5, 0), 5);
+    EXPECT_EQ(::pread(fd, &middle, 1, size / 2), 1);
+    EXPECT_EQ(::pread(fd, end, 3, size - 3), 3);
+    ::close(fd);
+    EXPECT_EQ(std::string(start, 5) + std::string(1, middle) + std::string(end, 3),
+              std::string("start") + '\0' + "end");
+}
+
+// A member that cannot be written whole (here past a file-size limit, as a full disk would
+// stop it) is refused by name, leaves the installed file as it was and no temporary beside it.
+TEST_F(PackageInstallerTest, AMemberThatCannotBeWrittenWholeIsRefusedAndLeavesNoTemporary) {
+    const fs::path package = outside / "package";
+    const std::string member = "Library/Big.bin";
+    writeHostFile(package / member, "old");
+    ASSERT_EQ(platform::installPackage(package, root).error(), "");
+    writeHostFile(package / member, std::string(std::size_t{4} << 20, 'b'));
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = before;
+    limited.rlim_cur = std::size_t{1} << 20;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const std::string error = platform::installPackage(package, root).error();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(error.starts_with("cannot install '/Library/Big.bin'")) << error;
+    EXPECT_EQ(hostFileContents(root / member), "old");
+    EXPECT_EQ(namesIn(root / "Library"), std::vector<std::string>{"Big.bin"});
 }
 
 TEST_F(PackageInstallerTest, ARootThatCannotBeMadeIsNamedInTheError) {

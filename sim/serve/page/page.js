@@ -16,13 +16,6 @@ let bannersSeen = -1;
 let bannerTimer = null;
 let paneControls = 0; // the pane's controls drawn so far, for their ids
 
-// A word as a script line writes it: quoted when it holds a space, a quote or a backslash.
-function word(text) {
-  text = String(text);
-  if (text !== "" && !/[\s"\\#]/.test(text)) return text;
-  return '"' + text.replace(/[\\"]/g, (c) => "\\" + c) + '"';
-}
-
 function showStatus(text) { $("status").textContent = text; }
 
 async function post(path, body) {
@@ -34,7 +27,8 @@ async function post(path, body) {
 }
 
 // Lines go to the server one after another, in order; finger moves not yet sent are merged into
-// the latest.
+// the latest. A line that holds words the person chose (a row, a value, a title) goes as its
+// words, which the server quotes as a script does.
 const queue = [];
 let sending = false;
 
@@ -42,12 +36,19 @@ function send(line) {
   if (REPLAY) return Promise.resolve({ ok: false, error: "a trace only shows; it drives nothing" });
   return new Promise((resolve) => {
     const last = queue[queue.length - 1];
-    if (last && line.startsWith("touch move") && last.line.startsWith("touch move")) {
+    if (last && last.line && line.startsWith("touch move") && last.line.startsWith("touch move")) {
       last.line = line;
       last.waiting.push(resolve);
     } else {
       queue.push({ line, waiting: [resolve] });
     }
+    pump();
+  });
+}
+
+function sendWords(...words) {
+  return new Promise((resolve) => {
+    queue.push({ words: words.map(String), waiting: [resolve] });
     pump();
   });
 }
@@ -59,11 +60,11 @@ async function pump() {
     const item = queue.shift();
     let reply;
     try {
-      reply = await post("/command", { line: item.line });
+      reply = await post("/command", item.line !== undefined ? { line: item.line } : { words: item.words });
     } catch (error) {
       reply = { ok: false, error: String(error.message || error) };
     }
-    showStatus(reply.ok ? "" : item.line + ": " + reply.error);
+    showStatus(reply.ok ? "" : (item.line ?? item.words.join(" ")) + ": " + reply.error);
     item.waiting.forEach((resolve) => resolve(reply));
   }
   sending = false;
@@ -239,7 +240,7 @@ function setUpControls() {
   document.querySelectorAll("button[data-line]").forEach((button) => {
     button.addEventListener("click", () => send(button.dataset.line));
   });
-  $("front").addEventListener("change", (event) => send("front " + word(event.target.value)));
+  $("front").addEventListener("change", (event) => sendWords("front", event.target.value));
   $("orient").addEventListener("change", (event) => send("orient " + event.target.value));
   $("switch-toggle").addEventListener("click", () => {
     const now = (state.switch || {})["com.tovalde.lumastep"];
@@ -248,7 +249,7 @@ function setUpControls() {
   $("clock-toggle").addEventListener("click", async () => {
     await post("/clock", { live: !live });
   });
-  $("step").addEventListener("click", () => send("wait " + word($("step-seconds").value)));
+  $("step").addEventListener("click", () => sendWords("wait", $("step-seconds").value));
   $("boot").addEventListener("click", async () => {
     const settings = [`ios=${$("release").value}`, `idiom=${$("idiom").value}`,
       `screen=${$("screen-size").value}`];
@@ -299,7 +300,7 @@ function rowElement(row) {
   const id = `pane-control-${++paneControls}`;
   if (label.tagName === "LABEL") label.htmlFor = id;
   element.append(label);
-  const set = (value) => send(`settings set ${word(row.id)} ${word(value)}`);
+  const set = (value) => sendWords("settings", "set", row.id, value);
   if (row.cell === "switch") {
     const box = document.createElement("input");
     box.id = id;
@@ -342,7 +343,7 @@ function rowElement(row) {
     button.id = id;
     button.type = "button";
     button.textContent = "Tap";
-    button.addEventListener("click", () => send(`settings tap ${word(row.id)}`));
+    button.addEventListener("click", () => sendWords("settings", "tap", row.id));
     element.append(button);
   }
   if (row.cell !== "link") return element;
@@ -373,8 +374,8 @@ function drawSettings() {
     const button = document.createElement("button");
     button.type = "button";
     button.textContent = title;
-    button.addEventListener("click", () => send(index === sheet.cancelIndex
-      ? "sheet cancel" : `sheet choose ${word(title)}`));
+    button.addEventListener("click", () => (index === sheet.cancelIndex
+      ? send("sheet cancel") : sendWords("sheet", "choose", title)));
     return button;
   });
   if (sheet.cancelIndex === undefined || sheet.cancelIndex === null || sheet.cancelIndex < 0) {

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+namespace sim::serve {
+
+// The HTTP library's server, answering one request on each connection and then closing it. No
+// byte a client sends after a request's head and body is ever read as another request, so a
+// request refused before its body was read cannot carry a second one inside that body. Each
+// connection's head and body must arrive within kDeadline and kReadLimit bytes. Its port is its
+// own: the library's default shares a port with any other server that asks, so that two
+// devices would answer one address by turns.
+class OneRequestServer final : public httplib::Server {
+  public:
+    static constexpr auto kDeadline = std::chrono::seconds(5);
+    static constexpr std::size_t kReadLimit = 512 * 1024;
+
+    OneRequestServer();
+    // Binds 127.0.0.1 at the port (0: any free one), with room in the queue of connections not
+    // yet taken for a crowd that arrives at once (the library's holds 5); the port, or 0.
+    int bindLoopback(int port);
+    // Why the port cannot be had, as binding it again says ("the port is in use").
+    static std::string whyNotBound(int port);
+
+  private:
+    bool process_and_close_socket(int socket) override;
+};
+
+} // namespace sim::serve
