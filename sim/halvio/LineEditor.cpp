@@ -53,9 +53,11 @@ LineEditor::LineEditor(std::string prompt, std::filesystem::path historyFile, Co
     ::el_set(editor_, EL_HIST, ::history, history_);
     // Ctrl-C reaches the editor as a key, not as the signal that ends halvio at any other time.
     ::el_set(editor_, EL_SETTY, "-d", "-isig", nullptr);
-    ::el_set(editor_, EL_ADDFN, "halvio-complete", "complete the word", &LineEditor::complete);
+    // Functions are added by their wide names: the narrow call keeps a wide copy of each name that
+    // the editor never frees.
+    ::el_wset(editor_, EL_ADDFN, L"halvio-complete", L"complete the word", &LineEditor::complete);
     ::el_set(editor_, EL_BIND, "^I", "halvio-complete", nullptr);
-    ::el_set(editor_, EL_ADDFN, "halvio-interrupt", "abandon the line", &LineEditor::interrupt);
+    ::el_wset(editor_, EL_ADDFN, L"halvio-interrupt", L"abandon the line", &LineEditor::interrupt);
     ::el_set(editor_, EL_BIND, "^C", "halvio-interrupt", nullptr);
 }
 
