@@ -133,8 +133,11 @@ void firstRead(benchmark::State& state) {
         benchmark::Counter(secondFaults, benchmark::Counter::kAvgIterations);
 }
 
+// One of a load's memory figures.
+using Measure = double Loading::*;
+
 // What the tweak's load adds beyond what an empty library's adds, in the same iterations.
-void memory(benchmark::State& state, double Loading::*measure) {
+void memory(benchmark::State& state, Measure measure) {
     writeSettings(platform::PropertyList::Format::Binary);
     const std::string tweak = tweakLibrary();
     double tweakKiB = 0, emptyKiB = 0;

@@ -44,7 +44,7 @@ Memory memory() {
 }
 
 long minorFaults() {
-    struct rusage usage {};
+    struct rusage usage = {};
     ::getrusage(RUSAGE_SELF, &usage);
     return usage.ru_minflt;
 }

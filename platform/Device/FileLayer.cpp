@@ -64,7 +64,7 @@ int openBeneathRoot(const char* relative) {
         errno = ENOSYS;
         return -1;
     }
-    struct open_how how {};
+    struct open_how how = {};
     // Non-blocking, so that opening a FIFO returns at once; reads refuse anything not regular.
     how.flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
@@ -172,14 +172,14 @@ bool olderThanStaleAge(const struct stat& status) {
 // Removes one temporary file if its writer is gone. The lock taken on it proves that no writer
 // holds it, and the same inode under the name proves it is still the file that was judged.
 void removeIfStale(int folder, const char* name) {
-    struct stat named {};
+    struct stat named = {};
     if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
         !olderThanStaleAge(named))
         return;
     int fd = ::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return;
-    struct stat opened {};
+    struct stat opened = {};
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
         ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         opened.st_ino == named.st_ino && opened.st_dev == named.st_dev)

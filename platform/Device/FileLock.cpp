@@ -50,7 +50,7 @@ std::string folderOf(std::string_view devicePath) {
 
 // When the folder last changed: every write under the lock ends with a rename into it.
 std::chrono::nanoseconds changedAt(int folder) {
-    struct stat status {};
+    struct stat status = {};
     if (::fstat(folder, &status) != 0)
         return {};
     return std::chrono::seconds(status.st_mtim.tv_sec) +
@@ -59,7 +59,7 @@ std::chrono::nanoseconds changedAt(int folder) {
 
 // The process that holds an flock on the folder, as the kernel lists it; 0 when none is found.
 pid_t holderOf(int folder) {
-    struct stat status {};
+    struct stat status = {};
     if (::fstat(folder, &status) != 0)
         return 0;
     char wanted[64];

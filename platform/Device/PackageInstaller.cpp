@@ -156,7 +156,7 @@ bool copyBytes(int source, int target, off_t size, std::vector<char>& piece) {
 // Whether the file at the host path holds the source's bytes already.
 bool holdsSameBytes(const fs::path& path, int source, off_t size, std::vector<char>& piece) {
     Descriptor installed(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat status {};
+    struct stat status = {};
     if (installed.get() < 0 || ::fstat(installed.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
         status.st_size != size)
         return false;
@@ -177,7 +177,7 @@ bool holdsSameBytes(const fs::path& path, int source, off_t size, std::vector<ch
 // same bytes is left alone.
 ErrorOr<void> installFile(const fs::path& member, const std::string& devicePath) {
     Descriptor source(::open(member.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat status {};
+    struct stat status = {};
     if (source.get() < 0 || ::fstat(source.get(), &status) != 0)
         return notInstalled(devicePath, std::string("the package's file cannot be read (") +
                                             std::strerror(errno) + ")");

@@ -56,4 +56,5 @@ template <auto Method> void (*methodImplementation())() {
     [[maybe_unused]] static const ::platform::runtime::Implementation<ClassName>                   \
         ClassName##Implementation(#ClassName, {__VA_ARGS__})
 #define OBJC_METHOD(selector, method)                                                              \
-    { selector, ::platform::runtime::methodImplementation<&method>() }
+    ::platform::runtime::Methods::value_type(selector,                                             \
+                                             ::platform::runtime::methodImplementation<&method>())

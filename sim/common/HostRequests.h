@@ -30,13 +30,16 @@ inline constexpr int kProtocolDescriptor = 3;
 
 namespace sim::request {
 
+// A pointer to a request's field.
+template <typename Request, typename Value> using Member = Value Request::*;
+
 template <typename Request, typename Value> struct Field {
     const char* name;
-    Value Request::*member;
+    Member<Request, Value> member;
 };
 
 template <typename Request, typename Value>
-constexpr Field<Request, Value> field(const char* name, Value Request::*member) {
+constexpr Field<Request, Value> field(const char* name, Member<Request, Value> member) {
     return {name, member};
 }
 

@@ -1,5 +1,6 @@
 #include "ExploreCommand.h"
 
+#include "Executable.h"
 #include "ExploreRandom.h"
 #include "SessionRunner.h"
 #include "Shrinker.h"
@@ -35,11 +36,6 @@ unsigned coresToRunOn() {
     if (::sched_getaffinity(0, sizeof cores, &cores) == 0)
         return static_cast<unsigned>(CPU_COUNT(&cores));
     return std::max(1u, std::thread::hardware_concurrency());
-}
-
-std::filesystem::path executable() {
-    std::error_code error;
-    return std::filesystem::read_symlink("/proc/self/exe", error);
 }
 
 std::vector<std::string> listOf(const std::string& text) {

@@ -1,5 +1,7 @@
 #include "Watch.h"
 
+#include "Executable.h"
+
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -322,7 +324,7 @@ CLI::App* Watch::add(CLI::App& app, Options& options) {
 
 int Watch::run(const Options& options) {
     std::error_code error;
-    const fs::path halvio = fs::read_symlink("/proc/self/exe", error);
+    const fs::path halvio = sim::executable();
     const fs::path build =
         options.buildFolder.empty() ? buildFolderOf(halvio) : fs::absolute(options.buildFolder);
     if (build.empty() || !fs::exists(build / "CMakeCache.txt", error)) {
@@ -351,7 +353,7 @@ int Watch::run(const Options& options) {
         watcher.watchTree(source / folder);
     for (const auto& script : scripts)
         watcher.watchFiles(script.parent_path(), script.filename().string());
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = onInterrupt;
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 #include "CommandTable.h"
 #include "DeviceSettings.h"
+#include "Executable.h"
 #include "ExploreCommand.h"
 #include "LineCompletion.h"
 #include "LineEditor.h"
@@ -36,7 +37,7 @@ struct RunOptions {
     int port = 8765;
     std::vector<std::string> profile;
     std::string root;
-    std::string package = HALVIO_PACKAGE;
+    std::string package; // empty: the package built beside halvio
     double requestTimeout = 5;
     bool quiet = false;
     bool json = false;
@@ -45,8 +46,7 @@ struct RunOptions {
 };
 
 std::filesystem::path executableFolder() {
-    std::error_code error;
-    return std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+    return sim::executable().parent_path();
 }
 
 // ok in green and failures in red, where both streams are a terminal, JSON is not asked for, and
@@ -292,9 +292,9 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", "halvio " HALVIO_VERSION);
     app.add_option("--root", options.root, "the device root; created if missing, kept afterwards")
         ->type_name("DIR");
-    app.add_option("--package", options.package, "the Debian package the first boot installs")
-        ->type_name("FILE")
-        ->capture_default_str();
+    app.add_option("--package", options.package,
+                   "the Debian package the first boot installs (default: halvio's own)")
+        ->type_name("FILE");
     app.add_option("--request-timeout", options.requestTimeout,
                    "seconds a process may take to answer before it is killed as hung")
         ->type_name("SECONDS")
@@ -391,6 +391,8 @@ int main(int argc, char** argv) {
                   << usage << "\n";
         return 2;
     }
+    if (options.package.empty())
+        options.package = (executableFolder() / HALVIO_PACKAGE_BESIDE).lexically_normal().string();
     for (const auto& [subcommand, action] : actions)
         if (subcommand->parsed())
             return action();

@@ -1,6 +1,7 @@
 #include "MatrixCommand.h"
 
 #include "CommandLine.h"
+#include "Executable.h"
 #include "MatrixAxis.h"
 #include "MatrixGuard.h"
 #include "MatrixPage.h"
@@ -30,11 +31,6 @@ unsigned coresToRunOn() {
     if (::sched_getaffinity(0, sizeof cores, &cores) == 0)
         return static_cast<unsigned>(CPU_COUNT(&cores));
     return std::max(1u, std::thread::hardware_concurrency());
-}
-
-std::filesystem::path executable() {
-    std::error_code error;
-    return std::filesystem::read_symlink("/proc/self/exe", error);
 }
 
 int usageError(const std::string& message, const std::string& usage) {

@@ -369,10 +369,9 @@ class CompletionTest(unittest.TestCase):
                 for name in names:
                     self.assertRegex(result.stdout, r"[ '(|]" + re.escape(name) + r"[ ')|]",
                                      name)
-                if shutil.which(shell):
-                    checked = subprocess.run([shell, "-n"], input=result.stdout, text=True,
-                                             capture_output=True, timeout=60)
-                    self.assertEqual(checked.returncode, 0, checked.stderr)
+                checked = subprocess.run([shell, "-n"], input=result.stdout, text=True,
+                                         capture_output=True, timeout=60)
+                self.assertEqual(checked.returncode, 0, checked.stderr)
         self.assertEqual(run("completion", "tcsh").returncode, 2)
 
     def complete_in_bash(self, line):
@@ -391,7 +390,6 @@ class CompletionTest(unittest.TestCase):
         self.assertEqual(self.complete_in_bash("halvio completion z"), ["zsh"])
         self.assertIn("idiom=", self.complete_in_bash("halvio run --device i"))
 
-    @unittest.skipUnless(shutil.which("fish"), "fish is not installed")
     def test_fish_completes_subcommands_options_and_commands(self):
         with tempfile.NamedTemporaryFile("w", suffix=".fish") as script:
             script.write(run("completion", "fish").stdout)
@@ -481,7 +479,7 @@ rm -f '{self.go}'
 """)
         self.tweak = write(source, "tweak/Tweak.cpp", "int x;\n")
         self.build = os.path.join(self.folder, "build")
-        subprocess.run(["cmake", "-S", source, "-B", self.build], check=True,
+        subprocess.run(["cmake", "-G", "Ninja", "-S", source, "-B", self.build], check=True,
                        capture_output=True, timeout=120)
         self.script = write(self.folder, "scripts/a.halvio", "boot\nexpect brightness == 0.5\n")
 
@@ -527,8 +525,8 @@ rm -f '{self.go}'
         write(broken, "CMakeLists.txt", "cmake_minimum_required(VERSION 3.16)\nproject(b NONE)\n"
               "add_custom_target(halvio COMMAND false)\n")
         build = os.path.join(self.folder, "broken-build")
-        subprocess.run(["cmake", "-S", broken, "-B", build], check=True, capture_output=True,
-                       timeout=120)
+        subprocess.run(["cmake", "-G", "Ninja", "-S", broken, "-B", build], check=True,
+                       capture_output=True, timeout=120)
         watch = subprocess.Popen([HALVIO, "watch", "--build-dir", build, self.script],
                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         self.addCleanup(lambda: watch.poll() is None and watch.kill())

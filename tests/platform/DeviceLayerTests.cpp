@@ -205,7 +205,7 @@ TEST_F(FileLayerTest, AFileOverTheReadLimitReadsAsNothing) {
     const std::pair<const char*, std::uintmax_t> sizes[] = {
         {"/var/sparse", std::uintmax_t{100} << 30}, {"/var/over", limit + 1}, {"/var/at", limit}};
     for (const auto& [path, size] : sizes) {
-        { std::ofstream(root / (path + 1)); }
+        std::ofstream(root / (path + 1)).close();
         fs::resize_file(root / (path + 1), size);
     }
     EXPECT_EQ(platform::FileLayer::readFile("/var/sparse"), std::nullopt);
@@ -498,7 +498,7 @@ TEST_F(PackageInstallerTest, APathThatALinkLeadsOutOfTheRootIsRefused) {
 std::map<std::string, std::pair<ino_t, std::int64_t>> footprint(const fs::path& root) {
     std::map<std::string, std::pair<ino_t, std::int64_t>> entries;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        struct stat status {};
+        struct stat status = {};
         ::lstat(entry.path().c_str(), &status);
         entries[entry.path().string()] = {status.st_ino, status.st_mtim.tv_sec * 1000000000 +
                                                              status.st_mtim.tv_nsec};
@@ -585,7 +585,7 @@ TEST_F(PackageInstallerTest, ASparseMemberIsInstalledWholeAndSparse) {
     // Zeros written out, as an unpacked archive may hold a sparse file, become a hole too.
     writeHostFile(package / "Library/Zeros.bin", std::string(std::size_t{64} << 20, '\0'));
     ASSERT_EQ(platform::installPackage(package, root).error(), "");
-    struct stat status {};
+    struct stat status = {};
     ASSERT_EQ(::stat((root / "Library/Zeros.bin").c_str(), &status), 0);
     EXPECT_EQ(status.st_size, off_t{64} << 20);
     EXPECT_LT(status.st_blocks * 512, off_t{16} << 20);

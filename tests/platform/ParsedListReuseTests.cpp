@@ -60,7 +60,7 @@ class ParsedListReuseTest : public ::testing::TestWithParam<Format> {
     // they were: nothing but its contents tells the change.
     void overwriteKeepingTimes(const std::string& bytes) {
         const std::string path = hostFile();
-        struct stat before {};
+        struct stat before = {};
         ASSERT_EQ(::stat(path.c_str(), &before), 0);
         int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
         ASSERT_GE(fd, 0);

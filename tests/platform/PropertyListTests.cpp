@@ -364,7 +364,7 @@ TEST(PropertyListTest, NestingStopsAtTheDepthLimit) {
 
 TEST(PropertyListInteropTest, PythonReadsWhatWeWriteAndWeReadWhatItWrites) {
     if (!commandWorks("/usr/bin/python3 -c 'import plistlib'")) {
-        GTEST_SKIP() << "Python's plistlib is not installed";
+        FAIL() << "Python's plistlib is not installed (./run test installs python3)";
     }
     const Scratch scratch;
     const std::string script = scratch.write("describe.py", kDescribeScript);
@@ -382,12 +382,11 @@ TEST(PropertyListInteropTest, PythonReadsWhatWeWriteAndWeReadWhatItWrites) {
 }
 
 // plistutil converts what we write into either format; what it writes must hold the same values
-// for us and, when it is there, for Python's plistlib, which checks that plistutil read us right.
+// for us and for Python's plistlib, which checks that plistutil read us right.
 TEST(PropertyListInteropTest, PlistutilReadsWhatWeWriteAndWeReadWhatItWrites) {
     if (!commandWorks("command -v plistutil")) {
-        GTEST_SKIP() << "plistutil (libplist-utils) is not installed";
+        FAIL() << "plistutil is not installed (./run test installs libplist-utils)";
     }
-    const bool havePython = commandWorks("/usr/bin/python3 -c 'import plistlib'");
     const Scratch scratch;
     const std::string script = scratch.write("describe.py", kDescribeScript);
     const std::string expected = describe(everyKind());
@@ -399,10 +398,7 @@ TEST(PropertyListInteropTest, PlistutilReadsWhatWeWriteAndWeReadWhatItWrites) {
             const std::string theirs = scratch.file("theirs");
             scratch.run("plistutil -i " + ours + " -o " + theirs + " -f " + nameOf(to));
             EXPECT_EQ(describe(platform::PropertyList::parse(scratch.read("theirs"))), expected);
-            if (havePython) {
-                EXPECT_EQ(scratch.run(std::string(kPython) + " " + script + " " + theirs),
-                          expected);
-            }
+            EXPECT_EQ(scratch.run(std::string(kPython) + " " + script + " " + theirs), expected);
         }
     }
 }

@@ -48,9 +48,8 @@ void SettingsTest::settle() {
 }
 
 void SettingsTest::recordPosts() {
-    platform::DarwinNotifications::setTransport([this](const std::string& name) {
-        posts.push_back({name, settingsFile()});
-    });
+    auto record = [this](const std::string& name) { posts.push_back({name, settingsFile()}); };
+    platform::DarwinNotifications::setTransport(record);
 }
 
 std::vector<Ref<PSSpecifier>> SettingsTest::rows() const {

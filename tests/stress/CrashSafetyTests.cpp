@@ -55,7 +55,7 @@ std::vector<std::string> temporariesIn(const fs::path& folder) {
 }
 
 void age(const fs::path& file, int seconds) {
-    struct stat status {};
+    struct stat status = {};
     ASSERT_EQ(::stat(file.c_str(), &status), 0);
     struct timespec times[2] = {{status.st_mtim.tv_sec - seconds, 0},
                                 {status.st_mtim.tv_sec - seconds, 0}};
@@ -118,7 +118,7 @@ TEST_P(LeftoverTest, AWriteRemovesOnlyStaleTemporariesOfItsTarget) {
     const auto& leftover = GetParam();
     const std::string list = stateBytes(3, platform::PropertyList::Format::XML);
     fs::path temporary = root / kFolder / leftover.file;
-    { std::ofstream(temporary) << "half a list"; }
+    std::ofstream(temporary) << "half a list" << std::flush;
     int holder = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(holder, 0);
     if (leftover.heldByAWriter) {
