@@ -84,8 +84,7 @@ bool OneRequestServer::process_and_close_socket(int socket) {
     bool answered = false;
     {
         RequestStream stream(socket, RequestStream::Clock::now() + kDeadline, kReadLimit);
-        bool closedByClient = false;
-        answered = process_request(stream, true, closedByClient, nullptr);
+        answered = processRequest(*this, stream);
     }
     closeAfterAnswer(socket);
     return answered;

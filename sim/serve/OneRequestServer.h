@@ -28,6 +28,22 @@ class OneRequestServer final : public httplib::Server {
 
   private:
     bool process_and_close_socket(int socket) override;
+
+    // The library's own reading and answering of one request on the stream. Its releases differ
+    // in what it takes: Debian 12's the stream alone, later ones the two ends' addresses too.
+    template <typename Server> static bool processRequest(Server& server, httplib::Stream& stream) {
+        bool closedByClient = false;
+        if constexpr (requires { server.process_request(stream, true, closedByClient, nullptr); }) {
+            return server.process_request(stream, true, closedByClient, nullptr);
+        } else {
+            std::string remoteAddress, localAddress;
+            int remotePort = 0, localPort = 0;
+            stream.get_remote_ip_and_port(remoteAddress, remotePort);
+            stream.get_local_ip_and_port(localAddress, localPort);
+            return server.process_request(stream, remoteAddress, remotePort, localAddress,
+                                          localPort, true, closedByClient, nullptr);
+        }
+    }
 };
 
 } // namespace sim::serve

@@ -7,6 +7,7 @@
 #include <UIKit/UIKitDriver.h>
 #include <UIKit/UITouch.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
