@@ -231,10 +231,13 @@ async function replayCase(browser) {
 
 // --- report ------------------------------------------------------------------------------------
 
+// A path as one word of a script, whatever it holds.
+const quoted = (path) => `"${path.replaceAll("\\", "\\\\").replaceAll('"', '\\"')}"`;
+
 async function reportCase(browser) {
   const tweaks = "/Library/MobileSubstrate/DynamicLibraries/HalvioTestTweak";
-  writeFileSync(join(folder, "m.halvio"), `file put ${tweaks}.dylib ${resolve(tweak)}
-file put ${tweaks}.plist ${resolve(filter)}
+  writeFileSync(join(folder, "m.halvio"), `file put ${tweaks}.dylib ${quoted(resolve(tweak))}
+file put ${tweaks}.plist ${quoted(resolve(filter))}
 defaults write com.tovalde.halviopro lumaStep -bool true
 boot
 activator send com.tovalde.brightnesslistener.up

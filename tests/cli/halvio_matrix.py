@@ -22,6 +22,11 @@ expect brightness ~= 0.55
 """
 
 
+def quoted(path):
+    """A path as one word of a script, whatever it holds."""
+    return '"' + path.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
 def write_script(folder, text, name="m.halvio"):
     path = os.path.join(folder, name)
     with open(path, "w") as f:
@@ -58,8 +63,8 @@ class MatrixCase(unittest.TestCase):
         hangs SpringBoard on 8.2 and crashes it on 9.3."""
         tweaks = "/Library/MobileSubstrate/DynamicLibraries/HalvioTestTweak"
         return write_script(self.folder, f"""\
-file put {tweaks}.dylib {TWEAK}
-file put {tweaks}.plist {TWEAK_FILTER}
+file put {tweaks}.dylib {quoted(TWEAK)}
+file put {tweaks}.plist {quoted(TWEAK_FILTER)}
 boot
 activator@==8.1 send test.flood
 activator@==8.2 send test.block

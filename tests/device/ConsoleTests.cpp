@@ -1,5 +1,7 @@
 #include "device/HalvioRun.h"
 
+#include "ScriptLine.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -94,9 +96,10 @@ TEST(DeviceLogTest, TheDevicesOwnMessagesGoToTheLogWhichLogShows) {
         << "<?xml version=\"1.0\" encoding=\"EUC-JP\"?><plist version=\"1.0\"><dict><key>a</key>"
            "<string>\xFF\xFE\x80\x81</string></dict></plist>";
     const std::string settings = "/var/mobile/Library/Preferences/com.tovalde.halviopro.plist";
-    HalvioRun run("file put " + settings + " " + (folder / "garbage.plist").string() +
+    HalvioRun run("file put " + settings + " " +
+                  sim::quoteScriptWord((folder / "garbage.plist").string()) +
                   "\nswitch set on\nfile put " + settings + " " +
-                  (folder / "encoding.plist").string() +
+                  sim::quoteScriptWord((folder / "encoding.plist").string()) +
                   "\nactivator send com.tovalde.halviopro\nlog\n");
     const int exit = run.finish();
     std::filesystem::remove_all(folder);

@@ -1,5 +1,7 @@
 #include "device/HalvioRun.h"
 
+#include "ScriptLine.h"
+
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -18,8 +20,9 @@ HalvioRun::HalvioRun(const std::string& linesAfterBoot, const std::vector<std::s
     folder_ = pattern;
     const std::string tweaks = "/Library/MobileSubstrate/DynamicLibraries/HalvioTestTweak";
     std::ofstream(folder_ / "test.halvio")
-        << "file put " << tweaks << ".dylib " << HALVIO_TEST_TWEAK << "\n"
-        << "file put " << tweaks << ".plist " << HALVIO_TEST_TWEAK_FILTER << "\n"
+        << "file put " << tweaks << ".dylib " << sim::quoteScriptWord(HALVIO_TEST_TWEAK) << "\n"
+        << "file put " << tweaks << ".plist " << sim::quoteScriptWord(HALVIO_TEST_TWEAK_FILTER)
+        << "\n"
         << "boot\n"
         << linesAfterBoot;
     std::vector<std::string> arguments = {HALVIO};
