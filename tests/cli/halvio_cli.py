@@ -3,15 +3,13 @@ by a signal. Run as: python3 halvio_cli.py HALVIO TestCase.test_name"""
 
 import json
 import os
-import pty
-import select
 import signal
 import subprocess
 import sys
-import termios
 import tempfile
-import time
 import unittest
+
+from terminal import Terminal
 
 HALVIO = None
 SCRIPTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts")
@@ -21,66 +19,10 @@ def run(*args, stdin=""):
     return subprocess.run([HALVIO, *args], input=stdin, capture_output=True, text=True, timeout=60)
 
 
-class Terminal:
-    """halvio on a pseudo-terminal. What it shows is read in order: each wait consumes what it
-    found, so waiting for the next prompt waits for a new one."""
-
-    def __init__(self, env):
-        self.pid, self.fd = pty.fork()
-        if self.pid == 0:
-            os.execve(HALVIO, [HALVIO], env)
-        self.seen = b""
-        self.read_up_to = 0
-
-    def read_more(self, timeout):
-        if not select.select([self.fd], [], [], timeout)[0]:
-            return False
-        try:
-            chunk = os.read(self.fd, 4096)
-        except OSError:
-            return False
-        self.seen += chunk
-        return bool(chunk)
-
-    def wait_for(self, text, timeout=30):
-        deadline = time.monotonic() + timeout
-        while (found := self.seen.find(text.encode(), self.read_up_to)) < 0:
-            left = deadline - time.monotonic()
-            if left <= 0 or not self.read_more(left):
-                raise AssertionError(f"never saw {text!r} in {self.seen.decode(errors='replace')!r}")
-        self.read_up_to = found + len(text)
-
-    def editing(self):
-        return not termios.tcgetattr(self.fd)[3] & termios.ICANON
-
-    def prompt(self, timeout=30):
-        """Waits for the next prompt and for the line editor to hold the terminal: keys typed
-        before it does are flushed, as a terminal does when a program takes it over."""
-        self.wait_for("halvio> ", timeout)
-        deadline = time.monotonic() + timeout
-        while not self.editing():
-            if time.monotonic() > deadline:
-                raise AssertionError("the line editor never took the terminal")
-            time.sleep(0.01)
-
-    def type(self, text):
-        os.write(self.fd, text.encode())
-
-    def finish(self, timeout=30):
-        deadline = time.monotonic() + timeout
-        while not (ended := os.waitpid(self.pid, os.WNOHANG))[0]:
-            if time.monotonic() > deadline:
-                os.kill(self.pid, signal.SIGKILL)
-                raise AssertionError(f"halvio did not end: {self.seen.decode(errors='replace')!r}")
-            self.read_more(0.1)
-        os.close(self.fd)
-        return os.waitstatus_to_exitcode(ended[1])
-
-
 class InteractiveTest(unittest.TestCase):
     def test_a_failure_is_reported_and_the_session_goes_on_with_history(self):
         with tempfile.TemporaryDirectory() as tmp:
-            terminal = Terminal({**os.environ, "TMPDIR": tmp, "TERM": "dumb"})
+            terminal = Terminal(HALVIO, {**os.environ, "TMPDIR": tmp, "TERM": "dumb"})
             terminal.prompt()
             terminal.type("boot\n")
             terminal.prompt()

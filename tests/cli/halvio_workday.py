@@ -4,18 +4,16 @@ as: python3 halvio_workday.py HALVIO MAN_PAGE Case.test"""
 
 import json
 import os
-import pty
 import re
-import select
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
-import termios
-import time
 import unittest
 import xml.etree.ElementTree as ElementTree
+
+from terminal import Output, Terminal
 
 HALVIO = MAN_PAGE = None
 PANE = "settings open prefs:root=Halvio%20Pro\n"
@@ -48,68 +46,6 @@ def subcommands():
     return [line.split()[0] for line in listed if line.startswith("  ")]
 
 
-class Output:
-    """What a process prints, read in order; each wait consumes what it found."""
-
-    def __init__(self, fd):
-        self.fd = fd
-        self.seen = b""
-        self.read_up_to = 0
-
-    def read_more(self, timeout):
-        if not select.select([self.fd], [], [], timeout)[0]:
-            return False
-        try:
-            chunk = os.read(self.fd, 4096)
-        except OSError:
-            return False
-        self.seen += chunk
-        return bool(chunk)
-
-    def wait_for(self, text, timeout=60):
-        deadline = time.monotonic() + timeout
-        while (found := self.seen.find(text.encode(), self.read_up_to)) < 0:
-            left = deadline - time.monotonic()
-            if left <= 0 or not self.read_more(left):
-                raise AssertionError(f"never saw {text!r} in {self.seen.decode(errors='replace')!r}")
-        self.read_up_to = found + len(text)
-
-    def count(self, text):
-        return self.seen.decode(errors="replace").count(text)
-
-
-class Terminal(Output):
-    """halvio on a pseudo-terminal."""
-
-    def __init__(self, env, *args):
-        pid, fd = pty.fork()
-        if pid == 0:
-            os.execve(HALVIO, [HALVIO, *args], env)
-        super().__init__(fd)
-        self.pid = pid
-
-    def prompt(self, timeout=60):
-        self.wait_for("halvio> ", timeout)
-        deadline = time.monotonic() + timeout
-        while termios.tcgetattr(self.fd)[3] & termios.ICANON:
-            if time.monotonic() > deadline:
-                raise AssertionError("the line editor never took the terminal")
-            time.sleep(0.01)
-
-    def type(self, text):
-        os.write(self.fd, text.encode())
-
-    def finish(self, timeout=60):
-        deadline = time.monotonic() + timeout
-        while not (ended := os.waitpid(self.pid, os.WNOHANG))[0]:
-            if time.monotonic() > deadline:
-                os.kill(self.pid, signal.SIGKILL)
-                raise AssertionError(f"halvio did not end: {self.seen.decode(errors='replace')!r}")
-            self.read_more(0.1)
-        os.close(self.fd)
-        return os.waitstatus_to_exitcode(ended[1])
-
-
 class InteractiveTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp()
@@ -121,7 +57,7 @@ class InteractiveTest(unittest.TestCase):
         shutil.rmtree(self.folder)
 
     def test_ctrl_c_clears_the_line_and_the_session_goes_on(self):
-        terminal = Terminal(self.env)
+        terminal = Terminal(HALVIO, self.env)
         terminal.prompt()
         terminal.type("boot\n")
         terminal.prompt()
@@ -139,7 +75,7 @@ class InteractiveTest(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(self.folder)), ["state"])
 
     def test_tab_completes_commands_sub_verbs_rows_and_choices(self):
-        terminal = Terminal(self.env)
+        terminal = Terminal(HALVIO, self.env)
         terminal.prompt()
         terminal.type("bo\t")
         terminal.wait_for("boot ")
@@ -179,7 +115,7 @@ class InteractiveTest(unittest.TestCase):
         self.assertEqual(terminal.finish(), 0)
 
     def test_history_is_kept_between_sessions(self):
-        first = Terminal(self.env)
+        first = Terminal(HALVIO, self.env)
         first.prompt()
         first.type("say remembered\n")
         first.prompt()
@@ -188,7 +124,7 @@ class InteractiveTest(unittest.TestCase):
         history = os.path.join(self.folder, "state", "halvio", "history")
         with open(history) as f:
             self.assertIn("remembered", f.read())
-        second = Terminal(self.env)
+        second = Terminal(HALVIO, self.env)
         second.prompt()
         second.type("\x1b[A\n")
         second.wait_for("say remembered")
@@ -200,7 +136,7 @@ class InteractiveTest(unittest.TestCase):
     def test_ok_and_failures_in_colour_unless_no_color(self):
         for env, coloured in ((self.env, True), ({**self.env, "NO_COLOR": "1"}, False)):
             with self.subTest(coloured=coloured):
-                terminal = Terminal(env)
+                terminal = Terminal(HALVIO, env)
                 terminal.prompt()
                 terminal.type("boot\n")
                 terminal.prompt()
@@ -221,7 +157,7 @@ class InteractiveTest(unittest.TestCase):
                        "expect brightness == 1\n")
         for env, coloured in ((self.env, True), ({**self.env, "NO_COLOR": "1"}, False)):
             with self.subTest(coloured=coloured):
-                terminal = Terminal(env, "run", script)
+                terminal = Terminal(HALVIO, env, "run", script)
                 terminal.wait_for("the state has 0.5")
                 self.assertEqual(terminal.finish(), 1)
                 self.assertEqual(b"\x1b[32mok\x1b[0m" in terminal.seen, coloured)
