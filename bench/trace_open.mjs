@@ -10,7 +10,7 @@ import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 
 const here = dirname(fileURLToPath(import.meta.url));
-const { chromium } = await import(join(here, "../tests/browser/node_modules/playwright-core/index.mjs"));
+const { launchChromium } = await import(join(here, "../tests/browser/halvio_browser.mjs"));
 const halvio = resolve(process.argv[2]);
 const repetitions = Number(process.argv[3] || 9);
 const cores = process.env.HALVIO_BENCH_CORES || "12-14";
@@ -48,11 +48,7 @@ const subjects = {
 };
 const servers = {};
 for (const [name, trace] of Object.entries(subjects)) servers[name] = await show(trace);
-const browser = await chromium.launch({
-  executablePath: process.env.HALVIO_CHROMIUM || "/usr/bin/chromium",
-  headless: true,
-  args: ["--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage"],
-});
+const browser = await launchChromium();
 // The browser's own processes on the fixed cores too.
 spawnSync("sh", ["-c", `for p in $(pgrep -f -- '--user-data-dir=.*playwright'); do taskset -a -p -c ${cores} $p; done >/dev/null 2>&1`]);
 

@@ -3,32 +3,12 @@
 // update stream, and no-cors posts whose bodies are themselves whole requests to run `lock`.
 // None of it may reach the device, its recording or its streams.
 // Run as: node cross_site_test.mjs HALVIO
-import { spawn } from "node:child_process";
 import { createServer } from "node:http";
 import assert from "node:assert/strict";
-import { chromium } from "playwright-core";
+import { LIMIT, launchChromium, startHalvio } from "./halvio_browser.mjs";
 
 const [halvio] = process.argv.slice(2);
-const chromiumPath = process.env.HALVIO_CHROMIUM || "/usr/bin/chromium";
-const LIMIT = 60_000; // ms any wait may take, however loaded the machine
 const TRIES = 20;
-
-function startServer() {
-  const server = spawn(halvio, ["serve", "--port", "0"], { stdio: ["ignore", "pipe", "inherit"] });
-  return new Promise((resolve, reject) => {
-    let printed = "";
-    const timer = setTimeout(() => reject(new Error("halvio serve printed no address")), LIMIT);
-    server.stdout.on("data", (chunk) => {
-      printed += chunk;
-      const found = printed.match(/http:\/\/127\.0\.0\.1:(\d+)\//);
-      if (found) {
-        clearTimeout(timer);
-        resolve({ server, address: found[0], host: `127.0.0.1:${found[1]}` });
-      }
-    });
-    server.on("exit", (code) => reject(new Error("halvio serve ended with " + code)));
-  });
-}
 
 // The hostile page: its frames and posts aim at the device's address.
 function hostilePage(address, host) {
@@ -56,17 +36,13 @@ function hostilePage(address, host) {
   </script></body>`;
 }
 
-const { server, address, host } = await startServer();
+const { server, address, host } = await startHalvio(halvio, "serve");
 const site = createServer((request, response) => {
   response.writeHead(200, { "Content-Type": "text/html" });
   response.end(hostilePage(address, host));
 });
 await new Promise((resolve) => site.listen(0, "127.0.0.1", resolve));
-const browser = await chromium.launch({
-  executablePath: chromiumPath,
-  headless: true,
-  args: ["--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage"],
-});
+const browser = await launchChromium();
 
 try {
   const page = await browser.newPage();

@@ -4,44 +4,22 @@
 // following the device fails. A screenshot of each state is kept in OUTDIR.
 // Run as: node page_test.mjs HALVIO OUTDIR [TWEAK FILTER]: with a developer's tweak and its
 // filter plist, its console lines are looked for on the page too.
-import { spawn, spawnSync } from "node:child_process";
+import { spawnSync } from "node:child_process";
 import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import assert from "node:assert/strict";
-import { chromium } from "playwright-core";
+import { LIMIT, launchChromium, startHalvio } from "./halvio_browser.mjs";
 
 const [halvio, outdir, tweak, filter] = process.argv.slice(2);
-const chromiumPath = process.env.HALVIO_CHROMIUM || "/usr/bin/chromium";
-const LIMIT = 60_000; // ms any wait may take, however loaded the machine
+
+const startServer = (...options) => startHalvio(halvio, "serve", ...options);
 
 rmSync(outdir, { recursive: true, force: true });
 mkdirSync(outdir, { recursive: true });
 
-function startServer(...options) {
-  const server = spawn(halvio, ["serve", "--port", "0", ...options],
-    { stdio: ["ignore", "pipe", "inherit"] });
-  return new Promise((resolve, reject) => {
-    let printed = "";
-    const timer = setTimeout(() => reject(new Error("halvio serve printed no address")), LIMIT);
-    server.stdout.on("data", (chunk) => {
-      printed += chunk;
-      const found = printed.match(/http:\/\/127\.0\.0\.1:\d+\//);
-      if (found) {
-        clearTimeout(timer);
-        resolve({ server, address: found[0] });
-      }
-    });
-    server.on("exit", (code) => reject(new Error("halvio serve ended with " + code)));
-  });
-}
-
 const { server, address } = await startServer("--profile", "apps=com.example.game,com.example.mail");
-const browser = await chromium.launch({
-  executablePath: chromiumPath,
-  headless: true,
-  args: ["--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage"],
-});
+const browser = await launchChromium();
 let step = 0;
 
 async function deviceState() {

@@ -7,41 +7,23 @@
 //   report  matrix --html renders every row, links the failed rows' traces, sends no request
 //   controls every control of the live page has an accessible name; the overlay shows as a faint
 //           layer; a reload and a new boot end a pause; opened addresses and sheets shown
-import { spawn, spawnSync } from "node:child_process";
+import { spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import assert from "node:assert/strict";
-import { chromium } from "playwright-core";
+import { LIMIT, launchChromium, startHalvio } from "./halvio_browser.mjs";
 
 const [halvioPath, outdir, which, tweak, filter] = process.argv.slice(2);
 const halvio = resolve(halvioPath);
-const chromiumPath = process.env.HALVIO_CHROMIUM || "/usr/bin/chromium";
-const LIMIT = 60_000; // ms any wait may take, however loaded the machine
 const PLOT = { width: 640, height: 180, seconds: 60 }; // as the page draws it
 
 mkdirSync(outdir, { recursive: true });
 const folder = mkdtempSync(join(tmpdir(), "halvio-replay-"));
 
-// A halvio server (serve or show) on a free port; its address once it prints it.
-function startServer(...args) {
-  const server = spawn(halvio, [...args.slice(0, 1), "--port", "0", ...args.slice(1)],
-    { stdio: ["ignore", "pipe", "inherit"] });
-  return new Promise((resolve, reject) => {
-    let printed = "";
-    const timer = setTimeout(() => reject(new Error("halvio printed no address")), LIMIT);
-    server.stdout.on("data", (chunk) => {
-      printed += chunk;
-      const found = printed.match(/http:\/\/127\.0\.0\.1:\d+\//);
-      if (found) {
-        clearTimeout(timer);
-        resolve({ server, address: found[0] });
-      }
-    });
-    server.on("exit", (code) => reject(new Error("halvio ended with " + code)));
-  });
-}
+// A halvio server (serve or show) on a free port.
+const startServer = (...args) => startHalvio(halvio, ...args);
 
 function halvioRun(...args) {
   return spawnSync(halvio, args, { encoding: "utf8", cwd: folder, timeout: 600_000 });
@@ -396,11 +378,7 @@ print(json.dumps([entries[0][0]["line"], entries[-1][1], ending]))`, saved], { e
   }
 }
 
-const browser = await chromium.launch({
-  executablePath: chromiumPath,
-  headless: true,
-  args: ["--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage"],
-});
+const browser = await launchChromium();
 try {
   const cases = { replay: replayCase, report: reportCase, controls: controlsCase };
   assert.ok(which in cases, `no case ${which}`);
