@@ -5,6 +5,8 @@
 #include "SessionRunner.h"
 #include "Shrinker.h"
 
+#include <AxisOptions.h>
+#include <CommandLine.h>
 #include <MatrixAxis.h>
 #include <MatrixProcess.h>
 #include <TemporaryRoot.h>
@@ -19,24 +21,12 @@
 #include <fstream>
 #include <iostream>
 #include <random>
-#include <sched.h>
 #include <thread>
 
 namespace sim::explore {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-constexpr const char* kUsage =
-    "usage: halvio explore [--seconds S] [--seed N] [--sessions N] [--releases LIST] "
-    "[--idioms LIST] [-j N] [--out DIR] [--tweak DYLIB ...] [--shrink-seconds S]";
-
-unsigned coresToRunOn() {
-    cpu_set_t cores;
-    if (::sched_getaffinity(0, sizeof cores, &cores) == 0)
-        return static_cast<unsigned>(CPU_COUNT(&cores));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
 
 std::vector<std::string> listOf(const std::string& text) {
     std::vector<std::string> values;
@@ -264,8 +254,8 @@ int report(const std::vector<nlohmann::json>& reports, const ExploreCommand::Opt
     return 1;
 }
 
-int usageError(const std::string& message) {
-    std::cerr << "halvio explore: " << message << "\n" << kUsage << "\n";
+int usageError(const std::string& message, const std::string& usage) {
+    std::cerr << "halvio explore: " << message << "\n" << usage << "\n";
     return 2;
 }
 
@@ -274,6 +264,8 @@ int usageError(const std::string& message) {
 CLI::App* ExploreCommand::add(CLI::App& app, Options& options) {
     auto* command = app.add_subcommand(
         "explore", "random sessions against the promises; a failure shrunk to a script");
+    command->final_callback(
+        [command, &options] { options.usage = CommandLine::usageOf(*command, "usage: halvio "); });
     command->add_option("--seconds", options.seconds, "how long to explore")
         ->type_name("S")
         ->check(CLI::PositiveNumber)
@@ -285,17 +277,8 @@ CLI::App* ExploreCommand::add(CLI::App& app, Options& options) {
         ->add_option("--sessions", options.sessions,
                      "stop after this many sessions (0: as many as the time allows)")
         ->type_name("N");
-    command
-        ->add_option("--releases", options.releases,
-                     "release names (7.1,8.2), ranges (7.0-11.4) and all")
-        ->type_name("LIST")
-        ->capture_default_str();
-    command->add_option("--idioms", options.idioms, "phone, pad or all")
-        ->type_name("LIST")
-        ->capture_default_str();
-    command->add_option("-j,--jobs", options.jobs, "sessions run at once; default one a core")
-        ->type_name("N")
-        ->check(CLI::Range(1u, 4096u));
+    AxisOptions::addReleasesAndIdioms(*command, options.releases, options.idioms);
+    AxisOptions::addJobs(*command, options.jobs, "sessions");
     command->add_option("--out", options.out, "the folder the shrunk script is written to")
         ->type_name("DIR")
         ->capture_default_str();
@@ -322,25 +305,26 @@ int ExploreCommand::run(Options options) {
     auto idioms = MatrixAxis::idioms(options.idioms);
     for (const auto* axis : {&releases, &idioms})
         if (!*axis)
-            return usageError(axis->error());
+            return usageError(axis->error(), options.usage);
     for (const auto& tweak : options.tweaks)
         if (std::error_code error;
             !std::filesystem::is_regular_file(tweak, error) ||
             !std::filesystem::is_regular_file(
                 std::filesystem::path(tweak).replace_extension(".plist"), error))
             return usageError("--tweak " + tweak + ": no such library with its filter plist " +
-                              "beside it");
+                                  "beside it",
+                              options.usage);
     options.releases = joined(*releases, ",");
     options.idioms = joined(*idioms, ",");
     if (!options.seedGiven)
         options.seed = std::random_device{}() * 4294967296ULL + std::random_device{}();
-    const unsigned jobs = options.jobs ? options.jobs : coresToRunOn();
+    const unsigned jobs = options.jobs ? options.jobs : AxisOptions::coresToRunOn();
     std::cout << "halvio explore: seed " << options.seed << ", releases " << options.releases
               << ", idioms " << options.idioms << ", " << options.seconds << " s on " << jobs
               << " at once" << std::endl;
     TemporaryRoot folder;
     if (folder.path().empty())
-        return usageError("cannot make a temporary folder");
+        return usageError("cannot make a temporary folder", options.usage);
     const std::string stop = (folder.path() / "stop").string();
     std::vector<MatrixProcess::Ending> endings(jobs);
     {

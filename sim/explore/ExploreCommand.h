@@ -28,6 +28,7 @@ class ExploreCommand final {
         std::string out = ".";
         std::vector<std::string> tweaks;
         double shrinkSeconds = 30;
+        std::string usage; // the subcommand's usage line, read from its options
         // A worker's share: sessions worker, worker + workers, ... up to the first that broke a
         // promise, as the stop file in the run's folder names it.
         int worker = -1;

@@ -1,5 +1,6 @@
 #include "MatrixCommand.h"
 
+#include "AxisOptions.h"
 #include "CommandLine.h"
 #include "Executable.h"
 #include "MatrixAxis.h"
@@ -18,20 +19,11 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <sched.h>
-#include <thread>
 
 namespace sim {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-unsigned coresToRunOn() {
-    cpu_set_t cores;
-    if (::sched_getaffinity(0, sizeof cores, &cores) == 0)
-        return static_cast<unsigned>(CPU_COUNT(&cores));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
 
 int usageError(const std::string& message, const std::string& usage) {
     std::cerr << "halvio matrix: " << message << "\n" << usage << "\n";
@@ -119,23 +111,12 @@ CLI::App* MatrixCommand::add(CLI::App& app, Options& options) {
     command->add_option("FILE", options.file, "the script")->required();
     command->final_callback(
         [command, &options] { options.usage = CommandLine::usageOf(*command, "usage: halvio "); });
-    command
-        ->add_option("--releases", options.releases,
-                     "release names (7.1,8.2), ranges (7.0-11.4) and all")
-        ->type_name("LIST")
-        ->capture_default_str();
-    command->add_option("--idioms", options.idioms, "phone, pad or all")
-        ->type_name("LIST")
-        ->capture_default_str();
+    AxisOptions::addReleasesAndIdioms(*command, options.releases, options.idioms);
     command
         ->add_option("--orientations", options.orientations,
                      "device orientations (1,3), ranges (1-4) or all; none: the script's own")
         ->type_name("LIST");
-    command
-        ->add_option("-j,--jobs", options.jobs,
-                     "combinations run at once; the default is one a core")
-        ->type_name("N")
-        ->check(CLI::Range(1u, 4096u));
+    AxisOptions::addJobs(*command, options.jobs, "combinations");
     command
         ->add_option("--row-timeout", options.rowLimit,
                      "seconds one combination may take before it is ended as hung")
@@ -178,7 +159,7 @@ int MatrixCommand::run(const Options& options) {
     TemporaryRoot roots;
     if (roots.path().empty())
         return failure("cannot make a temporary folder for the devices' roots");
-    const unsigned jobs = options.jobs ? options.jobs : coresToRunOn();
+    const unsigned jobs = options.jobs ? options.jobs : AxisOptions::coresToRunOn();
     MatrixRunner runner({.halvio = executable(),
                          .script = std::filesystem::absolute(options.file),
                          .package = std::filesystem::absolute(options.package),

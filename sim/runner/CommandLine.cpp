@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <sstream>
 
 namespace sim {
@@ -36,19 +37,27 @@ std::string optionText(const CLI::Option* option) {
     return option->get_required() ? text : "[" + text + "]";
 }
 
+// Holds an option and its value ("[--html FILE]") together on one line of a wrapped usage.
+constexpr char kUnbroken = '\x01';
+
 std::string optionsText(const CLI::App& app) {
     std::string text;
     for (const auto* option : app.get_options())
-        if (shown(option))
-            text += " " + optionText(option);
+        if (shown(option)) {
+            std::string one = optionText(option);
+            std::replace(one.begin(), one.end(), ' ', kUnbroken);
+            text += " " + one;
+        }
     return text;
 }
 
-// Words wrapped to the columns, the later lines under the first one's second word.
+// Words wrapped to the columns, the later lines under the first one's second word; an option
+// stays whole.
 std::string wrapped(const std::string& text, std::size_t indent) {
     std::istringstream words(text);
     std::string all, line;
     for (std::string word; words >> word;) {
+        std::replace(word.begin(), word.end(), kUnbroken, ' ');
         if (!line.empty() && line.size() + 1 + word.size() > kColumns) {
             all += line + "\n";
             line = std::string(indent, ' ');

@@ -53,9 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (saved.size() != 3 || saved[2] != line->raw)
         std::abort();
     const auto back = sim::splitScriptLine(saved[2]);
-    if (!back.error.empty() || back.words != line->words)
+    if (!back || back->words != line->words)
         std::abort();
-    if (!(body.contains("line") && body.at("line").is_string()) && back.words != sentWords(body))
+    if (!(body.contains("line") && body.at("line").is_string()) && back->words != sentWords(body))
         std::abort();
     return 0;
 }
