@@ -2,6 +2,8 @@
 
 #include "Promises.h"
 
+#include <ScriptLine.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -64,18 +66,6 @@ std::string choose(ExploreRandom& random, const std::vector<Choice>& choices) {
 
 } // namespace
 
-std::string scriptWord(const std::string& word) {
-    if (!word.empty() && word.find_first_of(" \t\"\\#") == std::string::npos)
-        return word;
-    std::string quoted = "\"";
-    for (char c : word) {
-        if (c == '"' || c == '\\')
-            quoted += '\\';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
 std::vector<std::string> Session::lines() const {
     std::vector<std::string> all = setup;
     all.insert(all.end(), actions.begin(), actions.end());
@@ -100,9 +90,9 @@ Session SessionGenerator::start() {
         const std::string folder = "/Library/MobileSubstrate/DynamicLibraries/";
         auto filter = std::filesystem::path(tweak).replace_extension(".plist");
         session.setup.push_back("file put " + folder + tweak.filename().string() + " " +
-                                scriptWord(tweak.string()));
+                                quoteScriptWord(tweak.string()));
         session.setup.push_back("file put " + folder + filter.filename().string() + " " +
-                                scriptWord(filter.string()));
+                                quoteScriptWord(filter.string()));
     }
     session.setup.push_back("boot");
     length_ = 20 + random_.below(80);
@@ -218,13 +208,13 @@ std::string SessionGenerator::typedValue(const std::string& key) {
     }
     switch (random.below(8)) {
     case 0:
-        return "-string " + scriptWord(random.pick(kWords));
+        return "-string " + quoteScriptWord(random.pick(kWords));
     case 1:
         return "-int " + std::to_string(static_cast<long long>(random.below(7)) - 3);
     case 2:
         return "-float " + random.pick(kWildNumbers);
     case 3:
-        return "-array " + scriptWord(random.pick(kWords)) + " -int 1";
+        return "-array " + quoteScriptWord(random.pick(kWords)) + " -int 1";
     case 4:
         return "-dict k -bool true";
     case 5:
@@ -232,7 +222,7 @@ std::string SessionGenerator::typedValue(const std::string& key) {
     case 6:
         return "-data 89504e47";
     default:
-        return scriptWord(random.pick(kWords));
+        return quoteScriptWord(random.pick(kWords));
     }
 }
 
@@ -249,9 +239,9 @@ std::string SessionGenerator::write(const nlohmann::json& state) {
         auto it = file.begin();
         std::advance(it, static_cast<long>(random.below(file.size())));
         return random.chance(0.5) ? std::string("defaults delete ") + Promises::kDomain + " " +
-                                        scriptWord(it.key())
+                                        quoteScriptWord(it.key())
                                   : std::string("plist delete ") + Promises::kSettingsPath + " " +
-                                        scriptWord(it.key());
+                                        quoteScriptWord(it.key());
     }
     if (kind == 1 && file.is_object())
         return std::string("file remove ") + Promises::kSettingsPath;
@@ -270,7 +260,7 @@ std::string SessionGenerator::pane(const nlohmann::json& state) {
         const auto& buttons = sheet.value("buttons", nlohmann::json::array());
         if (buttons.is_array() && !buttons.empty() && buttons[0].is_string() && random.chance(0.5))
             return "sheet choose " +
-                   scriptWord(buttons[random.below(buttons.size())].get<std::string>());
+                   quoteScriptWord(buttons[random.below(buttons.size())].get<std::string>());
         return "sheet cancel";
     }
     if (!settings.is_object() || !settings.value("open", false) ||
@@ -281,7 +271,7 @@ std::string SessionGenerator::pane(const nlohmann::json& state) {
         if (row.is_object() && row.contains("key") && row["key"].is_string())
             rows.push_back(row);
     if (rows.empty() || random.chance(0.1))
-        return "settings tap " + scriptWord("Follow @tovalde");
+        return "settings tap " + quoteScriptWord("Follow @tovalde");
     const auto& row = random.pick(rows);
     const std::string cell = row.value("cell", "");
     std::string value = random.chance(0.5) ? "on" : "off";
@@ -290,7 +280,8 @@ std::string SessionGenerator::pane(const nlohmann::json& state) {
     if (cell == "choice" && row.contains("choices") && row["choices"].is_array() &&
         !row["choices"].empty() && row["choices"][0].is_string())
         value = row["choices"][random.below(row["choices"].size())].get<std::string>();
-    return "settings set " + scriptWord(row["key"].get<std::string>()) + " " + scriptWord(value);
+    return "settings set " + quoteScriptWord(row["key"].get<std::string>()) + " " +
+           quoteScriptWord(value);
 }
 
 } // namespace sim::explore

@@ -53,7 +53,4 @@ class SessionGenerator final {
     std::size_t length_ = 0;
 };
 
-// A word of a script line, quoted when it holds what would split it.
-std::string scriptWord(const std::string& word);
-
 } // namespace sim::explore

@@ -11,13 +11,6 @@
 namespace sim::explore {
 namespace {
 
-std::string joined(const std::vector<std::string>& words) {
-    std::string line;
-    for (const auto& word : words)
-        line += (line.empty() ? "" : " ") + scriptWord(word);
-    return line;
-}
-
 std::optional<double> numberOf(const std::string& word) {
     if (word.empty())
         return std::nullopt;
@@ -148,7 +141,7 @@ bool Shrinker::simplifyWords() {
                 auto changed = words;
                 changed[at] = simpler;
                 Session candidate = best_;
-                candidate.actions[index] = joined(changed);
+                candidate.actions[index] = joinScriptWords(changed);
                 if (tryCandidate(candidate)) {
                     words = changed;
                     simplified = true;
@@ -173,7 +166,7 @@ bool Shrinker::dropDeviceSettings() {
         if (fewer.size() == 1)
             candidate.setup.erase(candidate.setup.begin());
         else
-            candidate.setup.front() = joined(fewer);
+            candidate.setup.front() = joinScriptWords(fewer);
         if (tryCandidate(candidate)) {
             dropped = true;
             if (fewer.size() == 1)
