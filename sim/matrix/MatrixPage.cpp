@@ -1,5 +1,6 @@
 #include "MatrixPage.h"
 
+#include "MarkupText.h"
 #include "Sha256.h"
 
 #include <algorithm>
@@ -12,6 +13,10 @@
 
 namespace sim {
 namespace {
+
+std::string htmlText(const std::string& text) {
+    return markupText(text, Markup::HTML);
+}
 
 constexpr double kPlotWidth = 160, kPlotHeight = 36;
 constexpr std::size_t kPlotPoints = 400; // the most a row's plot draws; more are thinned out
@@ -26,37 +31,6 @@ svg { background: #111; }
 pre { margin: 4px 0 0; max-width: 60em; white-space: pre-wrap; font-size: 11px; }
 code { white-space: pre-wrap; }
 )";
-
-// Text fit for HTML: bytes that are not UTF-8 replaced, the special characters escaped.
-std::string htmlText(const std::string& text) {
-    auto valid =
-        nlohmann::json::parse(
-            nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))
-            .get<std::string>();
-    std::string escaped;
-    for (char c : valid) {
-        switch (c) {
-        case '&':
-            escaped += "&amp;";
-            break;
-        case '<':
-            escaped += "&lt;";
-            break;
-        case '>':
-            escaped += "&gt;";
-            break;
-        case '"':
-            escaped += "&quot;";
-            break;
-        case '\'':
-            escaped += "&#39;";
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    return escaped;
-}
 
 // A relative path as a link: each byte that is not plainly safe in an address, escaped.
 std::string linkTo(const std::filesystem::path& path) {

@@ -1,11 +1,17 @@
 #include "MatrixReport.h"
 
+#include "MarkupText.h"
+
 #include <algorithm>
 #include <iomanip>
 #include <sstream>
 
 namespace sim {
 namespace {
+
+std::string xmlText(const std::string& text) {
+    return markupText(text, Markup::XML);
+}
 
 using Result = MatrixRow::Result;
 
@@ -31,38 +37,6 @@ std::string detail(const MatrixRow& row) {
     if (row.result == Result::failed || row.command.empty())
         return row.message;
     return row.command + ": " + row.message;
-}
-
-// Text made fit for XML 1.0: the five special characters escaped, characters that XML cannot
-// hold and bytes that are not UTF-8 replaced.
-std::string xmlText(const std::string& text) {
-    std::string valid =
-        nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    valid = nlohmann::json::parse(valid).get<std::string>();
-    std::string escaped;
-    for (char c : valid) {
-        switch (c) {
-        case '&':
-            escaped += "&amp;";
-            break;
-        case '<':
-            escaped += "&lt;";
-            break;
-        case '>':
-            escaped += "&gt;";
-            break;
-        case '"':
-            escaped += "&quot;";
-            break;
-        case '\'':
-            escaped += "&apos;";
-            break;
-        default:
-            bool control = static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t';
-            escaped += control ? '?' : c;
-        }
-    }
-    return escaped;
 }
 
 std::string attribute(const std::string& name, const std::string& value) {

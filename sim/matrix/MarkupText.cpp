@@ -1,0 +1,47 @@
+#include "MarkupText.h"
+
+#include <nlohmann/json.hpp>
+
+namespace sim {
+namespace {
+
+std::string validUTF8(const std::string& text) {
+    return nlohmann::json::parse(
+               nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))
+        .get<std::string>();
+}
+
+// A control character the report does not carry (XML 1.0 has no place for most of them).
+bool outsideXML(char c) {
+    return static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t';
+}
+
+} // namespace
+
+std::string markupText(const std::string& text, Markup markup) {
+    std::string escaped;
+    for (char c : validUTF8(text)) {
+        switch (c) {
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        case '\'':
+            escaped += markup == Markup::HTML ? "&#39;" : "&apos;";
+            break;
+        default:
+            escaped += markup == Markup::XML && outsideXML(c) ? '?' : c;
+        }
+    }
+    return escaped;
+}
+
+} // namespace sim
