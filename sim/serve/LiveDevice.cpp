@@ -72,6 +72,8 @@ bool LiveDevice::stopping() const {
 // a fresh root; a root the person named keeps its files.
 LineOutcome LiveDevice::makeDevice(const std::vector<std::string>& settings) {
     if (device_) {
+        lastProfile_ = device_->profile();
+        trace_.reset();
         device_.reset();
         if (temporary_) {
             emptyFolder(root_);
@@ -83,8 +85,11 @@ LineOutcome LiveDevice::makeDevice(const std::vector<std::string>& settings) {
             std::make_unique<SimulatedDevice>(root_, options_.package, options_.hostExecutable);
         return Answer{};
     });
-    if (!made.answered())
+    if (!made.answered()) {
+        noDevice_ = made.failure().message();
         return made;
+    }
+    noDevice_.clear();
     device_->setRequestTimeout(
         std::chrono::duration_cast<SimulatedDevice::Clock::duration>(options_.requestTimeout));
     device_->on_console = [this](const std::string& process, const std::string& line) {
@@ -129,6 +134,10 @@ LineOutcome LiveDevice::runLocked(const std::string& text, bool record) {
         return LineOutcome::badLine(line.error());
     if (line->words.empty())
         return {};
+    if (!device_)
+        return LineOutcome::of([&]() -> Answer {
+            throw ScriptFailure::device("no device (" + noDevice_ + "); boot makes a new one");
+        });
     catchUp();
     const double before = device_->now();
     // The time the clock moved on its own since, as a wait the trace shows.
@@ -152,6 +161,9 @@ void LiveDevice::traceLine(const std::string& text, double before, const LineOut
 std::string LiveDevice::trace() {
     Lock lock(mutex_);
     catchUp();
+    if (!trace_)
+        return traceText_.str() + nlohmann::json({{"end", {{"entries", traceLines_}}}}).dump() +
+               "\n";
     if (device_->now() > traced_)
         traceLine("wait " + ScriptRecorder::waitWord(traced_, device_->now()), traced_, {});
     return traceText_.str() + nlohmann::json({{"end", {{"entries", traceLines_}}}}).dump() + "\n";
@@ -194,7 +206,7 @@ void LiveDevice::setLive(bool live) {
 // ("wait 0.095") and brings a replay to the very same time.
 void LiveDevice::catchUp() {
     const auto now = SteadyClock::now();
-    if (!live_ || !device_->booted()) {
+    if (!live_ || !device_ || !device_->booted()) {
         ticked_ = now;
         return;
     }
@@ -224,7 +236,11 @@ void LiveDevice::runClock() {
 }
 
 void LiveDevice::publish() {
-    auto state = LineOutcome::of([&] { return Answer{device_->state(), {}}; });
+    auto state = LineOutcome::of([&] {
+        if (!device_)
+            throw ScriptFailure::device("no device (" + noDevice_ + ")");
+        return Answer{device_->state(), {}};
+    });
     stateText_ = dumped(state.answered() ? state.answer().value
                                          : nlohmann::json{{"error", state.failure().message()}});
     readDeviceLog();
@@ -237,10 +253,14 @@ void LiveDevice::readDeviceLog() {
         log_.append(std::move(line));
 }
 
+double LiveDevice::now() const {
+    return device_ ? device_->now() : recorder_.time();
+}
+
 nlohmann::json LiveDevice::status() const {
     return {{"live", live_},
-            {"time", device_->now()},
-            {"profile", device_->profile()},
+            {"time", now()},
+            {"profile", device_ ? nlohmann::json(device_->profile()) : lastProfile_},
             {"releases", platform::DeviceProfile::releaseNames()}};
 }
 
@@ -278,12 +298,13 @@ nlohmann::json LiveDevice::snapshot() {
 std::string LiveDevice::script(bool withExpectations) {
     Lock lock(mutex_);
     catchUp();
-    return recorder_.script(device_->now(),
-                            withExpectations ? expectations() : std::vector<std::string>{});
+    return recorder_.script(now(), withExpectations ? expectations() : std::vector<std::string>{});
 }
 
 // What the device shows now, as expect lines a replay must meet.
 std::vector<std::string> LiveDevice::expectations() {
+    if (!device_)
+        return {};
     auto shown = LineOutcome::of([&] { return Answer{device_->state(), {}}; });
     if (!shown.answered())
         return {};

@@ -85,11 +85,16 @@ class LiveDevice final {
     void readDeviceLog();
     std::vector<std::string> expectations();
     nlohmann::json status() const;
+    double now() const;
 
     Options options_;
     std::unique_ptr<TemporaryRoot> temporary_;
     std::filesystem::path root_;
+    // None when the last boot could not make one (its root refused a folder, say); the reason
+    // is what every line and the state answer until a boot makes one.
     std::unique_ptr<SimulatedDevice> device_;
+    std::string noDevice_;
+    nlohmann::json lastProfile_; // the last device's, which the page draws while there is none
     ScriptRecorder recorder_;
     std::ostringstream traceText_;
     std::unique_ptr<TraceWriter> trace_;

@@ -5,6 +5,7 @@ Each case speaks HTTP to a real halvio serve. Run as: python3 serve_http.py HALV
 import json
 import os
 import select
+import shutil
 import socket
 import subprocess
 import sys
@@ -19,8 +20,10 @@ LIMIT = 60  # seconds any wait on the server may take, however loaded the machin
 class Server:
     """One halvio serve on a free port, stopped at the end."""
 
-    def __init__(self, *profile):
+    def __init__(self, *profile, root=None):
         args = [HALVIO, "serve", "--port", "0"] + [f"--profile={p}" for p in profile]
+        if root:
+            args += ["--root", root]
         self.process = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                         text=True)
         ready, _, _ = select.select([self.process.stdout], [], [], LIMIT)
@@ -238,6 +241,29 @@ class BootTest(ServerCase):
         script = self.server.get("/script")
         self.assertIn("\ndevice ios=8.4 idiom=pad\nboot\n", script)
         self.assertNotIn("lock", script)
+
+    def test_a_boot_that_cannot_make_its_device_says_why_and_the_server_goes_on(self):
+        root = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, root)
+        server = Server(root=root)
+        self.addCleanup(server.stop)
+        # A file where the device keeps its preferences folder: no device can be made there.
+        preferences = os.path.join(root, "var/mobile/Library/Preferences")
+        shutil.rmtree(preferences)
+        open(preferences, "w").close()
+        refused = server.post("/boot", {"settings": []})
+        self.assertFalse(refused["ok"])
+        self.assertIn("cannot make the device's folder /var/mobile/Library/Preferences",
+                      refused["error"])
+        self.assertIn("Not a directory", json.loads(server.get("/state"))["state"]["error"])
+        line = server.post("/command", {"line": "state"})
+        self.assertFalse(line["ok"])
+        self.assertIn("no device (cannot make the device's folder", line["error"])
+        self.assertIn("boot", server.get("/script"))
+        self.assertIn('"end"', server.get("/trace"))
+        os.remove(preferences)
+        self.assertTrue(server.post("/boot", {"settings": []})["ok"])
+        self.assertEqual(server.run("expect brightness == 0.5"), "ok")
 
 
 if __name__ == "__main__":
