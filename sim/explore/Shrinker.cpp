@@ -1,24 +1,19 @@
 #include "Shrinker.h"
 
+#include <NumberWord.h>
 #include <ScriptLine.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <set>
 
 namespace sim::explore {
 namespace {
 
 std::optional<double> numberOf(const std::string& word) {
-    if (word.empty())
-        return std::nullopt;
-    char* end = nullptr;
-    double value = std::strtod(word.c_str(), &end);
-    if (*end != '\0' || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    auto number = parseNumberWord(word);
+    return number ? std::optional<double>(*number) : std::nullopt;
 }
 
 std::string numberText(double value) {
