@@ -1,6 +1,5 @@
 #include "DeviceServer.h"
 
-#include "OneRequestServer.h"
 #include "PageAssets.h"
 #include "PageLines.h"
 
@@ -14,20 +13,13 @@ constexpr auto kStreamPause = std::chrono::seconds(2);
 // threads that a crowd of slow clients leaves some for the page.
 constexpr std::size_t kServerThreads = 128;
 
-std::optional<std::string> header(const httplib::Request& request, const char* name) {
-    if (!request.has_header(name))
-        return std::nullopt;
-    return request.get_header_value(name);
-}
-
 void answerJSON(httplib::Response& response, const nlohmann::json& value) {
     response.set_content(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
                          "application/json");
 }
 
 void refuse(httplib::Response& response, int status, const std::string& reason) {
-    response.status = status;
-    response.set_content(reason + "\n", "text/plain; charset=utf-8");
+    GuardedServer::refuse(response, status, reason);
 }
 
 // An answer shown as text is sent as its text.
@@ -80,47 +72,27 @@ std::optional<nlohmann::json> bodyObject(const httplib::ContentReader& reader,
 
 } // namespace
 
-DeviceServer::DeviceServer(LiveDevice& device)
-    : device_(device), server_(std::make_unique<OneRequestServer>()) {
-    server_->new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
-    server_->set_payload_max_length(kBodyLimit);
-    server_->set_pre_routing_handler([this](const httplib::Request& request,
-                                            httplib::Response& response) {
-        auto refusal = guard_->check({request.method, request.path, header(request, "Host"),
-                                      header(request, "Origin"), header(request, "Sec-Fetch-Site"),
-                                      header(request, "Content-Type")});
-        if (!refusal)
-            return httplib::Server::HandlerResponse::Unhandled;
-        refuse(response, refusal->status, refusal->reason);
-        return httplib::Server::HandlerResponse::Handled;
-    });
+DeviceServer::DeviceServer(LiveDevice& device) : device_(device) {
+    server_.routes().new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+    server_.routes().set_payload_max_length(kBodyLimit);
     addRoutes();
 }
 
 DeviceServer::~DeviceServer() = default;
 
-platform::ErrorOr<void> DeviceServer::bind(int port) {
-    port_ = server_->bindLoopback(port);
-    if (port_ <= 0)
-        return platform::Error{"cannot listen on 127.0.0.1:" + std::to_string(port) + ": " +
-                               OneRequestServer::whyNotBound(port)};
-    guard_.emplace(port_);
-    return {};
-}
-
 void DeviceServer::serve() {
-    server_->listen_after_bind();
+    server_.serve();
 }
 
 void DeviceServer::stop() {
-    server_->stop();
+    server_.stop();
 }
 
 // The page's files come last: the first route whose pattern matches answers.
 void DeviceServer::addRoutes() {
     addActions();
     addUpdates();
-    server_->Get(".*", [](const httplib::Request& request, httplib::Response& response) {
+    server_.routes().Get(".*", [](const httplib::Request& request, httplib::Response& response) {
         const PageAsset* asset = findPageAsset(request.path);
         if (!asset)
             return refuse(response, 404, "no such page");
@@ -137,60 +109,63 @@ void DeviceServer::addRoutes() {
 // would read a body no handler takes whole, however long.
 void DeviceServer::addActions() {
     using httplib::ContentReader, httplib::Request, httplib::Response;
-    server_->Post("/command",
-                  [this](const Request&, Response& response, const ContentReader& reader) {
-                      auto body = bodyObject(reader, response);
-                      if (!body)
-                          return;
-                      auto text = commandText(*body);
-                      if (!text)
-                          return refuse(response, 400, text.error());
-                      answerJSON(response, replyJSON(device_.run(*text)));
-                  });
-    server_->Post("/clock",
-                  [this](const Request&, Response& response, const ContentReader& reader) {
-                      auto body = bodyObject(reader, response);
-                      if (!body)
-                          return;
-                      if (!body->contains("live") || !body->at("live").is_boolean())
-                          return refuse(response, 400, "the clock is {\"live\": true|false}");
-                      device_.setLive(body->at("live").get<bool>());
-                      answerJSON(response, {{"ok", true}});
-                  });
-    server_->Post("/boot", [this](const Request&, Response& response, const ContentReader& reader) {
-        auto body = bodyObject(reader, response);
-        if (!body)
-            return;
-        std::vector<std::string> settings;
-        for (const auto& setting : body->value("settings", nlohmann::json::array())) {
-            if (!setting.is_string())
-                return refuse(response, 400, "settings are KEY=VALUE strings");
-            settings.push_back(setting.get<std::string>());
-        }
-        answerJSON(response, replyJSON(device_.boot(settings)));
-    });
-    server_->Post(".*", [](const Request&, Response& response, const ContentReader& reader) {
-        if (readBody(reader, response))
-            refuse(response, 404, "no such action");
-    });
+    server_.routes().Post("/command",
+                          [this](const Request&, Response& response, const ContentReader& reader) {
+                              auto body = bodyObject(reader, response);
+                              if (!body)
+                                  return;
+                              auto text = commandText(*body);
+                              if (!text)
+                                  return refuse(response, 400, text.error());
+                              answerJSON(response, replyJSON(device_.run(*text)));
+                          });
+    server_.routes().Post(
+        "/clock", [this](const Request&, Response& response, const ContentReader& reader) {
+            auto body = bodyObject(reader, response);
+            if (!body)
+                return;
+            if (!body->contains("live") || !body->at("live").is_boolean())
+                return refuse(response, 400, "the clock is {\"live\": true|false}");
+            device_.setLive(body->at("live").get<bool>());
+            answerJSON(response, {{"ok", true}});
+        });
+    server_.routes().Post(
+        "/boot", [this](const Request&, Response& response, const ContentReader& reader) {
+            auto body = bodyObject(reader, response);
+            if (!body)
+                return;
+            std::vector<std::string> settings;
+            for (const auto& setting : body->value("settings", nlohmann::json::array())) {
+                if (!setting.is_string())
+                    return refuse(response, 400, "settings are KEY=VALUE strings");
+                settings.push_back(setting.get<std::string>());
+            }
+            answerJSON(response, replyJSON(device_.boot(settings)));
+        });
+    server_.routes().Post(".*",
+                          [](const Request&, Response& response, const ContentReader& reader) {
+                              if (readBody(reader, response))
+                                  refuse(response, 404, "no such action");
+                          });
 }
 
 void DeviceServer::addUpdates() {
-    server_->Get("/state", [this](const httplib::Request&, httplib::Response& response) {
+    server_.routes().Get("/state", [this](const httplib::Request&, httplib::Response& response) {
         answerJSON(response, device_.snapshot());
     });
-    server_->Get("/script", [this](const httplib::Request& request, httplib::Response& response) {
-        response.set_header("Content-Disposition", "attachment; filename=\"recorded.halvio\"");
-        response.set_header("Cache-Control", "no-store");
-        response.set_content(device_.script(request.get_param_value("expect") == "1"),
-                             "text/plain; charset=utf-8");
-    });
-    server_->Get("/trace", [this](const httplib::Request&, httplib::Response& response) {
+    server_.routes().Get(
+        "/script", [this](const httplib::Request& request, httplib::Response& response) {
+            response.set_header("Content-Disposition", "attachment; filename=\"recorded.halvio\"");
+            response.set_header("Cache-Control", "no-store");
+            response.set_content(device_.script(request.get_param_value("expect") == "1"),
+                                 "text/plain; charset=utf-8");
+        });
+    server_.routes().Get("/trace", [this](const httplib::Request&, httplib::Response& response) {
         response.set_header("Content-Disposition", "attachment; filename=\"session.halviotrace\"");
         response.set_header("Cache-Control", "no-store");
         response.set_content(device_.trace(), "application/x-ndjson");
     });
-    server_->Get("/events", [this](const httplib::Request&, httplib::Response& response) {
+    server_.routes().Get("/events", [this](const httplib::Request&, httplib::Response& response) {
         if (streams_.fetch_add(1) >= kStreamLimit) {
             --streams_;
             return refuse(response, 503, "too many update streams are open");

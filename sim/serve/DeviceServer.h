@@ -1,7 +1,7 @@
 #pragma once
 
+#include "GuardedServer.h"
 #include "LiveDevice.h"
-#include "RequestGuard.h"
 
 #include <Device/ErrorOr.h>
 
@@ -11,8 +11,6 @@
 #include <string>
 
 namespace sim::serve {
-
-class OneRequestServer;
 
 // The page's server: the page's files, its actions as halvio lines, and the device's updates as
 // server-sent events. It listens on the loopback address only and answers only requests that
@@ -29,8 +27,8 @@ class DeviceServer final {
     DeviceServer& operator=(const DeviceServer&) = delete;
 
     // Binds 127.0.0.1 at the port (0: any free one), or says why it cannot.
-    platform::ErrorOr<void> bind(int port);
-    int port() const { return port_; }
+    platform::ErrorOr<void> bind(int port) { return server_.bind(port); }
+    int port() const { return server_.port(); }
     // Answers requests until stop().
     void serve();
     void stop();
@@ -41,9 +39,7 @@ class DeviceServer final {
     void addUpdates();
 
     LiveDevice& device_;
-    std::unique_ptr<OneRequestServer> server_;
-    int port_ = 0;
-    std::optional<RequestGuard> guard_;
+    GuardedServer server_;
     std::atomic<int> streams_ = 0;
 };
 

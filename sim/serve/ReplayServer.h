@@ -1,14 +1,12 @@
 #pragma once
 
-#include "RequestGuard.h"
+#include "GuardedServer.h"
 
-#include <memory>
-#include <optional>
+#include <Device/ErrorOr.h>
+
 #include <string>
 
 namespace sim::serve {
-
-class OneRequestServer;
 
 // halvio show's server: the page in replay mode and the trace it plays. It only reads: nothing
 // of a trace drives a device. Like the live page's server it listens on the loopback address
@@ -20,17 +18,15 @@ class ReplayServer final {
     ReplayServer(const ReplayServer&) = delete;
     ReplayServer& operator=(const ReplayServer&) = delete;
 
-    // Binds 127.0.0.1 at the port (0: any free one); false when it cannot.
-    bool bind(int port);
-    int port() const { return port_; }
+    // Binds 127.0.0.1 at the port (0: any free one), or says why it cannot.
+    platform::ErrorOr<void> bind(int port) { return server_.bind(port); }
+    int port() const { return server_.port(); }
     void serve();
     void stop();
 
   private:
     std::string trace_;
-    std::unique_ptr<OneRequestServer> server_;
-    int port_ = 0;
-    std::optional<RequestGuard> guard_;
+    GuardedServer server_;
 };
 
 } // namespace sim::serve

@@ -1,6 +1,5 @@
 #include "Show.h"
 
-#include "OneRequestServer.h"
 #include "ReplayServer.h"
 
 #include <csignal>
@@ -35,9 +34,8 @@ int show(const ShowOptions& options) {
         return 2;
     }
     ReplayServer server(std::move(*trace));
-    if (!server.bind(options.port)) {
-        std::cerr << "halvio: cannot listen on 127.0.0.1:" << options.port << ": "
-                  << OneRequestServer::whyNotBound(options.port) << "\n";
+    if (auto bound = server.bind(options.port); !bound) {
+        std::cerr << "halvio: " << bound.error() << "\n";
         return 2;
     }
     std::cout << "halvio show: the trace's page is at http://127.0.0.1:" << server.port()
