@@ -1,6 +1,7 @@
 #include "MatrixAxis.h"
 #include "MatrixCombination.h"
 #include "MatrixGuard.h"
+#include "MatrixPage.h"
 #include "MatrixReport.h"
 #include "MatrixRow.h"
 #include "support/ErrorText.h"
@@ -307,6 +308,23 @@ TEST(MatrixReportTest, JUnitTextHoldsNoMarkupControlOrInvalidBytesFromARun) {
     EXPECT_EQ(xml.find('\x1b'), std::string::npos);
     EXPECT_EQ(xml.find('\xff'), std::string::npos);
     EXPECT_EQ(xml.find("<red>"), std::string::npos);
+}
+
+// What a run printed reaches the page as text, never as markup of its own.
+TEST(MatrixPageTest, ARunsTextIsEscapedAndItsBadBytesReplaced) {
+    auto row = rowWith(MatrixRow::Result::failed);
+    row.line = 3;
+    row.command = "expect title == \"<b>&'\"";
+    row.message = row.command + ": the state has \"\xff\"";
+    row.console = "SpringBoard: <script>alert(1)</script>\n";
+    auto page = sim::MatrixPage::html(sim::MatrixReport({row}, "s&t.halvio", 1, 1), "/tmp");
+    EXPECT_NE(page.find("&quot;&lt;b&gt;&amp;&#39;&quot;"), std::string::npos) << page;
+    EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos) << page;
+    EXPECT_NE(page.find("s&amp;t.halvio"), std::string::npos);
+    EXPECT_EQ(page.find("<script>"), std::string::npos);
+    EXPECT_EQ(page.find("<b>"), std::string::npos);
+    EXPECT_EQ(page.find('\xff'), std::string::npos);
+    EXPECT_NE(page.find("\xEF\xBF\xBD"), std::string::npos); // U+FFFD
 }
 
 } // namespace
