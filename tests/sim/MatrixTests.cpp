@@ -295,13 +295,19 @@ TEST(MatrixReportTest, TheSummaryCountsEveryResultThatOccurred) {
               "s.halvio: 4 combinations: 1 pass, 1 failed expect, 2 hung (2.0 s, 4 at once)");
 }
 
-TEST(MatrixReportTest, JUnitTextHoldsNoMarkupControlOrInvalidBytesFromARun) {
+// A failed row whose line, message and console hold markup, control characters and bytes that
+// are not UTF-8, as a run may print them.
+MatrixRow rowWithMarkup() {
     auto row = rowWith(MatrixRow::Result::failed);
     row.line = 3;
     row.command = "expect title == \"<b>&'\"";
     row.message = row.command + ": the state has \"\x01\xff\"";
-    row.console = "SpringBoard: \x1b[31m<red>\n";
-    auto xml = sim::MatrixReport({row}, "s&t.halvio", 1, 1).junit();
+    row.console = "SpringBoard: \x1b[31m<red>\n<script>alert(1)</script>\n";
+    return row;
+}
+
+TEST(MatrixReportTest, JUnitTextHoldsNoMarkupControlOrInvalidBytesFromARun) {
+    auto xml = sim::MatrixReport({rowWithMarkup()}, "s&t.halvio", 1, 1).junit();
     EXPECT_NE(xml.find("classname=\"s&amp;t.halvio\""), std::string::npos) << xml;
     EXPECT_NE(xml.find("&quot;&lt;b&gt;&amp;&apos;&quot;"), std::string::npos) << xml;
     EXPECT_EQ(xml.find('\x01'), std::string::npos);
@@ -312,12 +318,8 @@ TEST(MatrixReportTest, JUnitTextHoldsNoMarkupControlOrInvalidBytesFromARun) {
 
 // What a run printed reaches the page as text, never as markup of its own.
 TEST(MatrixPageTest, ARunsTextIsEscapedAndItsBadBytesReplaced) {
-    auto row = rowWith(MatrixRow::Result::failed);
-    row.line = 3;
-    row.command = "expect title == \"<b>&'\"";
-    row.message = row.command + ": the state has \"\xff\"";
-    row.console = "SpringBoard: <script>alert(1)</script>\n";
-    auto page = sim::MatrixPage::html(sim::MatrixReport({row}, "s&t.halvio", 1, 1), "/tmp");
+    auto page =
+        sim::MatrixPage::html(sim::MatrixReport({rowWithMarkup()}, "s&t.halvio", 1, 1), "/tmp");
     EXPECT_NE(page.find("&quot;&lt;b&gt;&amp;&#39;&quot;"), std::string::npos) << page;
     EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos) << page;
     EXPECT_NE(page.find("s&amp;t.halvio"), std::string::npos);
