@@ -1,14 +1,15 @@
 #include "MarkupText.h"
 
+#include "JSONText.h"
+
 #include <nlohmann/json.hpp>
 
 namespace sim {
 namespace {
 
+// The text with the bytes that are not UTF-8 replaced, as JSON text replaces them.
 std::string validUTF8(const std::string& text) {
-    return nlohmann::json::parse(
-               nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))
-        .get<std::string>();
+    return nlohmann::json::parse(jsonText(text)).get<std::string>();
 }
 
 // A control character the report does not carry (XML 1.0 has no place for most of them).

@@ -73,8 +73,9 @@ std::optional<nlohmann::json> bodyObject(const httplib::ContentReader& reader,
 } // namespace
 
 DeviceServer::DeviceServer(LiveDevice& device) : device_(device) {
-    server_.routes().new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
-    server_.routes().set_payload_max_length(kBodyLimit);
+    auto& routes = server_.routes();
+    routes.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+    routes.set_payload_max_length(kBodyLimit);
     addRoutes();
 }
 
@@ -90,9 +91,10 @@ void DeviceServer::stop() {
 
 // The page's files come last: the first route whose pattern matches answers.
 void DeviceServer::addRoutes() {
+    auto& routes = server_.routes();
     addActions();
     addUpdates();
-    server_.routes().Get(".*", [](const httplib::Request& request, httplib::Response& response) {
+    routes.Get(".*", [](const httplib::Request& request, httplib::Response& response) {
         const PageAsset* asset = findPageAsset(request.path);
         if (!asset)
             return refuse(response, 404, "no such page");
@@ -108,64 +110,62 @@ void DeviceServer::addRoutes() {
 // Every action reads its body through the limit, a POST to no action included: the library
 // would read a body no handler takes whole, however long.
 void DeviceServer::addActions() {
+    auto& routes = server_.routes();
     using httplib::ContentReader, httplib::Request, httplib::Response;
-    server_.routes().Post("/command",
-                          [this](const Request&, Response& response, const ContentReader& reader) {
-                              auto body = bodyObject(reader, response);
-                              if (!body)
-                                  return;
-                              auto text = commandText(*body);
-                              if (!text)
-                                  return refuse(response, 400, text.error());
-                              answerJSON(response, replyJSON(device_.run(*text)));
-                          });
-    server_.routes().Post(
-        "/clock", [this](const Request&, Response& response, const ContentReader& reader) {
-            auto body = bodyObject(reader, response);
-            if (!body)
-                return;
-            if (!body->contains("live") || !body->at("live").is_boolean())
-                return refuse(response, 400, "the clock is {\"live\": true|false}");
-            device_.setLive(body->at("live").get<bool>());
-            answerJSON(response, {{"ok", true}});
-        });
-    server_.routes().Post(
-        "/boot", [this](const Request&, Response& response, const ContentReader& reader) {
-            auto body = bodyObject(reader, response);
-            if (!body)
-                return;
-            std::vector<std::string> settings;
-            for (const auto& setting : body->value("settings", nlohmann::json::array())) {
-                if (!setting.is_string())
-                    return refuse(response, 400, "settings are KEY=VALUE strings");
-                settings.push_back(setting.get<std::string>());
-            }
-            answerJSON(response, replyJSON(device_.boot(settings)));
-        });
-    server_.routes().Post(".*",
-                          [](const Request&, Response& response, const ContentReader& reader) {
-                              if (readBody(reader, response))
-                                  refuse(response, 404, "no such action");
-                          });
+    routes.Post("/command",
+                [this](const Request&, Response& response, const ContentReader& reader) {
+                    auto body = bodyObject(reader, response);
+                    if (!body)
+                        return;
+                    auto text = commandText(*body);
+                    if (!text)
+                        return refuse(response, 400, text.error());
+                    answerJSON(response, replyJSON(device_.run(*text)));
+                });
+    routes.Post("/clock", [this](const Request&, Response& response, const ContentReader& reader) {
+        auto body = bodyObject(reader, response);
+        if (!body)
+            return;
+        if (!body->contains("live") || !body->at("live").is_boolean())
+            return refuse(response, 400, "the clock is {\"live\": true|false}");
+        device_.setLive(body->at("live").get<bool>());
+        answerJSON(response, {{"ok", true}});
+    });
+    routes.Post("/boot", [this](const Request&, Response& response, const ContentReader& reader) {
+        auto body = bodyObject(reader, response);
+        if (!body)
+            return;
+        std::vector<std::string> settings;
+        for (const auto& setting : body->value("settings", nlohmann::json::array())) {
+            if (!setting.is_string())
+                return refuse(response, 400, "settings are KEY=VALUE strings");
+            settings.push_back(setting.get<std::string>());
+        }
+        answerJSON(response, replyJSON(device_.boot(settings)));
+    });
+    routes.Post(".*", [](const Request&, Response& response, const ContentReader& reader) {
+        if (readBody(reader, response))
+            refuse(response, 404, "no such action");
+    });
 }
 
 void DeviceServer::addUpdates() {
-    server_.routes().Get("/state", [this](const httplib::Request&, httplib::Response& response) {
+    auto& routes = server_.routes();
+    routes.Get("/state", [this](const httplib::Request&, httplib::Response& response) {
         answerJSON(response, device_.snapshot());
     });
-    server_.routes().Get(
-        "/script", [this](const httplib::Request& request, httplib::Response& response) {
-            response.set_header("Content-Disposition", "attachment; filename=\"recorded.halvio\"");
-            response.set_header("Cache-Control", "no-store");
-            response.set_content(device_.script(request.get_param_value("expect") == "1"),
-                                 "text/plain; charset=utf-8");
-        });
-    server_.routes().Get("/trace", [this](const httplib::Request&, httplib::Response& response) {
+    routes.Get("/script", [this](const httplib::Request& request, httplib::Response& response) {
+        response.set_header("Content-Disposition", "attachment; filename=\"recorded.halvio\"");
+        response.set_header("Cache-Control", "no-store");
+        response.set_content(device_.script(request.get_param_value("expect") == "1"),
+                             "text/plain; charset=utf-8");
+    });
+    routes.Get("/trace", [this](const httplib::Request&, httplib::Response& response) {
         response.set_header("Content-Disposition", "attachment; filename=\"session.halviotrace\"");
         response.set_header("Cache-Control", "no-store");
         response.set_content(device_.trace(), "application/x-ndjson");
     });
-    server_.routes().Get("/events", [this](const httplib::Request&, httplib::Response& response) {
+    routes.Get("/events", [this](const httplib::Request&, httplib::Response& response) {
         if (streams_.fetch_add(1) >= kStreamLimit) {
             --streams_;
             return refuse(response, 503, "too many update streams are open");
