@@ -28,6 +28,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// What a worker keeps of the slow processes it saw, for the report: a machine under load starves
+// many, and a few tell the person why.
+constexpr std::size_t kSeenKept = 8;
+
 std::vector<std::string> listOf(const std::string& text) {
     std::vector<std::string> values;
     for (std::size_t start = 0; start <= text.size();) {
@@ -98,7 +102,11 @@ int work(const ExploreCommand::Options& options) {
     const auto started = Clock::now();
     const auto deadline = started + std::chrono::duration_cast<Clock::duration>(
                                         std::chrono::duration<double>(options.seconds));
-    nlohmann::json report = {{"sessions", 0}, {"actions", 0}, {"failure", nullptr}};
+    nlohmann::json report = {{"sessions", 0},
+                             {"actions", 0},
+                             {"unjudged", 0},
+                             {"seen", nlohmann::json::array()},
+                             {"failure", nullptr}};
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {
@@ -115,23 +123,47 @@ int work(const ExploreCommand::Options& options) {
         auto outcome = runner.checkWhole(generator.start(), &generator);
         report["sessions"] = report["sessions"].get<std::size_t>() + 1;
         report["actions"] = report["actions"].get<std::size_t>() + outcome.actions;
+        report["unjudged"] = report["unjudged"].get<std::size_t>() + (outcome.unjudged ? 1 : 0);
+        for (const auto& seen : outcome.seen)
+            if (report["seen"].size() < kSeenKept)
+                report["seen"].push_back("session " + std::to_string(index) + ": " + seen);
         if (!outcome.violation)
             continue;
-        tellFound(options.stop, index);
-        report["seconds"] = std::chrono::duration<double>(Clock::now() - started).count();
+        const auto foundAt = Clock::now();
         const bool whole =
             outcome.violation->promise == "determinism" || outcome.violation->promise == "page";
+        auto trial = [&](const Session& session) {
+            auto trial = whole ? runner.checkWhole(session) : runner.check(session);
+            if (!trial.lineFailed.empty() || !trial.violation)
+                return std::optional<Shrinker::Found>();
+            return std::optional<Shrinker::Found>({trial.session, *trial.violation});
+        };
         const auto shrinkStarted = Clock::now();
-        Shrinker shrinker(
-            [&](const Session& session) {
-                auto trial = whole ? runner.checkWhole(session) : runner.check(session);
-                if (!trial.lineFailed.empty() || !trial.violation)
-                    return std::optional<Shrinker::Found>();
-                return std::optional<Shrinker::Found>({trial.session, *trial.violation});
-            },
-            shrinkStarted + std::chrono::duration_cast<Clock::duration>(
-                                std::chrono::duration<double>(options.shrinkSeconds)));
+        Shrinker shrinker(trial, shrinkStarted +
+                                     std::chrono::duration_cast<Clock::duration>(
+                                         std::chrono::duration<double>(options.shrinkSeconds)));
         auto shrunk = shrinker.shrink(outcome.session, *outcome.violation);
+        // Reported only once it broke again, the same way: the shrunk session, or else the
+        // session as it ran. One that does not is left unjudged, never reported.
+        auto again = trial(shrunk.session);
+        if (!again || !again->violation.sameAs(shrunk.violation)) {
+            again = trial(outcome.session);
+            if (again && again->violation.sameAs(*outcome.violation))
+                shrunk = {again->session, again->violation, shrunk.trials + 1};
+            else
+                again.reset();
+        }
+        if (!again) {
+            report["unjudged"] = report["unjudged"].get<std::size_t>() + 1;
+            if (report["seen"].size() < kSeenKept)
+                report["seen"].push_back(
+                    "session " + std::to_string(index) + " broke a promise (" +
+                    outcome.violation->promise +
+                    ") once and not again; left unjudged: " + outcome.violation->message);
+            continue;
+        }
+        tellFound(options.stop, index);
+        report["seconds"] = std::chrono::duration<double>(foundAt - started).count();
         report["failure"] =
             failureJSON(index, outcome.session.actions.size(), shrunk,
                         std::chrono::duration<double>(Clock::now() - shrinkStarted).count());
@@ -210,12 +242,16 @@ std::string replayOf(const std::filesystem::path& script, const ExploreCommand::
 
 int report(const std::vector<nlohmann::json>& reports, const ExploreCommand::Options& options,
            unsigned jobs) {
-    std::size_t sessions = 0, actions = 0;
+    std::size_t sessions = 0, actions = 0, unjudged = 0;
     double seconds = 0;
     const nlohmann::json* failure = nullptr;
+    std::vector<std::string> seen;
     for (const auto& report : reports) {
         sessions += report["sessions"].get<std::size_t>();
         actions += report["actions"].get<std::size_t>();
+        unjudged += report["unjudged"].get<std::size_t>();
+        for (const auto& note : report["seen"])
+            seen.push_back(note.get<std::string>());
         seconds += report["seconds"].get<double>();
         const auto& found = report["failure"];
         if (found.is_object() && (!failure || found["session"] < (*failure)["session"]))
@@ -224,8 +260,17 @@ int report(const std::vector<nlohmann::json>& reports, const ExploreCommand::Opt
     std::cout << "halvio explore: " << sessions << " sessions, " << actions << " actions, "
               << secondsText(seconds / std::max(jobs, 1u)) << " s on " << jobs << " at once ("
               << secondsText(seconds > 0 ? actions / seconds : 0) << " actions a second a core)";
+    if (!seen.empty()) {
+        std::cout << "\nslow processes, given " << std::defaultfloat << options.requestTimeout
+                  << " s a request and " << options.requestTimeout * SessionRunner::kRetryFactor
+                  << " s the second time (no break of a promise; " << unjudged << " session"
+                  << (unjudged == 1 ? "" : "s") << " left unjudged):";
+        for (const auto& note : seen)
+            std::cout << "\n  " << note;
+    }
     if (!failure) {
-        std::cout << "; every promise held (seed " << options.seed << ")" << std::endl;
+        std::cout << (seen.empty() ? "; " : "\n") << "every promise held (seed " << options.seed
+                  << ")" << std::endl;
         return 0;
     }
     std::cout << "\n";

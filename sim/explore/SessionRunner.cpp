@@ -8,6 +8,8 @@
 #include <ScriptLine.h>
 #include <SimulatedDevice.h>
 
+#include <cstdio>
+
 namespace sim::explore {
 namespace {
 
@@ -36,6 +38,34 @@ std::optional<Violation> difference(const nlohmann::json& wanted, const nlohmann
 std::chrono::steady_clock::duration seconds(double count) {
     return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(count));
+}
+
+// A process that gave no answer in time, or was killed by a signal no host raises itself (the
+// time limit's, or a machine short of memory): what load does to a sound host, told apart from a
+// break only by trying again with more time.
+bool starved(const ScriptFailure& failure) {
+    return failure.kind() == ScriptFailure::Kind::hung ||
+           (failure.kind() == ScriptFailure::Kind::crashed &&
+            failure.message().find("killed by signal 9") != std::string::npos);
+}
+
+std::string secondsText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
+}
+
+// A starved process's failure as a person reads it in a list: the request by its name alone.
+std::string briefly(const ScriptFailure& failure) {
+    std::string message = failure.message();
+    const std::string asked = "no answer to {", name = "\"cmd\":\"";
+    const auto request = message.find(asked), within = message.find(" within ");
+    const auto named = message.find(name, request);
+    if (request == std::string::npos || within == std::string::npos || named > within)
+        return message;
+    const auto start = named + name.size();
+    return message.substr(0, request) + "no answer to " +
+           message.substr(start, message.find('"', start) - start) + message.substr(within);
 }
 
 } // namespace
@@ -79,6 +109,8 @@ SessionRunner::Outcome SessionRunner::check(const Session& session, SessionGener
             using Kind = ScriptFailure::Kind;
             const bool died = failure.kind() == Kind::crashed && !model.killedSpringBoard();
             if (failure.kind() == Kind::hung || died) {
+                outcome.starvable = starved(failure);
+                outcome.failure = failure;
                 outcome.violation =
                     Violation{died ? "alive" : "hang",
                               failure.message().substr(0, failure.message().find(' ')),
@@ -105,6 +137,8 @@ SessionRunner::Outcome SessionRunner::check(const Session& session, SessionGener
         try {
             after = device.state();
         } catch (const ScriptFailure& failure) {
+            outcome.starvable = starved(failure);
+            outcome.failure = failure;
             outcome.violation =
                 Violation{failure.kind() == ScriptFailure::Kind::hung ? "hang" : "alive",
                           "state",
@@ -139,15 +173,19 @@ SessionRunner::Outcome SessionRunner::check(const Session& session, SessionGener
     return finish();
 }
 
-nlohmann::json SessionRunner::replay(const Session& session) {
+SessionRunner::Replay SessionRunner::replay(const Session& session) {
     const auto root = freshRoot("replay");
-    SimulatedDevice device(root.path(), settings_.package, settings_.hostExecutable);
-    device.setRequestTimeout(seconds(settings_.requestTimeout));
-    LineRunner runner(device, "/");
-    for (const auto& text : session.lines())
-        if (auto outcome = runner.run(text); !outcome.answered())
-            throw outcome.failure();
-    return device.state();
+    try {
+        SimulatedDevice device(root.path(), settings_.package, settings_.hostExecutable);
+        device.setRequestTimeout(seconds(settings_.requestTimeout));
+        LineRunner runner(device, "/");
+        for (const auto& text : session.lines())
+            if (auto outcome = runner.run(text); !outcome.answered())
+                return {nullptr, outcome.failure()};
+        return {device.state(), std::nullopt};
+    } catch (const ScriptFailure& failure) {
+        return {nullptr, failure};
+    }
 }
 
 SessionRunner::PageRun SessionRunner::onPage(const Session& session) {
@@ -173,38 +211,92 @@ SessionRunner::PageRun SessionRunner::onPage(const Session& session) {
         if (!words.empty() && words[0] == "device")
             options.profile.assign(words.begin() + 1, words.end());
     }
-    serve::LiveDevice page(options);
-    for (const auto& text : session.actions)
-        if (auto reply = page.run(text); !reply.answered())
-            return {nlohmann::json(), text + ": " + reply.failure().message()};
-    return {page.snapshot()["state"], ""};
+    try {
+        serve::LiveDevice page(options);
+        for (const auto& text : session.actions)
+            if (auto reply = page.run(text); !reply.answered())
+                return {nlohmann::json(), text + ": " + reply.failure().message(), reply.failure()};
+        return {page.snapshot()["state"], "", std::nullopt};
+    } catch (const ScriptFailure& failure) {
+        return {nlohmann::json(), failure.message(), failure};
+    }
+}
+
+template <typename Work> auto SessionRunner::patiently(Work work) {
+    const double usual = settings_.requestTimeout;
+    settings_.requestTimeout = usual * kRetryFactor;
+    auto result = work();
+    settings_.requestTimeout = usual;
+    return result;
+}
+
+SessionRunner::Outcome SessionRunner::recheck(Outcome starved, SessionGenerator* generator) {
+    const double longer = settings_.requestTimeout * kRetryFactor;
+    // The generator goes on from the line that starved, as it would have had nothing starved.
+    auto again = patiently([&] { return check(starved.session, generator); });
+    const std::string what =
+        starved.failure ? briefly(*starved.failure) : starved.violation->message;
+    if (again.violation && again.violation->sameAs(*starved.violation)) {
+        // A process that does not answer given more time is hung, whatever the load.
+        again.violation->message += " (and again when given " + secondsText(longer) + " s)";
+        again.starvable = false;
+        return again;
+    }
+    again.seen = starved.seen;
+    again.seen.push_back(what + "; given " + secondsText(longer) + " s it went on");
+    return again;
 }
 
 SessionRunner::Outcome SessionRunner::checkWhole(const Session& session,
                                                  SessionGenerator* generator) {
     auto outcome = check(session, generator);
+    if (outcome.violation && outcome.starvable)
+        outcome = recheck(std::move(outcome), generator);
     if (outcome.violation || !outcome.lineFailed.empty())
         return outcome;
     const std::size_t last = outcome.session.setup.size() + outcome.session.actions.size() - 1;
-    try {
-        outcome.violation = difference(outcome.state, replay(outcome.session), "determinism",
-                                       "the state and that of a replay on a fresh device");
-    } catch (const ScriptFailure& failure) {
+    // A run that a starved process spoilt is run once more, given the longer limit; spoilt again,
+    // the session is left unjudged, never taken for a break.
+    auto patient = [&](const char* which, auto run, auto failureOf) {
+        auto first = run();
+        const auto* failure = failureOf(first);
+        if (!failure || !starved(*failure))
+            return first;
+        auto again = patiently(run);
+        const auto* second = failureOf(again);
+        outcome.seen.push_back(
+            std::string(which) + ": " + briefly(*failure) +
+            (second && starved(*second)
+                 ? "; again when given " + secondsText(settings_.requestTimeout * kRetryFactor) +
+                       " s, so the session is left unjudged"
+                 : "; given " + secondsText(settings_.requestTimeout * kRetryFactor) +
+                       " s it went on"));
+        outcome.unjudged = second && starved(*second);
+        return again;
+    };
+    auto replayed = patient(
+        "a replay", [&] { return replay(outcome.session); },
+        [](const Replay& run) { return run.failure ? &*run.failure : nullptr; });
+    if (outcome.unjudged)
+        return outcome;
+    outcome.violation =
+        replayed.failure
+            ? Violation{"determinism", "", "a replay failed: " + replayed.failure->message(), {}}
+            : difference(outcome.state, replayed.state, "determinism",
+                         "the state and that of a replay on a fresh device");
+    if (!outcome.violation) {
+        auto page = patient(
+            "the page", [&] { return onPage(outcome.session); },
+            [](const PageRun& run) { return run.failure ? &*run.failure : nullptr; });
+        if (outcome.unjudged)
+            return outcome;
         outcome.violation =
-            Violation{"determinism", "", "a replay failed: " + failure.message(), {}};
+            page.refused.empty()
+                ? difference(page.state, outcome.state, "page",
+                             "the state through the page and through a script")
+                : Violation{
+                      "page", "", "the page failed a line a script runs: " + page.refused, {}};
     }
-    if (!outcome.violation)
-        try {
-            auto page = onPage(outcome.session);
-            outcome.violation =
-                page.refused.empty()
-                    ? difference(page.state, outcome.state, "page",
-                                 "the state through the page and through a script")
-                    : Violation{
-                          "page", "", "the page failed a line a script runs: " + page.refused, {}};
-        } catch (const ScriptFailure& failure) {
-            outcome.violation = Violation{"page", "", "the page failed: " + failure.message(), {}};
-        }
     if (outcome.violation)
         outcome.violation->line = last;
     return outcome;

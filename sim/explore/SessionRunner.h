@@ -3,6 +3,8 @@
 #include "SessionGenerator.h"
 #include "Violation.h"
 
+#include <ScriptFailure.h>
+
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -23,6 +25,10 @@ class SessionRunner final {
         std::filesystem::path work; // the folder the devices' roots are made in
         double requestTimeout = 5;
     };
+    // A host that gave no answer in time, or was killed without being asked to, is given this
+    // many times the time limit once more before its session is judged by it: a machine under
+    // load starves a host without anything being wrong with it.
+    static constexpr double kRetryFactor = 4;
     struct Outcome {
         // The lines that ran: an action that failed as a line does (a key that is not there, a
         // touch with no finger) is left out, having done nothing.
@@ -32,6 +38,14 @@ class SessionRunner final {
         std::string lineFailed;
         nlohmann::json state; // after the last line
         std::size_t actions = 0;
+        // A process hung or was killed on the way (the violation, if there is one, says how):
+        // what a machine under load can do to a sound host.
+        bool starvable = false;
+        std::optional<ScriptFailure> failure; // how it hung or died
+        // Judged no further: a process was starved twice, at the normal and the longer limit.
+        bool unjudged = false;
+        // What was seen of slow processes on the way, for the report.
+        std::vector<std::string> seen;
     };
 
     explicit SessionRunner(Settings settings);
@@ -39,14 +53,19 @@ class SessionRunner final {
     // The session's lines with the promises checked after each, up to the first broken. Given
     // a generator, its actions are asked for up to its length.
     Outcome check(const Session& session, SessionGenerator* generator = nullptr);
-    // The state after the lines, run again on a fresh device with nothing checked; a failed line
-    // is a ScriptFailure.
-    nlohmann::json replay(const Session& session);
+    // The state after the lines, run again on a fresh device with nothing checked, or the
+    // failure of the line that failed.
+    struct Replay {
+        nlohmann::json state;
+        std::optional<ScriptFailure> failure;
+    };
+    Replay replay(const Session& session);
     // The state after the actions, run through the page's dispatch on a device booted with the
     // setup's device line, or the first line the page refused.
     struct PageRun {
         nlohmann::json state;
         std::string refused;
+        std::optional<ScriptFailure> failure; // the device failed the line
     };
     PageRun onPage(const Session& session);
     // A fully checked session: the lines, then the same session again and through the page.
@@ -65,6 +84,10 @@ class SessionRunner final {
         std::filesystem::path path_;
     };
     Root freshRoot(const char* name);
+    // Runs the work with the longer time limit a starved process is given.
+    template <typename Work> auto patiently(Work work);
+    // A fresh check of the lines, for a session whose process was starved.
+    Outcome recheck(Outcome starved, SessionGenerator* generator);
 
     Settings settings_;
     std::size_t roots_ = 0;

@@ -6,7 +6,8 @@
 // PLANTED_HANG spins for ever at an overlay event that comes while the device is locked in
 // landscape; PLANTED_CLOCK sets the level from the wall clock at every overlay event, so that no
 // two runs of a session agree; PLANTED_KEYS, at an overlay event while the settings hold
-// "forceMode", rewrites the settings file without "Increment".
+// "forceMode", rewrites the settings file without "Increment". PLANTED_SLOW is no fault: it
+// takes a second and a half to load, as a host starved by a loaded machine answers its boot late.
 #include <Activator/LAActivator.h>
 #include <Foundation/NSDictionary.h>
 #include <SpringBoard/SBAwayController.h>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -117,6 +119,9 @@ class PlantedListener final : public LAListener {
 };
 
 __attribute__((constructor)) void load() {
+#ifdef PLANTED_SLOW
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+#endif
     auto activator = LAActivator::sharedInstance();
     if (auto real = activator->listenerForName(kOverlayListener))
         activator->registerListenerForName(std::make_shared<PlantedListener>(real),

@@ -127,6 +127,25 @@ class PlantedKeysTest(ExploreCase):
         self.assertEqual(replayed.returncode, 1, replayed.stderr)
 
 
+class SlowHostTest(ExploreCase):
+    def test_a_host_slower_than_the_time_limit_is_given_more_time_and_breaks_nothing(self):
+        # Every SpringBoard takes 1.5 s to load, past the limit of 1 s: each run, its replay and
+        # its run through the page are given four times as long once, and go on.
+        result = explore("--sessions", "1", "--seed", "5", "-j", "1", "--releases", "9.3",
+                         "--idioms", "phone", "--tweak", tweak("PlantedSlow"), "--out",
+                         self.folder, options=("--request-timeout", "1"))
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("every promise held (seed 5)", result.stdout)
+        self.assertIn("slow processes, given 1 s a request and 4 s the second time", result.stdout)
+        self.assertIn("0 sessions left unjudged", result.stdout)
+        self.assertIn("session 0: SpringBoard hung: no answer to boot within 1 s; it was killed; "
+                      "given 4 s it went on", result.stdout)
+        self.assertIn("session 0: a replay: SpringBoard hung: no answer to boot within 1 s",
+                      result.stdout)
+        self.assertNotIn("determinism", result.stdout)
+        self.assertEqual(os.listdir(self.folder), [])
+
+
 class SeedTest(ExploreCase):
     def run_seed(self, jobs):
         out = tempfile.mkdtemp(dir=self.folder)
