@@ -1,5 +1,7 @@
 #include "Expectation.h"
 
+#include "StateDifference.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -75,15 +77,24 @@ std::string where(const std::string& walked) {
     return walked.empty() ? "the state" : walked;
 }
 
+// The value at a path, and the JSON Pointer that leads to it with every index counted from
+// the start.
+struct Found {
+    nlohmann::json value;
+    std::string pointer;
+};
+
 // One step of a path from the value at `walked`, or why it leads nowhere.
-platform::ErrorOr<void> step(nlohmann::json& value, const std::string& name,
-                             const std::string& walked) {
+platform::ErrorOr<void> step(Found& found, const std::string& name, const std::string& walked) {
+    auto& value = found.value;
     if (value.is_object() && value.contains(name)) {
         value = nlohmann::json(value.at(name));
+        found.pointer += "/" + pointerStep(name);
         return {};
     }
     if (name == "length" && (value.is_array() || value.is_object() || value.is_string())) {
         value = value.is_string() ? value.get<std::string>().size() : value.size();
+        found.pointer += "/length";
         return {};
     }
     if (value.is_object())
@@ -101,6 +112,7 @@ platform::ErrorOr<void> step(nlohmann::json& value, const std::string& name,
         return platform::Error{where(walked) + " has " + std::to_string(size) + " entries; " +
                                name + " is past its end"};
     value = nlohmann::json(value.at(static_cast<std::size_t>(at)));
+    found.pointer += "/" + std::to_string(at);
     return {};
 }
 
@@ -143,18 +155,26 @@ bool contains(const nlohmann::json& actual, const nlohmann::json& expected) {
     return false;
 }
 
+platform::ErrorOr<Found> lookUp(const nlohmann::json& state, const std::string& path) {
+    Found found{state, ""};
+    std::string walked;
+    for (const auto& name : splitPath(path)) {
+        if (auto stepped = step(found, name, walked); !stepped)
+            return platform::Error{stepped.error()};
+        walked += (path.starts_with("/") ? "/" : walked.empty() ? "" : ".") + name;
+    }
+    return found;
+}
+
+bool isContainer(const nlohmann::json& value) {
+    return value.is_object() || value.is_array();
+}
+
 } // namespace
 
 platform::ErrorOr<nlohmann::json> lookUpStatePath(const nlohmann::json& state,
                                                   const std::string& path) {
-    nlohmann::json value = state;
-    std::string walked;
-    for (const auto& name : splitPath(path)) {
-        if (auto stepped = step(value, name, walked); !stepped)
-            return platform::Error{stepped.error()};
-        walked += (path.starts_with("/") ? "/" : walked.empty() ? "" : ".") + name;
-    }
-    return value;
+    return TRY(lookUp(state, path)).value;
 }
 
 platform::ErrorOr<ExpectationResult> checkExpectation(const nlohmann::json& state,
@@ -162,7 +182,8 @@ platform::ErrorOr<ExpectationResult> checkExpectation(const nlohmann::json& stat
                                                       const std::string& op,
                                                       const std::string& text) {
     ExpectationResult result;
-    result.actual = TRY(lookUpStatePath(state, path));
+    auto found = TRY(lookUp(state, path));
+    result.actual = std::move(found.value);
     auto expected = nlohmann::json::parse(text, nullptr, false);
     if (expected.is_discarded())
         expected = text;
@@ -171,6 +192,18 @@ platform::ErrorOr<ExpectationResult> checkExpectation(const nlohmann::json& stat
         if (result.actual.is_number() && expected.is_number())
             equal = result.actual.get<double>() == expected.get<double>();
         result.holds = (op == "==") == equal;
+        if (op == "==" && !equal && isContainer(expected) && isContainer(result.actual))
+            result.difference = stateDifference(expected, result.actual, false, found.pointer);
+    } else if (op == "has") {
+        if (!isContainer(expected))
+            return platform::Error{"has takes an object or array of what the state must have; '" +
+                                   text + "' is neither (== compares a value)"};
+        if (isContainer(result.actual)) {
+            auto difference = stateDifference(expected, result.actual, true, found.pointer);
+            result.holds = difference.empty();
+            if (!result.holds)
+                result.difference = std::move(difference);
+        }
     } else if (op == "contains") {
         result.holds = contains(result.actual, expected);
     } else if (compareNumbers(0, op, 0)) {
@@ -180,8 +213,8 @@ platform::ErrorOr<ExpectationResult> checkExpectation(const nlohmann::json& stat
             return platform::Error{op + " compares numbers; '" + text + "' is no number"};
         result.holds = actual && *compareNumbers(*actual, op, *wanted);
     } else {
-        return platform::Error{"the operator is one of == != < <= > >= ~= contains, not '" + op +
-                               "'"};
+        return platform::Error{"the operator is one of == != < <= > >= ~= contains or has, not '" +
+                               op + "'"};
     }
     return result;
 }

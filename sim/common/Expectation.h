@@ -17,12 +17,15 @@ platform::ErrorOr<nlohmann::json> lookUpStatePath(const nlohmann::json& state,
                                                   const std::string& path);
 
 // `expect PATH OP VALUE` against the device's state. OP is one of == != < <= > >= ~= (within
-// 1e-6) and contains. VALUE is JSON, or a bare word taken as a string. The strings "nan", "inf"
-// and "-inf", which the state shows for numbers that are not finite, order and compare as those
-// numbers. An error when the expectation itself is malformed, or its path leads nowhere.
+// 1e-6), contains, and has: an object or array holds the keys and entries given with the values
+// given (StateDifference.h). VALUE is JSON, or a bare word taken as a string. The strings "nan",
+// "inf" and "-inf", which the state shows for numbers that are not finite, order and compare as
+// those numbers. An error when the expectation itself is malformed, or its path leads nowhere.
 struct ExpectationResult {
     bool holds = false;
     nlohmann::json actual;
+    // For a failed == or has between objects or arrays, what differs, key by key; else null.
+    nlohmann::json difference;
 };
 
 platform::ErrorOr<ExpectationResult> checkExpectation(const nlohmann::json& state,

@@ -28,11 +28,14 @@ class ScriptFailure final : public std::exception {
     // The detail, when there is one, is shown in parentheses after the command's usage.
     static ScriptFailure usage(std::string detail = {}) { return {Kind::usage, std::move(detail)}; }
     static ScriptFailure script(std::string message) { return {Kind::script, std::move(message)}; }
-    // `held` is what the state held, for an expectation.
+    // `held` is what the state held, for an expectation, and `difference` what of it differs
+    // from an object or array expected (StateDifference.h).
     static ScriptFailure failed(std::string message,
-                                std::optional<nlohmann::json> held = std::nullopt) {
+                                std::optional<nlohmann::json> held = std::nullopt,
+                                nlohmann::json difference = nullptr) {
         ScriptFailure failure{Kind::failed, std::move(message)};
         failure.held_ = std::move(held);
+        failure.difference_ = std::move(difference);
         return failure;
     }
     static ScriptFailure device(std::string message, Kind kind = Kind::device) {
@@ -43,6 +46,8 @@ class ScriptFailure final : public std::exception {
     const std::string& message() const { return message_; }
     Kind kind() const { return kind_; }
     const std::optional<nlohmann::json>& held() const { return held_; }
+    // Null unless the failure is an expectation on an object or array.
+    const nlohmann::json& difference() const { return difference_; }
     // The kind as --json names it; a usage error is the script's.
     const char* kindName() const {
         switch (kind_) {
@@ -67,6 +72,7 @@ class ScriptFailure final : public std::exception {
     Kind kind_;
     std::string message_;
     std::optional<nlohmann::json> held_;
+    nlohmann::json difference_;
 };
 
 } // namespace sim

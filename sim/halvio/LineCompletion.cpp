@@ -100,7 +100,7 @@ std::vector<std::string> LineCompletion::forPlaceholder(const std::string& comma
     if (placeholder == "VALUE" && command == "settings" && before.size() == 3)
         return choices(before[2]);
     if (placeholder == "OP")
-        return {"==", "!=", "<", "<=", ">", ">=", "contains", "~="};
+        return {"==", "!=", "<", "<=", ">", ">=", "contains", "~=", "has"};
     if (placeholder == "PATH" && (command == "state" || command == "expect"))
         return stateKeys(typed);
     if (placeholder == "TITLE") {

@@ -16,9 +16,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace sim {
 namespace {
@@ -33,6 +37,25 @@ int usageError(const std::string& message, const std::string& usage) {
 int failure(const std::string& message) {
     std::cerr << "halvio matrix: " << message << "\n";
     return 2;
+}
+
+// The table's lines fit the terminal; elsewhere (a pipe, a file, a CI system's log) they are
+// held to $COLUMNS or to a width that reads well in a log. The whole text of every cell is in
+// the JSON and the report.
+std::size_t tableWidth() {
+    constexpr std::size_t kWidthOffTerminal = 160;
+    winsize size = {};
+    if (::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col)
+        return size.ws_col;
+    const char* columns = std::getenv("COLUMNS");
+    std::size_t width = 0;
+    if (columns && *columns) {
+        const char* end = columns + std::strlen(columns);
+        if (auto [at, error] = std::from_chars(columns, end, width);
+            error == std::errc() && at == end && width)
+            return width;
+    }
+    return kWidthOffTerminal;
 }
 
 // The script's lines, with every guard in it checked before any device starts: a bad guard is
@@ -176,7 +199,7 @@ int MatrixCommand::run(const Options& options) {
     MatrixReport report(std::move(rows), std::filesystem::path(options.file).filename().string(),
                         std::chrono::duration<double>(Clock::now() - started).count(), jobs);
     // Under --json standard output holds the rows alone.
-    std::cout << (options.json ? report.jsonLines() : report.table()) << std::flush;
+    std::cout << (options.json ? report.jsonLines() : report.table(tableWidth())) << std::flush;
     (options.json ? std::cerr : std::cout)
         << (shard->name().empty() ? "" : shard->name() + " of ") << report.summary() << std::endl;
     if (!options.junit.empty())

@@ -1,5 +1,6 @@
 #include "MatrixPage.h"
 
+#include "JSONText.h"
 #include "MarkupText.h"
 #include "Sha256.h"
 
@@ -98,6 +99,21 @@ std::string levelPlot(const MatrixRow& row) {
            "\" data-points=\"[" + htmlText(drawn) + "]\"/></svg>";
 }
 
+// What differed, a row a key: its path, the value expected and the value there ("none" for a
+// side without the key).
+std::string differenceTable(const nlohmann::json& difference) {
+    auto side = [](const nlohmann::json& entry, const char* name) {
+        return entry.contains(name) ? "<code>" + htmlText(jsonText(entry[name])) + "</code>"
+                                    : std::string("none");
+    };
+    std::string table = "<table class=\"diff\"><thead><tr><th>path</th><th>expected</th>"
+                        "<th>actual</th></tr></thead><tbody>";
+    for (const auto& entry : difference)
+        table += "<tr><td><code>" + htmlText(entry.value("path", "")) + "</code></td><td>" +
+                 side(entry, "expected") + "</td><td>" + side(entry, "actual") + "</td></tr>";
+    return table + "</tbody></table>";
+}
+
 std::string failureCell(const MatrixRow& row) {
     if (row.result == MatrixRow::Result::pass)
         return "";
@@ -107,7 +123,9 @@ std::string failureCell(const MatrixRow& row) {
                 htmlText(row.expected.value("path", "") + " " + row.expected.value("op", "") + " " +
                          row.expected.value("value", "")) +
                 "</code></div>";
-    if (row.held)
+    if (row.diff.is_array())
+        cell += differenceTable(row.diff);
+    else if (row.held)
         cell +=
             "<div class=\"actual\">actual: <code>" + htmlText(row.held->dump()) + "</code></div>";
     cell += "<div class=\"message\">" + htmlText(row.message) + "</div>";

@@ -1,10 +1,12 @@
 #include "MatrixReport.h"
 
 #include "MarkupText.h"
+#include "StateDifference.h"
 
 #include <algorithm>
 #include <iomanip>
 #include <sstream>
+#include <string_view>
 
 namespace sim {
 namespace {
@@ -14,6 +16,9 @@ std::string xmlText(const std::string& text) {
 }
 
 using Result = MatrixRow::Result;
+
+// A cell cut to the terminal's width still shows this much of itself.
+constexpr std::size_t kNarrowestCell = 20;
 
 constexpr Result kResults[] = {Result::pass, Result::failed, Result::badScript, Result::crashed,
                                Result::hung};
@@ -33,10 +38,38 @@ std::string dumped(const nlohmann::json& value) {
 std::string detail(const MatrixRow& row) {
     if (row.result == Result::pass)
         return {};
-    // A failed expectation's message is its line with what the state held.
+    // A failed expectation's message is its line with what the state held, or how many places
+    // differ, which are then told.
+    if (row.result == Result::failed && row.diff.is_array())
+        return row.message + ": " + differenceInOneLine(row.diff);
     if (row.result == Result::failed || row.command.empty())
         return row.message;
     return row.command + ": " + row.message;
+}
+
+// What the state held, for a failure's text: only what differed, where that is known.
+std::string heldText(const MatrixRow& row) {
+    if (row.diff.is_array()) {
+        std::string text;
+        for (const auto& line : differenceRows(row.diff, "", row.diff.size()))
+            text += line + "\n";
+        return text;
+    }
+    return row.held ? "the state has " + dumped(*row.held) + "\n" : "";
+}
+
+// Text cut to the given number of characters (not bytes, so that no character is split), its
+// end marked; 0 leaves it whole.
+std::string cutToWidth(const std::string& text, std::size_t width) {
+    constexpr std::string_view kCut = "...";
+    std::vector<std::size_t> starts; // where each character starts
+    for (std::size_t at = 0; at < text.size(); ++at)
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80)
+            starts.push_back(at);
+    if (width == 0 || starts.size() <= width)
+        return text;
+    const std::size_t kept = width > kCut.size() ? width - kCut.size() : 0;
+    return text.substr(0, starts[kept]) + std::string(kCut);
 }
 
 std::string attribute(const std::string& name, const std::string& value) {
@@ -52,11 +85,10 @@ std::string junitCase(const MatrixRow& row, const std::string& scriptName) {
     const bool failure = row.result == Result::failed;
     std::string where =
         row.line ? scriptName + ":" + std::to_string(row.line) + ": " + row.command + "\n" : "";
-    std::string held = row.held ? "the state has " + dumped(*row.held) + "\n" : "";
     text += ">\n      <" + std::string(failure ? "failure" : "error") +
             attribute("message", detail(row)) +
-            attribute("type", MatrixRow::resultName(row.result)) + ">" + xmlText(where + held) +
-            "</" + (failure ? "failure" : "error") + ">\n";
+            attribute("type", MatrixRow::resultName(row.result)) + ">" +
+            xmlText(where + heldText(row)) + "</" + (failure ? "failure" : "error") + ">\n";
     if (!row.console.empty())
         text += "      <system-err>" + xmlText(row.console) + "</system-err>\n";
     return text + "    </testcase>\n";
@@ -73,7 +105,7 @@ std::size_t MatrixReport::count(Result result) const {
         rows_.begin(), rows_.end(), [&](const MatrixRow& row) { return row.result == result; }));
 }
 
-std::string MatrixReport::table() const {
+std::string MatrixReport::table(std::size_t width) const {
     const bool turned = std::any_of(rows_.begin(), rows_.end(), [](const MatrixRow& row) {
         return row.combination.orientation.has_value();
     });
@@ -95,13 +127,19 @@ std::string MatrixReport::table() const {
     for (const auto& line : cells)
         for (std::size_t i = 0; i < line.size(); ++i)
             widths[i] = std::max(widths[i], line[i].size());
+    // The last cell, what went wrong, takes what is left of the width.
+    std::size_t before = 0;
+    for (std::size_t i = 0; i + 1 < widths.size(); ++i)
+        before += widths[i] + 2;
+    const std::size_t last =
+        width ? std::max(width > before ? width - before : 0, kNarrowestCell) : 0;
     std::string text;
     for (const auto& line : cells) {
         std::string printed;
         for (std::size_t i = 0; i < line.size(); ++i)
             printed += i + 1 < line.size()
                            ? line[i] + std::string(widths[i] - line[i].size() + 2, ' ')
-                           : line[i];
+                           : cutToWidth(line[i], last);
         printed.erase(printed.find_last_not_of(' ') + 1);
         text += printed + "\n";
     }
@@ -124,6 +162,8 @@ nlohmann::json MatrixReport::rowJSON(const MatrixRow& row) {
     object["message"] = row.message;
     if (row.held)
         object["held"] = *row.held;
+    if (!row.diff.is_null())
+        object["diff"] = row.diff;
     if (!row.console.empty())
         object["console"] = row.console;
     return object;

@@ -15,7 +15,8 @@ class MatrixReport final {
     MatrixReport(std::vector<MatrixRow> rows, std::string scriptName, double seconds,
                  unsigned jobs);
 
-    std::string table() const;
+    // Each row on a line of at most `width` characters, the last cell cut to fit; 0: whole.
+    std::string table(std::size_t width = 0) const;
     std::string jsonLines() const;
     std::string junit() const;
     std::string summary() const;

@@ -79,6 +79,7 @@ void fromReport(MatrixRow& row, const MatrixProcess::Ending& ending) {
         row.message = report.value("error", "");
         if (report.contains("held"))
             row.held = report.at("held");
+        row.diff = report.value("diff", nlohmann::json());
         diedOnTheWay(row, report.value("died", nlohmann::json::object()));
         return;
     }

@@ -141,8 +141,11 @@ const std::vector<Command>& commandTable() {
         {"expect",
          {"expect PATH OP VALUE..."},
          "fail the run (exit 1) unless the value at PATH agrees; OP: == != < <= > >= contains, "
-         "and ~= for numbers within 1e-6 of each other; VALUE is JSON, or bare words taken as a "
-         "string; numbers that are not finite are the strings nan, inf and -inf. Any command "
+         "~= for numbers within 1e-6 of each other, and has for an object or array that holds "
+         "the keys given with the values given, others allowed beside them (expect overlay has "
+         "{\"visible\": true, \"alpha\": 0.1}); a failed == or has on an object or array "
+         "shows what differs, key by key. VALUE is JSON, or bare words taken as a string; "
+         "numbers that are not finite are the strings nan, inf and -inf. Any command "
          "may carry a guard, expect@>=9.0 (also > < <= == !=, a range 8.0-8.4, phone, pad, "
          "joined by commas): the line runs only on a device the guard admits",
          expectCommand},

@@ -1,6 +1,7 @@
 #include "ScriptRunner.h"
 
 #include <JSONText.h>
+#include <StateDifference.h>
 
 #include <iostream>
 
@@ -10,6 +11,8 @@ namespace {
 constexpr const char* kGreen = "\x1b[32m";
 constexpr const char* kRed = "\x1b[31m";
 constexpr const char* kPlain = "\x1b[0m";
+// The rows of a difference a terminal shows; --json has them all.
+constexpr std::size_t kDifferenceRows = 20;
 
 } // namespace
 
@@ -96,7 +99,11 @@ void ScriptRunner::printAnswer(const Line& line, const std::string& name,
 void ScriptRunner::printFailure(const Line& line, const LineOutcome& outcome) const {
     const auto& failure = outcome.failure();
     std::cerr << (options_.colour ? kRed : "") << line.sourceName << ":" << line.number << ": "
-              << failure.message() << (options_.colour ? kPlain : "") << std::endl;
+              << failure.message() << (options_.colour ? kPlain : "") << "\n";
+    if (!failure.difference().is_null())
+        for (const auto& row : differenceRows(failure.difference(), "  ", kDifferenceRows))
+            std::cerr << row << "\n";
+    std::cerr.flush();
     if (!options_.json)
         return;
     nlohmann::json object = {{"line", line.number},
@@ -108,6 +115,8 @@ void ScriptRunner::printFailure(const Line& line, const LineOutcome& outcome) co
         object["script"] = options_.script;
     if (failure.held())
         object["held"] = *failure.held();
+    if (!failure.difference().is_null())
+        object["diff"] = failure.difference();
     // A line that fails once a process has died most likely fails because it died.
     if (!device_.endings().empty())
         object["died"] = device_.endings();

@@ -1,6 +1,7 @@
 #include "CommandTable.h"
 #include "Commands.h"
 #include "Expectation.h"
+#include "StateDifference.h"
 
 #include <Device/FileLayer.h>
 #include <Device/SystemLog.h>
@@ -29,6 +30,9 @@ Answer expectCommand(CommandContext& context) {
     auto result = checkExpectation(context.device.state(), words[1], words[2], value);
     if (!result)
         throw ScriptFailure::script(result.error());
+    if (!result->holds && !result->difference.is_null())
+        throw ScriptFailure::failed(context.line.raw + ": " + differenceCount(result->difference),
+                                    result->actual, result->difference);
     if (!result->holds)
         throw ScriptFailure::failed(context.line.raw + ": the state has " + result->actual.dump(),
                                     result->actual);

@@ -52,6 +52,8 @@ void TraceWriter::lineDone(const LineDone& line) {
         entry["kind"] = failure.kindName();
         if (failure.held())
             entry["held"] = *failure.held();
+        if (!failure.difference().is_null())
+            entry["diff"] = failure.difference();
         if (auto asked = expected(line.text); !asked.is_null())
             entry["expected"] = asked;
         if (!failed_)

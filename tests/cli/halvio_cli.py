@@ -66,6 +66,36 @@ class JSONTest(unittest.TestCase):
         self.assertEqual(len(lines), 7)
 
 
+    def test_a_failed_expectation_on_an_object_tells_what_differs_key_by_key(self):
+        """The terminal, the failure's JSON line and the trace show the keys that differ, each
+        with its path, what was expected and what the state has, not the whole object."""
+        folder = tempfile.mkdtemp()
+        script = os.path.join(folder, "s.halvio")
+        with open(script, "w") as f:
+            f.write("boot\nactivator send com.tovalde.halviopro\n"
+                    'expect overlay has {"visible": true, "alpha": 0.1}\n'
+                    'expect overlay has {"visible": false, "alpha": 0.1, "colour": "red"}\n')
+        difference = [{"path": "/overlay/colour", "expected": "red"},
+                      {"path": "/overlay/visible", "expected": False, "actual": True}]
+        command = 'expect overlay has {"visible": false, "alpha": 0.1, "colour": "red"}'
+        result = run("run", script)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn(f"s.halvio:4: {command}: 2 differences\n"
+                      '  /overlay/colour   expected "red"  actual none\n'
+                      "  /overlay/visible  expected false  actual true\n", result.stderr)
+        self.assertNotIn("windowsShown", result.stderr)
+        trace = os.path.join(folder, "s.halviotrace")
+        result = run("--json", "run", "--trace", trace, script)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        failure = json.loads(result.stdout.splitlines()[-1])
+        self.assertEqual((failure["error"], failure["diff"]), (f"{command}: 2 differences",
+                                                               difference))
+        self.assertEqual(failure["held"]["windowsShown"], 1)
+        with open(trace) as f:
+            entries = [json.loads(line) for line in f]
+        self.assertEqual((entries[-2]["n"], entries[-2]["diff"]), (4, difference))
+        self.assertNotIn("diff", entries[-3])
+
     def test_a_line_that_is_not_utf8_is_a_bad_line_with_its_failure_object(self):
         cases = [("a word", b"say \xff bad\n"), ("a quoted word", b'say "a\xffb"\n'),
                  ("a path", b"state /\xff\n"), ("a device setting", b"device apps=\xff\n")]

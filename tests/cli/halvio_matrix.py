@@ -1,12 +1,16 @@
 """halvio matrix: one script on many releases and idioms at once, answered as a table, JSON lines
 or JUnit XML. Run as: python3 halvio_matrix.py HALVIO TEST_TWEAK TEST_TWEAK_FILTER Case.test"""
 
+import fcntl
 import json
 import os
+import pty
+import struct
 import shutil
 import subprocess
 import sys
 import tempfile
+import termios
 import unittest
 import xml.etree.ElementTree as ElementTree
 
@@ -88,6 +92,50 @@ class TableTest(MatrixCase):
         self.assertIn("expect springboardPrefs == null", what)
         self.assertIn('the state has {"SBBacklightLevel2":0.5}', what)
         self.assertIn("m.halvio: 3 combinations: 2 pass, 1 failed expect", result.stdout)
+
+    def test_a_failed_object_expectation_shows_what_differs_cut_to_the_terminals_width(self):
+        """The table's cell tells the keys that differ in one line, cut to the width of the
+        terminal (or of $COLUMNS, or of a log's line elsewhere); the JSON keeps the whole."""
+        script = write_script(self.folder, "boot\nactivator send com.tovalde.halviopro\n"
+                                           'expect overlay has {"visible": false, "alpha": 0.5, '
+                                           '"level": 1, "colour": "red"}\n')
+        args = ["matrix", "--releases", "9.3", "--idioms", "phone", script]
+        rows = [json.loads(line) for line in matrix(*args, "--json").stdout.splitlines()]
+        self.assertEqual([r["path"] for r in rows[0]["diff"]],
+                         ["/overlay/alpha", "/overlay/colour", "/overlay/level", "/overlay/visible"])
+        self.assertNotIn("windowsShown", rows[0]["message"])
+        whole = rows[0]["message"] + ": /overlay/alpha: expected 0.5, actual 0.1; " \
+                                     '/overlay/colour: expected "red", actual none; ' \
+                                     "/overlay/level: expected 1, actual 2002.0; " \
+                                     "/overlay/visible: expected false, actual true"
+        plain = {name: value for name, value in os.environ.items() if name != "COLUMNS"}
+        widths = {}
+        for columns in (None, "90"):
+            piped = subprocess.run([HALVIO, *args], capture_output=True, text=True, timeout=300,
+                                   env={**plain, "COLUMNS": columns} if columns else plain)
+            self.assertEqual(piped.returncode, 1, piped.stderr)
+            lines = piped.stdout.splitlines()
+            widths[columns] = len(lines[1])
+            what = lines[1][lines[1].index("expect overlay"):]
+            self.assertTrue(what.endswith("...") and whole.startswith(what[:-3]), lines[1])
+        self.assertEqual(widths, {None: 160, "90": 90})
+        pid, fd = pty.fork()
+        if pid == 0:
+            fcntl.ioctl(1, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 70, 0, 0))
+            os.execve(HALVIO, [HALVIO, *args], {**os.environ, "COLUMNS": "200"})
+        seen = b""
+        while True:
+            try:
+                chunk = os.read(fd, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            seen += chunk
+        os.waitpid(pid, 0)
+        os.close(fd)
+        at_terminal = seen.decode().replace("\r\n", "\n").splitlines()
+        self.assertEqual(at_terminal[1], lines[1][:67] + "...")
 
 
 

@@ -106,6 +106,22 @@ TEST(ExpectationTest, ComparesTheValueAtAPath) {
         {"processes", "contains", "SpringBoard", true},
         {"processes", "contains", "Settings", false},
         {"brightness", "contains", "0.55", false},
+        // An object or array that has the keys given with the values given, beside others;
+        // arrays entry for entry, as long as the one given.
+        {"overlay", "has", "{}", true},
+        {"overlay", "has", "{\"visible\": false}", true},
+        {"overlay", "has", "{\"visible\": true}", false},
+        {"overlay", "has", "{\"visible\": false, \"alpha\": 1}", false},
+        {"", "has", "{\"brightness\": 0.55, \"overlay\": {\"visible\": false}}", true},
+        {"", "has", "{\"brightness\": 0.55, \"overlay\": {\"visible\": 0}}", false},
+        {"", "has", "{\"count\": 3.0, \"springboardPrefs\": null}", true},
+        {"events", "has", "[{\"handled\": false}, {\"listener\": \"down\"}]", true},
+        {"events", "has", "[{\"handled\": false}]", false},
+        {"events", "has", "[{}, {}, {}]", false},
+        {"levels", "has", "[0.55, 1, 0.25]", true},
+        {"levels", "has", "[0.55, 1]", false},
+        {"brightness", "has", "{\"a\": 1}", false},
+        {"overlay", "has", "[]", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " " + c.op + " " + c.value);
@@ -120,6 +136,55 @@ TEST(ExpectationTest, AFailedExpectationCarriesWhatTheStateHas) {
     ASSERT_TRUE(result);
     EXPECT_FALSE(result->holds);
     EXPECT_EQ(result->actual, kState["events"][0]);
+}
+
+struct DifferenceCase {
+    const char* path;
+    const char* op;
+    const char* value;
+    const char* difference; // JSON; null for none
+};
+
+// A failed == or has on an object or array tells what differs, at each path from the state's
+// top, the side that lacks a key without its field; other expectations tell no difference.
+TEST(ExpectationTest, AFailedExpectationOnAnObjectOrArraySaysWhatDiffers) {
+    const DifferenceCase cases[] = {
+        {"overlay", "==", R"({"visible": true})",
+         R"([{"path": "/overlay/visible", "expected": true, "actual": false}])"},
+        {"overlay", "==", R"({"visible": false, "alpha": 0.1})",
+         R"([{"path": "/overlay/alpha", "expected": 0.1}])"},
+        {"overlay", "==", R"({})", R"([{"path": "/overlay/visible", "actual": false}])"},
+        {"overlay", "has", R"({"visible": false, "alpha": 0.1})",
+         R"([{"path": "/overlay/alpha", "expected": 0.1}])"},
+        {"levels", "==", "[0.55, 2]",
+         R"([{"path": "/levels/1", "expected": 2, "actual": 1.0},
+             {"path": "/levels/2", "actual": 0.25}])"},
+        {"/levels", "has", "[0.55, 1, 0.25, 0]", R"([{"path": "/levels/3", "expected": 0}])"},
+        {"events.-1", "has", R"({"listener": "up", "handled": true})",
+         R"([{"path": "/events/1/listener", "expected": "up", "actual": "down"}])"},
+        {"events", "has", R"([{"handled": "no"}, {}])",
+         R"([{"path": "/events/0/handled", "expected": "no", "actual": false}])"},
+        {"", "has", R"({"overlay": {"visible": []}, "title": "Up"})",
+         R"([{"path": "/overlay/visible", "expected": [], "actual": false},
+             {"path": "/title", "expected": "Up", "actual": "Brightness Up"}])"},
+        {"/settingsFile", "has", R"({"a/b": 2, "m~n": 2, "HVDisable-com.example.game": true})",
+         R"([{"path": "/settingsFile/a~1b", "expected": 2, "actual": 1}])"},
+        // Numbers by value, at every depth.
+        {"", "has", R"({"count": 3.0, "levels": [0.55, 1.0, 0.25]})", "null"},
+        // Nothing to tell key by key: a value that is no object or array, or other operators.
+        {"overlay", "==", "null", "null"},
+        {"springboardPrefs", "has", R"({"a": 1})", "null"},
+        {"brightness", "==", "[0.5]", "null"},
+        {"overlay", "!=", R"({"visible": false})", "null"},
+        {"processes", "contains", "Settings", "null"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + c.op + " " + c.value);
+        auto result = sim::checkExpectation(kState, c.path, c.op, c.value);
+        ASSERT_TRUE(result) << result.error();
+        EXPECT_EQ(result->difference, nlohmann::json::parse(c.difference));
+        EXPECT_FALSE(result->holds && !result->difference.is_null());
+    }
 }
 
 struct PathErrorCase {
@@ -155,11 +220,17 @@ TEST(ExpectationTest, APathThatLeadsNowhereIsAnErrorNamingTheNearestKeys) {
 
 TEST(ExpectationTest, AMalformedExpectationIsAnError) {
     EXPECT_EQ(errorOf(sim::checkExpectation(kState, "brightness", "=~", "0.5")),
-              "the operator is one of == != < <= > >= ~= contains, not '=~'");
+              "the operator is one of == != < <= > >= ~= contains or has, not '=~'");
     EXPECT_EQ(errorOf(sim::checkExpectation(kState, "brightness", "<", "high")),
               "< compares numbers; 'high' is no number");
     EXPECT_EQ(errorOf(sim::checkExpectation(kState, "brightness", "~=", "[0.5]")),
               "~= compares numbers; '[0.5]' is no number");
+    for (const char* value : {"0.55", "\"Brightness\"", "Brightness Up", "null"}) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(errorOf(sim::checkExpectation(kState, "title", "has", value)),
+                  std::string("has takes an object or array of what the state must have; '") +
+                      value + "' is neither (== compares a value)");
+    }
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+
 namespace {
 
 using sim::MatrixAxis;
@@ -232,6 +235,19 @@ TEST(MatrixRowTest, ARunsEndingNamesItsResultLineAndWhatTheStateHeld) {
     }
 }
 
+TEST(MatrixRowTest, AFailedExpectationOnAnObjectCarriesWhatDiffered) {
+    sim::MatrixProcess::Ending failed{
+        .exitCode = 1,
+        .lastLine = R"({"line":5,"command":"expect a == {\"b\":1}","error":"expect a == )"
+                    R"({\"b\":1}: 1 difference","exit":1,"kind":"failed","held":{"b":2},)"
+                    R"("diff":[{"path":"/a/b","expected":1,"actual":2}]})"};
+    auto row = rowOf(failed);
+    EXPECT_EQ(row.diff, nlohmann::json::parse(R"([{"path":"/a/b","expected":1,"actual":2}])"));
+    EXPECT_EQ(sim::MatrixReport::rowJSON(row)["diff"], row.diff);
+    EXPECT_TRUE(rowOf({.exitCode = 1, .lastLine = R"({"line":5,"error":"no","kind":"failed"})"})
+                    .diff.is_null());
+}
+
 TEST(MatrixRowTest, AScriptThatGoesWrongOnceAProcessDiedIsACrash) {
     sim::MatrixProcess::Ending ending{
         .exitCode = 2,
@@ -314,6 +330,78 @@ TEST(MatrixReportTest, JUnitTextHoldsNoMarkupControlOrInvalidBytesFromARun) {
     EXPECT_EQ(xml.find('\x1b'), std::string::npos);
     EXPECT_EQ(xml.find('\xff'), std::string::npos);
     EXPECT_EQ(xml.find("<red>"), std::string::npos);
+}
+
+MatrixRow rowThatDiffered() {
+    auto row = rowWith(MatrixRow::Result::failed);
+    row.line = 7;
+    row.command = R"(expect overlay has {"alpha": 0.2, "colour": "red"})";
+    row.message = row.command + ": 2 differences";
+    row.held = {{"alpha", 0.1}, {"visible", true}};
+    row.diff = nlohmann::json::parse(R"([{"path": "/overlay/alpha", "expected": 0.2,
+        "actual": 0.1}, {"path": "/overlay/colour", "expected": "red"}])");
+    return row;
+}
+
+// A failed expectation on an object shows what differed, not the whole value the state held.
+TEST(MatrixReportTest, AFailedExpectationOnAnObjectShowsOnlyWhatDiffered) {
+    sim::MatrixReport report({rowThatDiffered()}, "s.halvio", 1, 1);
+    const std::string what = R"(expect overlay has {"alpha": 0.2, "colour": "red"}: 2 )"
+                             R"(differences: /overlay/alpha: expected 0.2, actual 0.1; )"
+                             R"(/overlay/colour: expected "red", actual none)";
+    EXPECT_NE(report.table().find(what + "\n"), std::string::npos) << report.table();
+    EXPECT_EQ(report.table().find("visible"), std::string::npos) << report.table();
+    auto junit = report.junit();
+    EXPECT_NE(junit.find("/overlay/alpha   expected 0.2    actual 0.1\n"
+                         "/overlay/colour  expected &quot;red&quot;  actual none"),
+              std::string::npos)
+        << junit;
+    EXPECT_EQ(junit.find("the state has"), std::string::npos) << junit;
+    auto page = sim::MatrixPage::html(report, "/tmp");
+    EXPECT_NE(page.find("<tr><td><code>/overlay/colour</code></td><td><code>&quot;red&quot;"
+                        "</code></td><td>none</td></tr>"),
+              std::string::npos)
+        << page;
+    EXPECT_EQ(page.find("visible"), std::string::npos);
+}
+
+// The table's lines are held to the width given by cutting what went wrong, a whole character
+// at a time; the JSON keeps the whole text.
+TEST(MatrixReportTest, TheTableIsCutToTheWidthGiven) {
+    auto row = rowWith(MatrixRow::Result::badScript);
+    row.line = 12;
+    row.command = "say";
+    row.message = std::string(100, 'x') + "\u00e9\u00e9\u00e9" + std::string(50, 'y');
+    sim::MatrixReport report({row, rowWith(MatrixRow::Result::pass)}, "s.halvio", 1, 1);
+    auto lines = [](const std::string& text) {
+        Strings found;
+        std::istringstream stream(text);
+        for (std::string line; std::getline(stream, line);)
+            found.push_back(line);
+        return found;
+    };
+    auto characters = [](const std::string& text) {
+        return std::count_if(text.begin(), text.end(),
+                             [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    };
+    // release, idiom, result and line take 34 columns before what went wrong.
+    const auto whole = lines(report.table());
+    EXPECT_EQ(whole[1], "9.3      pad    bad script  12    say: " + row.message);
+    const std::pair<std::size_t, std::string> cases[] = {
+        {80, "say: " + std::string(38, 'x') + "..."},
+        {143, "say: " + std::string(100, 'x') + "\u00e9..."},
+        {40, "say: " + std::string(12, 'x') + "..."}, // never narrower than 20 characters
+        {1000, "say: " + row.message},
+    };
+    for (const auto& [width, what] : cases) {
+        SCOPED_TRACE(width);
+        const auto cut = lines(report.table(width));
+        ASSERT_EQ(cut.size(), 3u);
+        EXPECT_EQ(cut[1], "9.3      pad    bad script  12    " + what);
+        EXPECT_LE(characters(cut[1]), static_cast<long>(std::max<std::size_t>(width, 54)));
+        EXPECT_EQ(cut[2], "9.3      pad    pass");
+    }
+    EXPECT_EQ(sim::MatrixReport::rowJSON(row)["message"], row.message);
 }
 
 // What a run printed reaches the page as text, never as markup of its own.
