@@ -26,8 +26,9 @@ class NSDictionary : public NSObject {
     NSDictionary(SortedTag, Storage entries) : entries_(std::move(entries)) {}
 
     // Sorts entries appended in any order by key, which costs one pass when they came in
-    // order. False when a key is there twice.
-    static bool sortEntries(Storage& entries);
+    // order. Of a key given twice the last entry is kept, as the platform's readers of a list
+    // keep the value read last.
+    static void sortEntries(Storage& entries);
 
     // The file's top-level dictionary; nothing when the file is missing, unreadable, malformed
     // or holds another kind of value at its top level. The file is read whole at every call; when

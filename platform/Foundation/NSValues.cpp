@@ -73,18 +73,25 @@ NSDictionary::NSDictionary(Storage entries) : entries_(std::move(entries)) {
     entries_.erase(std::unique(entries_.begin(), entries_.end(), sameKey), entries_.end());
 }
 
-bool NSDictionary::sortEntries(Storage& entries) {
-    const auto unordered =
-        std::adjacent_find(entries.begin(), entries.end(),
-                           [](const Entry& a, const Entry& b) { return !(a.first < b.first); });
-    if (unordered == entries.end()) {
-        return true;
+void NSDictionary::sortEntries(Storage& entries) {
+    if (std::adjacent_find(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+            return !(a.first < b.first);
+        }) == entries.end()) {
+        return;
     }
-    if (unordered->first == std::next(unordered)->first) {
-        return false;
+    std::stable_sort(entries.begin(), entries.end(), entryBefore);
+    // Of each run of one key, the entry given last.
+    auto kept = entries.begin();
+    for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
+        if (std::next(entry) != entries.end() && sameKey(*entry, *std::next(entry))) {
+            continue;
+        }
+        if (kept != entry) {
+            *kept = std::move(*entry);
+        }
+        ++kept;
     }
-    std::sort(entries.begin(), entries.end(), entryBefore);
-    return std::adjacent_find(entries.begin(), entries.end(), sameKey) == entries.end();
+    entries.erase(kept, entries.end());
 }
 
 id NSDictionary::objectForKey(std::string_view key) const {

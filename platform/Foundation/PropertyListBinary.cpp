@@ -428,10 +428,8 @@ class BinaryReader {
             entries.emplace_back(std::move(key), std::move(value));
         }
         // Writers store keys in order, so this is one pass of comparisons; a list out of
-        // order is sorted once. A repeated key makes the list malformed.
-        if (!NSDictionary::sortEntries(entries)) {
-            return nullptr;
-        }
+        // order is sorted once, and of a repeated key the value given last is kept.
+        NSDictionary::sortEntries(entries);
         return std::make_shared<NSDictionary>(NSDictionary::sorted, std::move(entries));
     }
 

@@ -193,13 +193,16 @@ class XMLListReader {
     // The encoding, told by the first bytes as XML's appendix on it has them, then the XML
     // declaration, and what may stand before the root element.
     bool prolog() {
-        if (end_ - at_ >= 4) {
-            const auto* b = reinterpret_cast<const unsigned char*>(at_);
+        const auto* b = reinterpret_cast<const unsigned char*>(at_);
+        if (end_ - at_ >= 2 && ((b[0] == 0xFE && b[1] == 0xFF) || (b[0] == 0xFF && b[1] == 0xFE))) {
+            if (!convertFromUTF16(b[0] == 0xFE))
+                return false;
+        } else if (end_ - at_ >= 4) {
+            // UTF-16 without its mark, UTF-32 and EBCDIC, which no writer of lists uses.
             const bool wide = (b[0] == 0 || b[1] == 0 || b[2] == 0 || b[3] == 0) &&
                               (b[0] == '<' || b[1] == '<' || b[2] == '<' || b[3] == '<');
             const bool ebcdic = b[0] == 0x4C && b[1] == 0x6F && b[2] == 0xA7 && b[3] == 0x94;
-            const bool utf16Mark = (b[0] == 0xFE && b[1] == 0xFF) || (b[0] == 0xFF && b[1] == 0xFE);
-            if (wide || ebcdic || utf16Mark)
+            if (wide || ebcdic)
                 return fail(XMLRefusal::Encoding);
             if (b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
                 at_ += 3;
@@ -307,7 +310,15 @@ class XMLListReader {
         const std::string_view name(start, static_cast<std::size_t>(at_ - start));
         if (!consume(quote))
             return fail();
-        if (equalsIgnoringASCIICase(name, "UTF-8") || equalsIgnoringASCIICase(name, "UTF8"))
+        const bool utf16 =
+            equalsIgnoringASCIICase(name, "UTF-16") || equalsIgnoringASCIICase(name, "UTF16");
+        const bool utf8 =
+            equalsIgnoringASCIICase(name, "UTF-8") || equalsIgnoringASCIICase(name, "UTF8");
+        // A document in UTF-16 was converted by its mark, which wins over a declaration of
+        // UTF-8 as libxml2 lets it; another encoding named there contradicts the mark.
+        if (utf16Document_)
+            return utf16 || utf8 || fail(XMLRefusal::Encoding);
+        if (utf8)
             return true;
         converted = true;
         if (equalsIgnoringASCIICase(name, "ISO-8859-1") ||
@@ -318,7 +329,7 @@ class XMLListReader {
                                [](char c) { return static_cast<unsigned char>(c) < 0x80; }) ||
                    fail();
         // UTF-16 named on bytes that read as 8-bit text contradicts itself.
-        if (equalsIgnoringASCIICase(name, "UTF-16") || equalsIgnoringASCIICase(name, "UTF16"))
+        if (utf16)
             return fail();
         return fail(XMLRefusal::Encoding);
     }
@@ -331,6 +342,28 @@ class XMLListReader {
             platform::Unicode::appendUTF8(converted_, static_cast<unsigned char>(*byte));
         at_ = converted_.data();
         end_ = converted_.data() + converted_.size();
+        return true;
+    }
+
+    // The document after its byte-order mark, in UTF-16 of that order, as UTF-8 in a buffer of
+    // the reader's own, where the reading goes on. Half a code unit at the end, or a surrogate
+    // without its pair, is no text.
+    bool convertFromUTF16(bool bigEndian) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(at_) + 2;
+        const auto size = static_cast<std::size_t>(end_ - at_) - 2;
+        if (size % 2 != 0)
+            return fail(XMLRefusal::Encoding);
+        std::u16string units(size / 2, u'\0');
+        for (std::size_t i = 0; i < units.size(); ++i)
+            units[i] = static_cast<char16_t>(bigEndian ? bytes[2 * i] << 8 | bytes[2 * i + 1]
+                                                       : bytes[2 * i + 1] << 8 | bytes[2 * i]);
+        auto text = platform::Unicode::utf8(units);
+        if (!text)
+            return fail(XMLRefusal::Encoding);
+        converted_ = std::move(*text);
+        at_ = converted_.data();
+        end_ = converted_.data() + converted_.size();
+        utf16Document_ = true;
         return true;
     }
 
@@ -750,9 +783,8 @@ class XMLListReader {
                                       std::make_move_iterator(entries_.end()));
         entries_.erase(first, entries_.end());
         // Writers store keys in order, so this is one pass of comparisons; a list out of order
-        // is sorted once. A repeated key makes the list malformed.
-        if (!NSDictionary::sortEntries(entries))
-            return fail();
+        // is sorted once, and of a repeated key the value given last is kept.
+        NSDictionary::sortEntries(entries);
         return add(std::make_shared<NSDictionary>(NSDictionary::sorted, std::move(entries)));
     }
 
@@ -760,6 +792,7 @@ class XMLListReader {
     const char* end_;
     XMLRefusal refusal_ = XMLRefusal::Malformed;
     bool externalSubset_ = false;
+    bool utf16Document_ = false;
     bool standalone_ = false;
     std::vector<Open> open_;
     std::vector<id> objects_;

@@ -93,11 +93,13 @@ class XMLReader {
                                             : fail();
         case Element::Dict:
             // Writers store keys in order, so this is one pass of comparisons; a list out of
-            // order is sorted once. A repeated key makes the list malformed.
-            return done.key || !NSDictionary::sortEntries(done.entries)
-                       ? fail()
-                       : add(std::make_shared<NSDictionary>(NSDictionary::sorted,
-                                                            std::move(done.entries)));
+            // order is sorted once, and of a repeated key the value given last is kept.
+            if (done.key) {
+                return fail();
+            }
+            NSDictionary::sortEntries(done.entries);
+            return add(
+                std::make_shared<NSDictionary>(NSDictionary::sorted, std::move(done.entries)));
         default:
             return add(std::make_shared<NSArray>(std::move(done.objects)));
         }
@@ -189,7 +191,7 @@ class XMLReader {
             container.objects.push_back(std::move(value));
             return;
         }
-        // Sorted, and checked for a repeated key, once the dictionary ends.
+        // Sorted, a repeated key's last value kept, once the dictionary ends.
         container.entries.emplace_back(std::move(*container.key), std::move(value));
         container.key.reset();
     }

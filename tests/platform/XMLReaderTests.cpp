@@ -4,6 +4,7 @@
 #include <Foundation/NSString.h>
 #include <Foundation/PropertyList.h>
 #include <Foundation/PropertyListCodec.h>
+#include <Foundation/Unicode.h>
 
 #include <LibXMLPropertyListReader.h>
 
@@ -26,6 +27,21 @@ std::string bits(const id& value) {
 std::string plist(const std::string& body) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + body +
            "</plist>\n";
+}
+
+// The document in UTF-16 of the given order after its byte-order mark, with a code unit put in
+// at the start of its first string when one is given.
+std::string utf16(const std::string& utf8, bool bigEndian, char16_t inserted = 0) {
+    auto points = platform::Unicode::codePoints(utf8);
+    std::u16string units = u"\uFEFF" + platform::Unicode::utf16(*points);
+    if (inserted)
+        units.insert(units.find(u"<string>") + 8, 1, inserted);
+    std::string bytes;
+    for (char16_t unit : units) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
 }
 
 struct RefusedCase {
@@ -65,7 +81,6 @@ TEST(XMLReaderTest, RefusesWhatLibXML2Refuses) {
         {"an unknown element", plist("<set/>")},
         {"text in a dictionary", plist("<dict>x<key>a</key><true/></dict>")},
         {"a key without a value", plist("<dict><key>a</key></dict>")},
-        {"a repeated key", plist("<dict><key>a</key><true/><key>a</key><false/></dict>")},
         {"two values in <plist>", plist("<true/><false/>")},
         {"no value in <plist>", plist("")},
         {"]]> in text", plist("<string>a]]>b</string>")},
@@ -76,6 +91,8 @@ TEST(XMLReaderTest, RefusesWhatLibXML2Refuses) {
         {"version 2.0", "<?xml version=\"2.0\"?><plist><true/></plist>"},
         {"UTF-16 named on 8-bit bytes",
          "<?xml version=\"1.0\" encoding=\"UTF-16\"?><plist><true/></plist>"},
+        {"UTF-16 with an unpaired surrogate", utf16(plist("<string>a</string>"), false, 0xD800)},
+        {"UTF-16 cut in the middle of a code unit", utf16(plist("<true/>"), true).substr(0, 9)},
         {"a NUL in text", plist(std::string("<string>a\0b</string>", 20))},
         {"a dictionary nested past the depth limit", plist([] {
              std::string nested;
@@ -135,6 +152,19 @@ TEST(XMLReaderTest, ReadsWhatLibXML2ReadsToTheSameValue) {
         {"blanks in tags",
          "<plist version = \"1.0\" ><dict ><key >a</key ><true /></dict></plist >"},
         {"keys out of order", plist("<dict><key>b</key><true/><key>a</key><false/></dict>")},
+        {"a repeated key", plist("<dict><key>a</key><true/><key>b</key><true/><key>a</key><false/>"
+                                 "</dict>")},
+        {"a repeated key out of order",
+         plist("<dict><key>b</key><integer>1</integer><key>a</key><integer>2</integer><key>b"
+               "</key><integer>3</integer></dict>")},
+        {"UTF-16, little-endian", utf16(plist("<dict><key>caf\xC3\xA9</key><string>\xE2\x82\xAC "
+                                              "\xF0\x9F\x98\x80</string></dict>"),
+                                        false)},
+        {"UTF-16, big-endian", utf16(plist("<string>\xE6\x97\xA5\xE6\x9C\xAC</string>"), true)},
+        {"UTF-16 without a declaration", utf16("<plist><integer>7</integer></plist>", false)},
+        {"UTF-16 named so", utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<plist><true/>"
+                                  "</plist>",
+                                  true)},
         {"every scalar", plist("<array><integer>-0x10</integer><real>-infinity</real><date>"
                                "2026-01-01T00:00:00Z</date><data>aGk=</data><string/>"
                                "<dict/></array>")},
@@ -153,7 +183,9 @@ TEST(XMLReaderTest, ReadsWhatLibXML2ReadsToTheSameValue) {
 TEST(XMLReaderTest, RefusesWhatNoListHoldsAndSaysWhy) {
     const std::pair<std::string, XMLRefusal> cases[] = {
         {"<?xml version=\"1.0\" encoding=\"EUC-JP\"?><plist><true/></plist>", XMLRefusal::Encoding},
-        {std::string("\xFF\xFE<\0p\0", 6), XMLRefusal::Encoding},
+        {std::string("<\0p\0l\0", 6), XMLRefusal::Encoding},
+        {utf16("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><plist><true/></plist>", false),
+         XMLRefusal::Encoding},
         {"<!DOCTYPE plist SYSTEM \"x\" [<!NOTATION n SYSTEM \"n\">]><plist><true/></plist>",
          XMLRefusal::Declarations},
         {plist("<true/>") + std::string("\0junk", 5), XMLRefusal::AfterDocument},
