@@ -311,16 +311,16 @@ CLI::App* ExploreCommand::add(CLI::App& app, Options& options) {
         "explore", "random sessions against the promises; a failure shrunk to a script");
     command->final_callback(
         [command, &options] { options.usage = CommandLine::usageOf(*command, "usage: halvio "); });
-    command->add_option("--seconds", options.seconds, "how long to explore")
+    CommandLine::seconds(command->add_option("--seconds", options.seconds, "how long to explore"))
         ->type_name("S")
-        ->check(CLI::PositiveNumber)
         ->capture_default_str();
-    command->add_option("--seed", options.seed, "the seed; the default is a new one, printed")
+    CommandLine::wholeNumber(
+        command->add_option("--seed", options.seed, "the seed; the default is a new one, printed"))
         ->type_name("N")
         ->each([&options](const std::string&) { options.seedGiven = true; });
-    command
-        ->add_option("--sessions", options.sessions,
-                     "stop after this many sessions (0: as many as the time allows)")
+    CommandLine::wholeNumber(
+        command->add_option("--sessions", options.sessions,
+                            "stop after this many sessions (0: as many as the time allows)"))
         ->type_name("N");
     AxisOptions::addReleasesAndIdioms(*command, options.releases, options.idioms);
     AxisOptions::addJobs(*command, options.jobs, "sessions");
@@ -331,11 +331,9 @@ CLI::App* ExploreCommand::add(CLI::App& app, Options& options) {
         ->add_option("--tweak", options.tweaks,
                      "a tweak put into every device before boot, its filter plist beside it")
         ->type_name("DYLIB");
-    command
-        ->add_option("--shrink-seconds", options.shrinkSeconds,
-                     "how long shrinking a failure may take")
+    CommandLine::seconds(command->add_option("--shrink-seconds", options.shrinkSeconds,
+                                             "how long shrinking a failure may take"))
         ->type_name("S")
-        ->check(CLI::PositiveNumber)
         ->capture_default_str();
     command->add_option("--worker", options.worker)->group("");
     command->add_option("--workers", options.workers)->group("");

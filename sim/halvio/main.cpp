@@ -295,10 +295,10 @@ int main(int argc, char** argv) {
     app.add_option("--package", options.package,
                    "the Debian package the first boot installs (default: halvio's own)")
         ->type_name("FILE");
-    app.add_option("--request-timeout", options.requestTimeout,
-                   "seconds a process may take to answer before it is killed as hung")
+    sim::CommandLine::seconds(
+        app.add_option("--request-timeout", options.requestTimeout,
+                       "seconds a process may take to answer before it is killed as hung"))
         ->type_name("SECONDS")
-        ->check(CLI::PositiveNumber)
         ->capture_default_str();
     app.add_flag("--json", options.json, "every answer one JSON object a line on standard output");
     auto* runCommand = app.add_subcommand("run", "run scripts of halvio commands");

@@ -140,11 +140,10 @@ CLI::App* MatrixCommand::add(CLI::App& app, Options& options) {
                      "device orientations (1,3), ranges (1-4) or all; none: the script's own")
         ->type_name("LIST");
     AxisOptions::addJobs(*command, options.jobs, "combinations");
-    command
-        ->add_option("--row-timeout", options.rowLimit,
-                     "seconds one combination may take before it is ended as hung")
+    CommandLine::seconds(
+        command->add_option("--row-timeout", options.rowLimit,
+                            "seconds one combination may take before it is ended as hung"))
         ->type_name("SECONDS")
-        ->check(CLI::PositiveNumber)
         ->capture_default_str();
     command
         ->add_option("--shard", options.shard,

@@ -1,11 +1,14 @@
 #include "CommandLine.h"
 
 #include "CommandTable.h"
+#include "NumberWord.h"
 #include "Suggest.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <sstream>
 
 namespace sim {
@@ -167,6 +170,28 @@ std::string CommandLine::unknownSubcommand(const CLI::App& app, int argc, const 
                "the subcommands are " + listNames(names);
     }
     return {};
+}
+
+CLI::Option* CommandLine::seconds(CLI::Option* option) {
+    return option->check(CLI::Validator(
+        [](std::string& text) -> std::string {
+            auto value = parseNumberWord(text, {.low = 0.001, .high = kLongestSeconds});
+            return value ? "" : value.error();
+        },
+        "POSITIVE"));
+}
+
+CLI::Option* CommandLine::wholeNumber(CLI::Option* option) {
+    return option->check(CLI::Validator(
+        [](std::string& text) -> std::string {
+            std::uint64_t value = 0;
+            const auto [end, error] =
+                std::from_chars(text.data(), text.data() + text.size(), value);
+            if (text.empty() || error != std::errc() || end != text.data() + text.size())
+                return "'" + text + "' is no whole number from 0 to 18446744073709551615";
+            return "";
+        },
+        ""));
 }
 
 } // namespace sim

@@ -31,6 +31,15 @@ class CommandLine final {
     // The error for a first word that names no subcommand, with the nearest names; empty when
     // the arguments start with a subcommand or an option.
     static std::string unknownSubcommand(const CLI::App& app, int argc, const char* const* argv);
+
+    // Checks an option in seconds: a finite number, from a millisecond to kLongestSeconds (about
+    // 31 years, as `wait` takes at most), which every clock of halvio holds; anything else is
+    // refused before it is used, the option named.
+    static constexpr double kLongestSeconds = 1e9;
+    static CLI::Option* seconds(CLI::Option* option);
+    // Checks an option that takes a whole number of 64 bits: decimal digits alone, within
+    // 0 to 18446744073709551615, so that no two words are taken for one number.
+    static CLI::Option* wholeNumber(CLI::Option* option);
 };
 
 } // namespace sim

@@ -160,6 +160,26 @@ class ArgumentsTest(unittest.TestCase):
                 self.assertEqual(result.returncode, 2)
                 self.assertIn("usage: halvio", result.stderr)
 
+    def test_a_number_option_refuses_what_is_no_finite_number_or_more_than_the_clock_holds(self):
+        cases = [(["--request-timeout", value, "run", "-"], "--request-timeout")
+                 for value in ("nan", "inf", "1e300", "1e10", "0", "-1", "+5", "0x10")]
+        cases += [(["matrix", "--row-timeout", value, "s.halvio"], "--row-timeout")
+                  for value in ("nan", "-inf", "1e300")]
+        cases += [(["explore", option, value], option)
+                  for option in ("--seconds", "--shrink-seconds") for value in ("nan", "1e10")]
+        # A seed or a count past 64 bits, or below 0, is refused, not wrapped to another.
+        cases += [(["explore", option, value], option) for option in ("--seed", "--sessions")
+                  for value in ("-1", "99999999999999999999", "18446744073709551616", "1.5", "")]
+        for args, option in cases:
+            with self.subTest(args=args):
+                result = run(*args)
+                self.assertEqual(result.returncode, 2, result.stdout + result.stderr)
+                self.assertIn(f"halvio: {option}: ", result.stderr)
+                self.assertEqual(result.stdout, "")
+        # The ends themselves are taken.
+        self.assertEqual(run("--request-timeout", "1e9", "run", "-", stdin="boot\n").returncode,
+                         0)
+
     def test_a_directory_is_no_script(self):
         with tempfile.TemporaryDirectory() as folder:
             result = run("run", folder)
