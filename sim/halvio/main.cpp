@@ -12,6 +12,7 @@
 #include "ShellCompletion.h"
 #include "Show.h"
 #include "SimulatedDevice.h"
+#include "StandardOutput.h"
 #include "Suggest.h"
 #include "TemporaryRoot.h"
 #include "TraceWriter.h"
@@ -280,9 +281,8 @@ int help(const CLI::App& app, const std::string& optionsHelp, const std::string&
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+// The command line read and carried out; the exit code.
+int halvio(int argc, char** argv) {
     CLI::App app{"halvio: drives a simulated device on which HalvioPro2 runs.\nWithout a "
                  "subcommand it reads commands from standard input:\ninteractively on a terminal, "
                  "else as a script.",
@@ -397,4 +397,11 @@ int main(int argc, char** argv) {
         if (subcommand->parsed())
             return action();
     return run(options, usage);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    sim::StandardOutput output;
+    return output.close(halvio(argc, argv));
 }

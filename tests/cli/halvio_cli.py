@@ -209,6 +209,33 @@ def script(folder, name, text):
     return path
 
 
+class OutputTest(unittest.TestCase):
+    def test_a_command_whose_standard_output_cannot_be_written_says_why_and_fails(self):
+        with tempfile.TemporaryDirectory() as folder:
+            script = os.path.join(folder, "s.halvio")
+            with open(script, "w") as f:
+                f.write("boot\nexpect brightness == 0.5\n")
+            commands = [["completion", shell] for shell in ("bash", "zsh", "fish")] + [
+                ["man"], ["help"], ["help", "run"], ["--version"], ["run", script],
+                ["--json", "run", script], ["run", "--quiet", "-"],
+                ["matrix", "--releases", "9.3", "--idioms", "phone", script],
+                ["matrix", "--releases", "9.3", "--idioms", "phone", "--json", script],
+                ["explore", "--sessions", "1", "-j", "1", "--seconds", "30"]]
+            given = "boot\nsay hi\n"  # what `run -` reads
+            for args in commands:
+                with self.subTest(args=args):
+                    with open(os.devnull, "w") as sink:
+                        fine = subprocess.run([HALVIO, *args], input=given, stdout=sink,
+                                              stderr=subprocess.PIPE, text=True, timeout=120)
+                    self.assertEqual(fine.returncode, 0, fine.stderr)
+                    with open("/dev/full", "w") as full:
+                        lost = subprocess.run([HALVIO, *args], input=given, stdout=full,
+                                              stderr=subprocess.PIPE, text=True, timeout=120)
+                    self.assertNotEqual(lost.returncode, 0, lost.stderr)
+                    self.assertIn("halvio: cannot write standard output: No space left on device",
+                                  lost.stderr)
+
+
 class ScriptsTest(unittest.TestCase):
     def test_a_passing_expectation_answers_ok(self):
         with tempfile.TemporaryDirectory() as folder:
