@@ -34,3 +34,27 @@ export function launchChromium() {
     args: ["--disable-gpu", "--disable-dev-shm-usage"],
   });
 }
+
+// Waits until the check answers true, or fails naming what it waited for and its last answer.
+export async function until(what, check) {
+  const deadline = Date.now() + LIMIT;
+  let last = null;
+  while (Date.now() < deadline) {
+    last = await check();
+    if (last === true) return;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error(`never: ${what} (last: ${JSON.stringify(last)})`);
+}
+
+// A trace opened with halvio show in a new tab, at the address's moment (a hash, or none), once
+// the page has read it (or refused it); the page's errors are gathered in `errors`.
+export async function openTrace(browser, halvio, trace, hash = "", viewport = { width: 1300, height: 900 }) {
+  const { server, address } = await startHalvio(halvio, "show", trace);
+  const page = await browser.newPage({ viewport });
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(error.message));
+  await page.goto(address + hash);
+  await page.waitForSelector("body[data-ready]", { timeout: LIMIT });
+  return { page, server, address, errors };
+}

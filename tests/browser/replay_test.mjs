@@ -13,11 +13,10 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import assert from "node:assert/strict";
-import { LIMIT, launchChromium, startHalvio } from "./halvio_browser.mjs";
+import { LIMIT, launchChromium, startHalvio, until } from "./halvio_browser.mjs";
 
 const [halvioPath, outdir, which, tweak, filter] = process.argv.slice(2);
 const halvio = resolve(halvioPath);
-const PLOT = { width: 640, height: 180, seconds: 60 }; // as the page draws it
 
 mkdirSync(outdir, { recursive: true });
 const folder = mkdtempSync(join(tmpdir(), "halvio-replay-"));
@@ -27,17 +26,6 @@ const startServer = (...args) => startHalvio(halvio, ...args);
 
 function halvioRun(...args) {
   return spawnSync(halvio, args, { encoding: "utf8", cwd: folder, timeout: 600_000 });
-}
-
-async function until(what, check) {
-  const deadline = Date.now() + LIMIT;
-  let last = null;
-  while (Date.now() < deadline) {
-    last = await check();
-    if (last === true) return;
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  throw new Error(`never: ${what} (last: ${JSON.stringify(last)})`);
 }
 
 // --- replay ------------------------------------------------------------------------------------
@@ -92,41 +80,106 @@ function assertShows(view, state, where) {
   assert.equal(view.switch, state.switch["com.tovalde.lumastep"], `${where}: the switch`);
 }
 
-// The level line's points are the levels of the last minute at their times, drawn where the
-// plot's scales put them; no two labels overlap.
-async function assertPlot(page, state, where) {
-  const plot = await page.evaluate(() => {
+// What the plot drew: its stretch, the area its line is drawn in, the line's points and the
+// levels it says it drew, its labels' boxes and the cursor.
+async function plotDrawn(page) {
+  return page.evaluate(() => {
+    const svg = document.getElementById("plot");
     const line = document.getElementById("plot-levels");
-    const labels = [...document.querySelectorAll("#plot text")].map((text) => {
-      const box = text.getBBox();
-      return { text: text.textContent, x: box.x, y: box.y, width: box.width, height: box.height };
-    });
+    const cursor = document.getElementById("plot-cursor");
     return {
-      drawn: JSON.parse(line.dataset.points),
-      points: line.getAttribute("points").split(" ").map((pair) => pair.split(",").map(Number)),
-      labels,
+      start: Number(svg.dataset.start), end: Number(svg.dataset.end),
+      area: JSON.parse(svg.dataset.area), width: svg.viewBox.baseVal.width,
+      drawn: line ? JSON.parse(line.dataset.points) : [],
+      points: line ? line.getAttribute("points").split(" ").map((pair) => pair.split(",").map(Number)) : [],
+      labels: [...svg.querySelectorAll("text")].map((text) => {
+        const box = text.getBBox();
+        return { text: text.textContent, x: box.x, y: box.y, width: box.width, height: box.height };
+      }),
+      cursor: cursor ? Number(cursor.dataset.x) : null,
     };
   });
-  const start = state.time - PLOT.seconds;
-  const expected = state.levels.map((level, i) => [state.levelTimes[i], level])
-    .filter(([t]) => t >= start);
-  assert.deepEqual(plot.drawn, expected, `${where}: the levels drawn`);
-  for (const [t, level] of expected) {
-    const x = ((t - start) / PLOT.seconds) * PLOT.width;
-    const y = PLOT.height - 14 - Math.min(Math.max(level, 0), 1) * (PLOT.height - 28);
-    assert.ok(plot.points.some(([px, py]) => Math.abs(px - x) < 0.01 && Math.abs(py - y) < 0.01),
+}
+
+// The plot spans the run, from boot to its last line, and holds every level the run set at its
+// time, from the level at boot: nothing is drawn before boot, the line runs to the end, the
+// cursor stands at the moment, and every label sits outside the line's area (so the line never
+// crosses one) and apart from the others, with room between two names.
+async function assertPlot(page, run, moment, where) {
+  const plot = await plotDrawn(page);
+  assert.deepEqual([plot.start, plot.end], [run.boot, run.end], `${where}: the plot spans the run`);
+  assert.deepEqual(plot.drawn, run.levels, `${where}: the levels drawn`);
+  const [x0, y0, x1, y1] = plot.area;
+  const x = (t) => x0 + ((t - run.boot) / (run.end - run.boot)) * (x1 - x0);
+  const y = (level) => y1 - Math.min(Math.max(level, 0), 1) * (y1 - y0);
+  const near = (a, b) => Math.abs(a - b) < 0.01;
+  assert.ok(near(plot.points[0][0], x0) && near(plot.points[0][1], y(run.startLevel)),
+    `${where}: the line starts at boot, at the level then: ${plot.points[0]}`);
+  const last = plot.points[plot.points.length - 1];
+  assert.ok(near(last[0], x1) && near(last[1], y(run.levels[run.levels.length - 1][1])),
+    `${where}: the line runs to the last line at the last level: ${last}`);
+  assert.ok(plot.points.every(([px]) => px >= x0 - 0.01 && px <= x1 + 0.01), `${where}: nothing drawn outside the run`);
+  for (const [t, level] of run.levels)
+    assert.ok(plot.points.some(([px, py]) => near(px, x(t)) && near(py, y(level))),
       `${where}: no point drawn at ${t} s, level ${level}`);
+  assert.equal(plot.cursor, moment, `${where}: the cursor`);
+  assertLabels(plot, where);
+  return plot;
+}
+
+function assertLabels(plot, where) {
+  const [x0, y0, x1, y1] = plot.area;
+  for (const label of plot.labels) {
+    assert.ok(label.x >= 0 && label.x + label.width <= plot.width, `${where}: ${label.text} is cut off`);
+    const inside = label.x < x1 && label.x + label.width > x0 && label.y < y1 && label.y + label.height > y0;
+    assert.ok(!inside, `${where}: ${label.text} is inside the line's area`);
   }
-  for (const label of plot.labels)
-    assert.ok(label.x >= 0 && label.x + label.width <= PLOT.width, `${where}: ${label.text} is cut off`);
   for (let i = 0; i < plot.labels.length; ++i)
     for (let j = i + 1; j < plot.labels.length; ++j) {
       const [a, b] = [plot.labels[i], plot.labels[j]];
-      const apart = a.x + a.width <= b.x || b.x + b.width <= a.x ||
+      const apart = a.x + a.width + 2 <= b.x || b.x + b.width + 2 <= a.x ||
         a.y + a.height <= b.y || b.y + b.height <= a.y;
-      assert.ok(apart, `${where}: labels ${a.text} and ${b.text} overlap`);
+      assert.ok(apart, `${where}: labels ${a.text} and ${b.text} overlap or touch`);
     }
-  return plot;
+}
+
+// Zoom and pan by the keys, the wheel and a drag, always within the run; a click on the plot
+// goes to the moment there.
+async function zoomAndPan(page, run) {
+  const span = async () => { const plot = await plotDrawn(page); return [plot.start, plot.end]; };
+  const whole = run.end - run.boot;
+  await page.locator("#plot").focus();
+  await page.keyboard.press("+");
+  let [from, to] = await span();
+  assert.ok(Math.abs(to - from - whole / 2) < 1e-9, `+ halves the stretch: ${from}..${to}`);
+  assert.ok(from >= run.boot && to <= run.end);
+  await page.keyboard.press("ArrowLeft");
+  const [left] = await span();
+  assert.ok(left < from || from === run.boot, "← moves the stretch earlier");
+  await page.keyboard.press("0");
+  assert.deepEqual(await span(), [run.boot, run.end], "0 shows the whole run");
+  const box = await page.locator("#plot").boundingBox();
+  await page.mouse.move(box.x + box.width * 0.25, box.y + box.height / 2);
+  await page.mouse.wheel(0, -400);
+  await until("the wheel zooms in", async () => { const [a, b] = await span(); return b - a < whole * 0.7 || [a, b]; });
+  [from, to] = await span();
+  await page.mouse.move(box.x + box.width * 0.75, box.y + box.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(box.x + box.width * 0.5, box.y + box.height / 2, { steps: 5 });
+  await page.mouse.up();
+  const [later, laterEnd] = await span();
+  assert.ok(later > from && Math.abs(laterEnd - later - (to - from)) < 1e-9 && laterEnd <= run.end + 1e-9,
+    `a drag to the left moves later along the run: ${from}..${to} to ${later}..${laterEnd}`);
+  assertLabels(await plotDrawn(page), "zoomed");
+  await page.locator("#plot-whole").click();
+  assert.deepEqual(await span(), [run.boot, run.end]);
+  // A click at the plot's first quarter: the last line carried out by then.
+  const plot = await plotDrawn(page);
+  const [x0, , x1] = plot.area;
+  const t = run.boot + (run.end - run.boot) * 0.25;
+  const px = box.x + ((x0 + (t - run.boot) / (run.end - run.boot) * (x1 - x0)) / plot.width) * box.width;
+  await page.mouse.click(px, box.y + box.height / 2);
+  await until("the click's moment", async () => (await page.evaluate(() => location.hash)) === "#t=0.000" || await page.evaluate(() => location.hash));
 }
 
 // A trace whose run was killed mid-line plays up to its last whole line.
@@ -174,6 +227,15 @@ async function replayCase(browser) {
     assert.equal(atFailure.overlay, false);
     await page.screenshot({ path: join(outdir, "replay-failure.png"), fullPage: true });
 
+    // The run as the plot must show it: from boot (no line before it moved the clock) to the
+    // last line, five seconds after the last state printed, with every level the run set, from
+    // the level at boot.
+    assert.deepEqual(printed[0].state.levels, []);
+    const last = printed[2].state;
+    const run = { boot: 0, end: last.time + 5, startLevel: printed[0].state.brightness,
+      levels: last.levels.map((level, i) => [last.levelTimes[i], level]) };
+    await assertPlot(page, run, run.end, "at the failure");
+
     // Moment one, by the keyboard: Home, then a line at a time to the first state line.
     await page.locator("#scrubber").focus();
     await page.keyboard.press("Home");
@@ -181,28 +243,29 @@ async function replayCase(browser) {
     let view = await shown(page);
     assert.equal(view.hash, `#t=0.000&line=${printed[0].line - 1}`);
     assertShows(view, printed[0].state, "after the overlay");
-    await assertPlot(page, printed[0].state, "after the overlay");
+    await assertPlot(page, run, printed[0].state.time, "after the overlay");
 
     // Moment two, by the scrubber: the state line itself shows the state it printed.
     await page.locator("#scrubber").fill(String(printed[1].line - 1));
     view = await shown(page);
     assertShows(view, printed[1].state, "after the swipe and the steps");
-    const plot = await assertPlot(page, printed[1].state, "after the swipe and the steps");
+    const plot = await assertPlot(page, run, printed[1].state.time, "after the swipe and the steps");
     assert.ok(plot.drawn.length >= 4, "the swipe and the steps are drawn");
     assert.ok(plot.labels.filter((label) => /halviopro|up|down/.test(label.text)).length >= 3,
       "the events' names are drawn");
     await page.screenshot({ path: join(outdir, "replay-steps.png"), fullPage: true });
+    await zoomAndPan(page, run);
 
     // Moment three, by the address alone, as a moment is shared: a time names the last line
-    // carried out by then.
+    // carried out by then, and the address stays as it was given.
     const shared = "#t=2.5";
     const other = await browser.newPage({ viewport: { width: 1300, height: 1300 } });
     await other.goto(address + shared);
     await other.waitForSelector("body[data-ready=true]", { timeout: LIMIT });
     view = await shown(other);
-    assert.equal(view.hash, "#t=2.500");
+    assert.equal(view.hash, shared);
     assertShows(view, printed[2].state, "locked with the game in front");
-    await assertPlot(other, printed[2].state, "locked with the game in front");
+    await assertPlot(other, run, printed[2].state.time, "locked with the game in front");
     await other.screenshot({ path: join(outdir, "replay-shared.png"), fullPage: true });
     await cutShort(browser, printed[2]);
     assert.deepEqual(errors, []);

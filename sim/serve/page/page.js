@@ -1,12 +1,14 @@
 // The device's page: draws what the state shows, and turns every action into a halvio line that
 // the server runs as a script would. Nothing here changes the device any other way. In replay
 // mode (halvio show) it draws the states of a trace instead, at the moment the scrubber names.
-"use strict";
+import { LevelPlot } from "./level-plot.js";
+import { hashOf, momentOf, timeText } from "./moment-address.js";
+import { Timeline } from "./timeline.js";
+import { readTrace } from "./trace-reader.js";
+import { drawLineDetail, failureText, foldState } from "./line-detail.js";
 
 const $ = (id) => document.getElementById(id);
 const REPLAY = document.body.dataset.mode === "replay";
-const SVG = "http://www.w3.org/2000/svg";
-const PLOT_SECONDS = 60;
 
 let state = null;
 let profile = null;
@@ -403,108 +405,31 @@ function drawSheetContent(sheet) {
 
 // --- the plot, the console, the log and the script ---------------------------------------------
 
-const PLOT_WIDTH = 640, PLOT_HEIGHT = 180, EVENT_LANES = 4;
-// More levels in sight than this are thinned to the ones that change what is drawn.
-const PLOT_LEVELS = 2000;
+// Live, the plot shows the last minute of virtual time, or its first minute while the device is
+// younger: nothing before the device's clock started (at its boot), nothing after now.
+const PLOT_SECONDS = 60;
+let plot = null;
 
-function svgElement(name, attributes, text) {
-  const element = document.createElementNS(SVG, name);
-  for (const [key, value] of Object.entries(attributes)) element.setAttribute(key, value);
-  if (text !== undefined) element.textContent = text;
-  return element;
-}
-
-function overlaps(a, b) {
-  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
-
-// A label where it overlaps no label placed before it: in the first lane that has room, or not
-// at all (the event's line stays, its name in the line's tooltip). One that would run past the
-// right edge goes to the left of its place.
-function placeLabel(plot, placed, text, x, lanes, colour) {
-  for (const y of lanes) {
-    const label = svgElement("text", { x, y, fill: colour }, text);
-    plot.append(label);
-    let box = label.getBBox();
-    if (box.x + box.width > PLOT_WIDTH) {
-      label.setAttribute("x", Math.max(0, x - box.width - 4));
-      box = label.getBBox();
-    }
-    if (!placed.some((other) => overlaps(box, other))) {
-      placed.push(box);
-      return true;
-    }
-    label.remove();
-  }
-  return false;
-}
-
-// The backlight level over the last minute of virtual time as a step line, each Activator event
-// a mark; the points drawn are kept on the line (data-points: [t, level] pairs) for those who
-// check what is drawn.
-function drawPlot() {
-  const plot = $("plot");
-  const width = PLOT_WIDTH, height = PLOT_HEIGHT;
-  const end = state.time, start = end - PLOT_SECONDS;
-  const x = (t) => ((t - start) / PLOT_SECONDS) * width;
-  const y = (level) => height - 14 - Math.min(Math.max(level, 0), 1) * (height - 28);
-  plot.replaceChildren();
-  plot.dataset.start = String(start);
-  plot.dataset.end = String(end);
-  const placed = [];
-  for (let level = 0; level <= 1; level += 0.25) {
-    plot.append(svgElement("line", { x1: 0, x2: width, y1: y(level), y2: y(level), stroke: "#333" }));
-    placeLabel(plot, placed, level.toFixed(2), 2, [y(level) - 2], "#888");
-  }
-  for (let ago = 10; ago < PLOT_SECONDS; ago += 10)
-    placeLabel(plot, placed, `-${ago} s`, x(end - ago) - 10, [height - 2], "#888");
-  // Handled events in yellow, unhandled ones in grey; their names in lanes at the top.
-  const lanes = Array.from({ length: EVENT_LANES }, (_, lane) => 10 + lane * 12);
-  for (const event of state.events || []) {
-    if (event.t === null || event.t < start) continue;
-    const colour = event.handled ? "#fc6" : "#777";
-    const mark = svgElement("line", { x1: x(event.t), x2: x(event.t), y1: 0, y2: height, stroke: colour });
-    mark.append(svgElement("title", {}, `${event.listener} at ${event.t} s`));
-    mark.classList.add("event");
-    plot.append(mark);
-    placeLabel(plot, placed, event.listener.split(".").pop(), x(event.t) + 2, lanes, colour);
-  }
+function drawLivePlot() {
+  plot = plot || new LevelPlot($("plot"));
+  $("plot-title").textContent = state.time < PLOT_SECONDS ? "Backlight level since boot" : "Backlight level, the last minute";
   const levels = state.levels || [], times = state.levelTimes || [];
-  const points = [], drawn = [];
-  let previous = null;
-  let first = levels.length;
-  while (first > 0 && times[first - 1] >= start) --first;
-  // A level set where the line already stands at that spot draws nothing more.
-  const thin = levels.length - first > PLOT_LEVELS;
-  const seen = new Set();
-  for (let i = 0; i < levels.length; ++i) {
-    if (typeof levels[i] !== "number") continue;
-    if (thin && i >= first) {
-      const spot = `${Math.round(x(times[i]))},${Math.round(y(levels[i]))}`;
-      if (seen.has(spot) && i !== levels.length - 1) {
-        previous = levels[i];
-        continue;
-      }
-      seen.add(spot);
-    }
-    if (times[i] >= start) {
-      if (!points.length && previous !== null) points.push([0, y(previous)]);
-      points.push([previous === null ? 0 : x(times[i]), y(previous === null ? levels[i] : previous)]);
-      points.push([x(times[i]), y(levels[i])]);
-      drawn.push([times[i], levels[i]]);
-    }
-    previous = levels[i];
-  }
-  // Before any level set in sight, and after the last, the level is what it was.
-  if (previous === null) previous = typeof state.brightness === "number" ? state.brightness : 0;
-  if (!points.length) points.push([0, y(previous)]);
-  points.push([width, y(previous)]);
-  const line = svgElement("polyline", {
-    id: "plot-levels", fill: "none", stroke: "#6cf", "stroke-width": 2,
-    points: points.map(([px, py]) => `${px.toFixed(2)},${py.toFixed(2)}`).join(" "),
+  const end = Math.max(state.time, PLOT_SECONDS);
+  plot.draw({
+    start: end - PLOT_SECONDS, end, least: 0.001,
+    startLevel: profile.brightness,
+    points: levels.map((level, i) => ({ x: times[i], t: times[i], level })),
+    events: (state.events || []).filter((event) => typeof event.t === "number")
+      .map((event) => ({ x: event.t, t: event.t, listener: String(event.listener), handled: event.handled })),
+    failure: null, cursor: null, now: state.time,
+    label: secondsText,
   });
-  line.dataset.points = JSON.stringify(drawn);
-  plot.append(line);
+}
+
+// A time on the plot's scale, with as many digits as its step needs.
+function secondsText(t, step) {
+  const digits = Math.max(0, Math.min(3, -Math.floor(Math.log10(step) + 1e-9)));
+  return `${(Math.abs(t) < step / 2 ? 0 : t).toFixed(digits)} s`;
 }
 
 function appendLines(id, lines, reset) {
@@ -537,7 +462,7 @@ function update(message) {
   drawPhone();
   drawControls();
   drawSettings();
-  drawPlot();
+  drawLivePlot();
   document.body.dataset.time = String(state.time);
 }
 
@@ -550,171 +475,91 @@ function listen() {
 
 // --- replay: a trace played back ---------------------------------------------------------------
 
-// The trace: its entries (one a line carried out), where the keyframes are, and for each entry
-// how many console and log lines had come by its end.
-const replay = {
-  entries: [], end: null, keyframes: [], console: [], consoleEnds: [], log: [], logEnds: [],
-  profiles: [], bannerTimes: [], index: -1, built: null, bannerPosted: null,
-};
-
-const MOMENT_DIGITS = 3;
-const TIMELINE_AROUND = 100; // lines shown either side of the moment
-
-// A value of the trace, copied, so that changing the state never changes the trace.
-const copied = (value) => (value !== null && typeof value === "object" ? structuredClone(value) : value);
-
-const pointerKey = (key) => (key.includes("~") ? key.replace(/~1/g, "/").replace(/~0/g, "~") : key);
-
-function applyStep(target, step) {
-  const [op, pointer, value] = step;
-  if (pointer === "") return copied(value);
-  const keys = pointer.split("/");
-  let parent = target;
-  for (let i = 1; i < keys.length - 1; ++i) parent = parent[pointerKey(keys[i])];
-  const last = pointerKey(keys[keys.length - 1]);
-  if (op === "=") parent[last] = copied(value);
-  else if (op === "-") delete parent[last];
-  else if (op === "+") for (const element of value) parent[last].push(copied(element));
-  else throw new Error("a trace step that is none: " + JSON.stringify(step));
-  return target;
-}
-
-// The state after entry `index`: from the keyframe at or before it, or on from the state last
-// built when that is on the way.
-function stateAfter(index) {
-  let built = replay.built;
-  if (!built || built.index > index || replay.keyframeAt[index] > built.index) {
-    const keyframe = replay.keyframeAt[index];
-    built = { index: keyframe, state: structuredClone(replay.entries[keyframe].state) };
-  }
-  for (let i = built.index + 1; i <= index; ++i)
-    for (const step of replay.entries[i].patch || []) built.state = applyStep(built.state, step);
-  built.index = index;
-  replay.built = built;
-  return built.state;
-}
-
-function readTrace(text) {
-  // One JSON text of every line at once: far quicker than a parse a line. A trace cut short
-  // (its run was killed mid-line) is read up to its last whole line.
-  let lines;
-  try {
-    lines = JSON.parse("[" + text.trim().replace(/\n+/g, ",") + "]");
-  } catch {
-    lines = [];
-    for (const line of text.split("\n").filter((line) => line.length)) {
-      try { lines.push(JSON.parse(line)); } catch { break; }
-    }
-  }
-  if (!lines.length || !lines[0].halvioTrace) throw new Error("this is no halvio trace");
-  replay.keyframeAt = [];
-  let keyframe = -1, profile = null, banners = 0, posted = null;
-  for (const entry of lines.slice(1)) {
-    if (entry.end) { replay.end = entry.end; break; }
-    const index = replay.entries.length;
-    if (entry.state) keyframe = index;
-    if (entry.profile) profile = entry.profile;
-    for (const text of entry.console || []) replay.console.push(text);
-    for (const text of entry.log || []) replay.log.push(text);
-    // The line after which the latest banner had been posted.
-    for (const step of entry.patch || []) if (step[1] === "/banners") posted = entry.t;
-    if (entry.state) {
-      const count = (entry.state.banners || []).length;
-      if (count !== banners) posted = entry.t;
-      banners = count;
-    }
-    replay.keyframeAt.push(keyframe);
-    replay.profiles.push(profile);
-    replay.bannerTimes.push(posted);
-    replay.consoleEnds.push(replay.console.length);
-    replay.logEnds.push(replay.log.length);
-    replay.entries.push(entry);
-  }
-  if (!replay.entries.length) throw new Error("the trace holds no line");
-}
-
-const timeText = (t) => Number(t).toFixed(MOMENT_DIGITS);
-
-// The moment an address names: #t=SECONDS is the last line carried out by then, and &line=N
-// (the script's line number) one of several at that time.
-function momentOfHash() {
-  const found = /^#t=(-?[0-9.]+)(?:&line=([0-9]+))?$/.exec(location.hash);
-  if (!found) return null;
-  const t = Number(found[1]);
-  let index = -1;
-  for (let i = 0; i < replay.entries.length; ++i) {
-    if (Number(timeText(replay.entries[i].t)) > t) break;
-    if (found[2] === undefined || replay.entries[i].n === Number(found[2])) index = i;
-  }
-  return index >= 0 ? index : 0;
-}
-
-function hashOf(index) {
-  const entry = replay.entries[index];
-  const next = replay.entries[index + 1];
-  const last = !next || timeText(next.t) !== timeText(entry.t);
-  return `#t=${timeText(entry.t)}` + (last ? "" : `&line=${entry.n}`);
-}
-
-// Objects with their keys in order, as halvio's state prints them.
-function keysInOrder(key, value) {
-  if (value === null || typeof value !== "object" || Array.isArray(value)) return value;
-  return Object.fromEntries(Object.keys(value).sort().map((name) => [name, value[name]]));
-}
+const replay = { trace: null, index: -1, bannerPosted: null, timeline: null, plot: null, model: null };
 
 function lastLines(lines, end) { return lines.slice(Math.max(0, end - 2000), end); }
 
-function timelineItem(index) {
-  const entry = replay.entries[index];
-  const item = document.createElement("li");
-  item.value = entry.n;
-  item.dataset.index = String(index);
-  if (entry.error !== undefined) item.classList.add("failed");
-  if (index === replay.index) item.classList.add("current");
-  const button = document.createElement("button");
-  button.type = "button";
-  button.textContent = `${timeText(entry.t)} s  ${entry.line}` + (entry.error !== undefined ? "  ✗" : "");
-  button.addEventListener("click", () => showMoment(index));
-  item.append(button);
-  return item;
+// The plot's model of the whole run, from boot to the last line: over its virtual time, or line
+// by line (the person's choice, and the only way where the run took no time at all).
+const tookTime = (trace) => trace.entries[trace.entries.length - 1].t > trace.entries[trace.boot ? trace.boot.index : 0].t;
+
+function replayPlotModel(trace, overTime) {
+  const { entries, boot } = trace;
+  const first = boot ? boot.index : 0, last = entries.length - 1;
+  const byTime = overTime && tookTime(trace);
+  const xOf = (t, index) => (byTime ? t : index);
+  const start = xOf(entries[first].t, first);
+  const end = byTime ? entries[last].t : Math.max(last, first + 1);
+  const failed = trace.failed;
+  return {
+    byTime, first, start, end, least: byTime ? 0.001 : 1,
+    startLevel: boot ? boot.level : null,
+    points: boot ? trace.levels.filter((level) => level.index >= first)
+      .map((level) => ({ x: xOf(level.t, level.index), t: level.t, level: level.level })) : [],
+    events: trace.events.filter((event) => event.index >= first)
+      .map((event) => ({ ...event, x: xOf(event.t, event.index) })),
+    failure: failed === null || failed < first ? null
+      : { x: xOf(entries[failed].t, failed), text: `✗ line ${entries[failed].n}` },
+    cursor: null,
+    label: byTime ? secondsText : (x) => `line ${entries[Math.min(Math.round(x), last)].n}`,
+  };
 }
 
-function drawTimeline() {
-  const from = Math.max(0, replay.index - TIMELINE_AROUND);
-  const to = Math.min(replay.entries.length, replay.index + TIMELINE_AROUND + 1);
-  const items = [];
-  for (let i = from; i < to; ++i) items.push(timelineItem(i));
-  $("timeline").replaceChildren(...items);
-  const current = $("timeline").querySelector(".current");
-  if (current) current.scrollIntoView({ block: "nearest" });
+// The entry at a place on the plot: the last line carried out by that time, or that line.
+function entryAtPlace(x) {
+  const { entries } = replay.trace;
+  if (!replay.model.byTime) return Math.min(Math.max(Math.round(x), 0), entries.length - 1);
+  let index = replay.model.first;
+  while (index + 1 < entries.length && entries[index + 1].t <= x) ++index;
+  return index;
 }
 
-function drawFailure() {
-  const failed = replay.end && replay.end.failed !== undefined ? replay.entries[replay.end.failed] : null;
-  $("failure").hidden = !failed;
-  if (!failed) return;
-  const expected = failed.expected ? `${failed.expected.path} ${failed.expected.op} ${failed.expected.value}` : "";
-  $("failure").textContent = `line ${failed.n} failed: ${failed.line}\n` +
-    (expected ? `expected: ${expected}\n` : "") +
-    (failed.held !== undefined ? `it was:   ${JSON.stringify(failed.held)}\n` : "") +
-    `${failed.error}`;
+function drawReplayPlot() {
+  const { model, trace, index } = replay;
+  const entry = trace.entries[index];
+  model.cursor = index >= model.first && trace.boot ? (model.byTime ? entry.t : index) : null;
+  replay.plot.draw(model);
+  const { from, to } = replay.plot.span;
+  const name = (x) => model.label(x, model.least);
+  $("plot-title").textContent = !trace.boot ? "Backlight level: the device never booted in this run"
+    : `Backlight level from boot (${name(model.start)}) to the last line (${name(model.end)})` +
+      (replay.plot.view ? `, showing ${name(from)} to ${name(to)}` : "");
 }
 
-function showMoment(index) {
-  index = Math.min(Math.max(index, 0), replay.entries.length - 1);
+function showMoment(index, { fromAddress = false } = {}) {
+  const { trace } = replay;
+  index = Math.min(Math.max(index, 0), trace.entries.length - 1);
   replay.index = index;
-  const entry = replay.entries[index];
-  state = stateAfter(index);
-  profile = replay.profiles[index];
-  replay.bannerPosted = replay.bannerTimes[index];
+  const entry = trace.entries[index];
+  const moment = trace.momentAt(index);
+  state = moment.state;
+  profile = trace.profiles[index];
+  replay.bannerPosted = trace.bannerTimes[index];
   $("scrubber").value = String(index);
-  $("moment").textContent = `line ${entry.n} of ${replay.entries[replay.entries.length - 1].n} · t = ${timeText(entry.t)} s` +
+  $("moment").textContent = `line ${entry.n} of ${trace.entries[trace.entries.length - 1].n} · t = ${timeText(entry.t)} s` +
     (entry.error !== undefined ? " · failed here" : "");
-  if (location.hash !== hashOf(index)) history.replaceState(null, "", hashOf(index));
-  $("console").textContent = lastLines(replay.console, replay.consoleEnds[index]).join("\n");
-  $("log").textContent = lastLines(replay.log, replay.logEnds[index]).join("\n");
-  $("state-json").textContent = JSON.stringify(state, keysInOrder, 2);
-  drawTimeline();
+  // An address the person gave stays as they gave it until they move.
+  if (!fromAddress && location.hash !== hashOf(trace.entries, index))
+    history.replaceState(null, "", hashOf(trace.entries, index));
+  const printedFrom = index ? trace.consoleEnds[index - 1] : 0, loggedFrom = index ? trace.logEnds[index - 1] : 0;
+  $("console").textContent = lastLines(trace.console, trace.consoleEnds[index]).join("\n");
+  $("log").textContent = lastLines(trace.log, trace.logEnds[index]).join("\n");
+  drawLineDetail({ entry, change: moment.change, state, timeText,
+    printed: trace.console.slice(printedFrom, trace.consoleEnds[index]),
+    logged: trace.log.slice(loggedFrom, trace.logEnds[index]) });
+  replay.timeline.setCurrent(index);
+  drawReplayPlot();
+  replay.plot.keepInSight(replay.model.cursor);
+  try {
+    drawDevice(entry);
+  } catch (error) {
+    showStatus(`the state after line ${entry.n} cannot be drawn: ${error.message}`);
+  }
+  document.body.dataset.time = String(state.time);
+  document.body.dataset.index = String(index);
+}
+
+function drawDevice(entry) {
   if (profile && state.booted) {
     fillProfile();
     drawPhone();
@@ -725,54 +570,140 @@ function showMoment(index) {
   drawSettings();
   document.querySelectorAll("#settings input, #settings select, #settings button")
     .forEach((control) => { control.disabled = true; });
-  drawPlot();
-  document.body.dataset.time = String(state.time);
-  document.body.dataset.index = String(index);
+}
+
+function drawFailure() {
+  const { trace } = replay;
+  const failed = trace.failed === null ? null : trace.entries[trace.failed];
+  $("failure").hidden = !failed;
+  if (!failed) return;
+  $("failure-text").textContent = failureText(failed);
+  $("failure-go").onclick = () => showMoment(trace.failed);
+}
+
+function setUpFilter() {
+  const kind = $("filter-kind");
+  kind.append(...replay.timeline.commands().map((name) => new Option(`${name} lines`, `command:${name}`)));
+  const apply = () => {
+    replay.timeline.setFilter(kind.value, $("filter-text").value);
+    const { kept, of } = replay.timeline.count();
+    $("filter-count").textContent = kept === of ? `${of} lines` : `${kept} of ${of} lines`;
+  };
+  kind.addEventListener("change", apply);
+  $("filter-text").addEventListener("input", apply);
+  apply();
+}
+
+function setUpPlot() {
+  const axis = $("plot-axis");
+  axis.hidden = !tookTime(replay.trace);
+  const choose = (overTime) => {
+    replay.model = replayPlotModel(replay.trace, overTime);
+    axis.textContent = overTime ? "Line by line" : "Over time";
+    axis.title = overTime ? "each line as one step along the plot" : "along the run's virtual time";
+    if (replay.plot) replay.plot.view = null;
+  };
+  choose(true);
+  axis.addEventListener("click", () => {
+    choose(!replay.model.byTime);
+    drawReplayPlot();
+  });
+  $("plot").tabIndex = 0;
+  $("plot").setAttribute("aria-keyshortcuts", "+ - 0 ArrowLeft ArrowRight");
+  replay.plot = new LevelPlot($("plot"), {
+    interactive: true,
+    onChoose: (x) => showMoment(entryAtPlace(x)),
+    onView: () => drawReplayPlot(),
+  });
+  $("plot-zoom-in").addEventListener("click", () => replay.plot.zoom(0.5));
+  $("plot-zoom-out").addEventListener("click", () => replay.plot.zoom(2));
+  $("plot-whole").addEventListener("click", () => replay.plot.whole());
+  new ResizeObserver(() => { if (replay.index >= 0) drawReplayPlot(); }).observe($("plot"));
 }
 
 // Scrubbing, the arrows and the keys move through time; a key pressed in a field of the page
 // stays the field's.
 function setUpReplay() {
+  const { trace } = replay;
   $("replay").hidden = false;
-  $("scrubber").max = String(replay.entries.length - 1);
+  const file = new URLSearchParams(location.search).get("trace");
+  const named = trace.source || file || "a trace";
+  $("title-name").textContent = file ? `${file}, a trace of ${named}` : `a trace of ${named}`;
+  document.title = `${named}${trace.failed !== null ? `: line ${trace.entries[trace.failed].n} failed` : ""}` +
+    `${file ? ` (${file})` : ""} · halvio show`;
+  $("scrubber").max = String(trace.entries.length - 1);
   $("scrubber").addEventListener("input", () => showMoment(Number($("scrubber").value)));
   $("moment-previous").addEventListener("click", () => showMoment(replay.index - 1));
   $("moment-next").addEventListener("click", () => showMoment(replay.index + 1));
+  replay.timeline = new Timeline($("timeline"), trace.entries, {
+    timeText, changed: trace.changed, onChoose: (index) => showMoment(index),
+  });
+  setUpFilter();
+  setUpPlot();
   document.addEventListener("keydown", (event) => {
     if (event.target !== document.body && event.target !== $("scrubber") &&
         !event.target.closest("#timeline")) return;
     const moves = { ArrowLeft: -1, ArrowRight: 1, PageUp: -10, PageDown: 10 };
     if (event.key in moves) showMoment(replay.index + moves[event.key]);
     else if (event.key === "Home") showMoment(0);
-    else if (event.key === "End") showMoment(replay.entries.length - 1);
+    else if (event.key === "End") showMoment(trace.entries.length - 1);
     else return;
     event.preventDefault();
   });
-  window.addEventListener("hashchange", () => {
-    const index = momentOfHash();
-    if (index !== null && index !== replay.index) showMoment(index);
-  });
+  window.addEventListener("hashchange", () => openAddress());
   document.querySelectorAll("#controls input, #controls select, #controls button, #settings button")
     .forEach((control) => { control.disabled = true; });
 }
 
+// The moment the address names; else a failing run's failure, else its end. An address that
+// names no moment exactly opens where it says, and says so.
+function openAddress() {
+  const { trace } = replay;
+  const named = momentOf(location.hash, trace.entries);
+  const fallback = trace.failed !== null ? trace.failed : trace.entries.length - 1;
+  const notes = [];
+  if (named && named.note) notes.push(`the address ${decodeURIComponent(location.hash)}: ${named.note}`);
+  if (trace.cut || !trace.end) notes.push("the trace was cut short: its run ended before its last line");
+  showStatus(notes.join(" · "));
+  if (!named) showMoment(fallback);
+  else showMoment(named.index === null ? fallback : named.index, { fromAddress: true });
+}
+
+// A trace the page cannot read is told as plainly as a failure, in the place of the run.
+function refuseTrace(message) {
+  showStatus("cannot open the trace");
+  $("failure").hidden = false;
+  $("failure").classList.add("unreadable");
+  $("failure-text").textContent = `This trace cannot be shown: ${message}`;
+  $("failure-go").hidden = true;
+  document.title = "a trace that cannot be shown · halvio show";
+  document.body.dataset.ready = "refused";
+}
+
 async function openTrace() {
+  document.title = "halvio show";
   try {
-    readTrace(await (await fetch("/trace")).text());
+    const response = await fetch("/trace" + traceQuery());
+    if (!response.ok) throw new Error(`the server answered ${response.status}: ${await response.text()}`);
+    replay.trace = readTrace(await response.text());
+    setUpReplay();
+    drawFailure();
+    openAddress();
+    foldState();
   } catch (error) {
-    showStatus("cannot open the trace: " + error.message);
+    console.error(error);
+    refuseTrace(error.message || String(error));
     return;
   }
-  setUpReplay();
-  drawFailure();
-  if (!replay.end) showStatus("the trace was cut short: its run ended before its last line");
-  // The moment the address names; else a failing run's failure, else its end.
-  const named = momentOfHash();
-  const failed = replay.end && replay.end.failed !== undefined ? replay.end.failed : null;
-  showMoment(named !== null ? named : failed !== null ? failed : replay.entries.length - 1);
   document.body.dataset.ready = "true";
   // The first picture of the trace is on the screen at the next frame; bench/ measures to it.
   requestAnimationFrame(() => performance.mark("first-picture"));
+}
+
+// Under halvio show DIR the page plays the trace its own address names (?trace=REL).
+function traceQuery() {
+  const named = new URLSearchParams(location.search).get("trace");
+  return named === null ? "" : "?name=" + encodeURIComponent(named);
 }
 
 // A page opened (or reloaded) goes live: a pause belongs to the page that made it.
