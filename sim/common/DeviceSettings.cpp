@@ -1,5 +1,6 @@
 #include "DeviceSettings.h"
 
+#include "MatrixRelease.h"
 #include "NumberWord.h"
 #include "Suggest.h"
 #include "YesNo.h"
@@ -82,8 +83,11 @@ struct DeviceKey {
 const DeviceKey kDeviceKeys[] = {
     {"ios", "ios=RELEASE",
      [](DeviceProfile& profile, const std::string&, const std::string& value) -> Result {
-         if (!profile.setRelease(value))
-             return Error{"ios= takes a release such as 7.0, 8.2 or 9.3, not '" + value + "'"};
+         // A release as guards write it: 9 is 9.0.
+         auto name = MatrixRelease::tableName(value);
+         if (!name || !profile.setRelease(*name))
+             return Error{"ios= takes a release, not '" + value + "'; " +
+                          MatrixRelease::tableKnows()};
          return {};
      }},
     {"cf", "cf=NUMBER",

@@ -46,6 +46,23 @@ MatrixRelease MatrixRelease::ofProfile(const platform::DeviceProfile& profile) {
     return reached;
 }
 
+std::optional<std::string> MatrixRelease::tableName(const std::string& text) {
+    auto release = parse(text);
+    if (!release)
+        return std::nullopt;
+    for (const auto& name : platform::DeviceProfile::releaseNames())
+        if (*parse(name) == *release)
+            return name;
+    return std::nullopt;
+}
+
+std::string MatrixRelease::tableKnows() {
+    std::string names;
+    for (const auto& name : platform::DeviceProfile::releaseNames())
+        names += (names.empty() ? "" : ", ") + name;
+    return "the profile table knows " + names;
+}
+
 std::string MatrixRelease::text() const {
     std::string text = std::to_string(major) + "." + std::to_string(minor);
     return patch ? text + "." + std::to_string(patch) : text;

@@ -20,6 +20,11 @@ struct MatrixRelease {
     // CoreFoundation number alone, the newest release the table knows whose number it reaches
     // (0.0 below them all).
     static MatrixRelease ofProfile(const platform::DeviceProfile& profile);
+    // The profile table's name of the release written so, a missing part being 0 (9 and 9.0.0
+    // are 9.0); nothing for a release the table does not know.
+    static std::optional<std::string> tableName(const std::string& text);
+    // What every refusal of a release adds: "the profile table knows 5.0, 6.0, ... 13.0".
+    static std::string tableKnows();
 
     std::string text() const;
     auto operator<=>(const MatrixRelease&) const = default;

@@ -11,7 +11,9 @@ namespace sim {
 void AxisOptions::addReleasesAndIdioms(CLI::App& command, std::string& releases,
                                        std::string& idioms) {
     command
-        .add_option("--releases", releases, "release names (7.1,8.2), ranges (7.0-11.4) and all")
+        .add_option(
+            "--releases", releases,
+            "releases as guards write them: 9.3, 9 (9.0), ranges (8.0-8.4), comparisons (>=9), all")
         ->type_name("LIST")
         ->capture_default_str();
     command.add_option("--idioms", idioms, "phone, pad or all")

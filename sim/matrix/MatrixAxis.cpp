@@ -1,5 +1,6 @@
 #include "MatrixAxis.h"
 
+#include "MatrixGuard.h"
 #include "MatrixRelease.h"
 
 #include <Device/DeviceProfile.h>
@@ -23,11 +24,19 @@ std::vector<std::string> splitList(const std::string& list) {
     return items;
 }
 
-std::string joined(const std::vector<std::string>& names) {
-    std::string text;
-    for (const auto& name : names)
-        text += (text.empty() ? "" : " ") + name;
-    return text;
+// A range of releases or a comparison with one, as a guard of a single condition; an idiom
+// belongs to the other axis.
+ErrorOr<MatrixGuard> rangeOrComparison(const std::string& item) {
+    const bool comparison = item.find_first_of("<>=!") == 0;
+    const bool range = item.find('-') != std::string::npos;
+    if (!comparison && !range)
+        return Error{"'" + item + "' is no release, range (8.0-8.4) or comparison (>=9.0)"};
+    auto guard = MatrixGuard::parse(item);
+    if (!guard && range)
+        return Error{"'" + item + "' is no range of releases such as 7.0-11.4"};
+    if (!guard)
+        return Error{"'" + item + "' compares with no release, as >=9.0 or <10 do"};
+    return guard;
 }
 
 // The values the items picked, in the order of every value there is.
@@ -41,32 +50,30 @@ std::vector<std::string> inOrder(const std::vector<std::string>& every,
     return values;
 }
 
-// The releases one item of a list names.
+// The releases one item of a list names, in the words a guard takes: a release (9 is 9.0), a
+// range with both ends in (8.0-8.4, the ends need not be releases), a comparison (>=9, <10.0),
+// or all.
 ErrorOr<void> pickReleases(const std::string& item, std::vector<std::string>& picked) {
     const auto every = platform::DeviceProfile::releaseNames();
     if (item == "all") {
         picked.insert(picked.end(), every.begin(), every.end());
         return {};
     }
-    if (platform::DeviceProfile::versionForRelease(item)) {
-        picked.push_back(item);
+    if (auto name = MatrixRelease::tableName(item)) {
+        picked.push_back(*name);
         return {};
     }
-    auto dash = item.find('-');
-    if (dash == std::string::npos)
-        return Error{"'" + item + "' is no release the profile table knows; it knows " +
-                     joined(every)};
-    auto low = MatrixRelease::parse(item.substr(0, dash));
-    auto high = MatrixRelease::parse(item.substr(dash + 1));
-    if (!low || !high || *high < *low)
-        return Error{"'" + item + "' is no range of releases such as 7.0-11.4"};
+    if (MatrixRelease::parse(item))
+        return Error{"'" + item + "' is no release; " + MatrixRelease::tableKnows()};
+    auto guard = rangeOrComparison(item);
+    if (!guard)
+        return Error{guard.error() + "; " + MatrixRelease::tableKnows()};
     std::size_t before = picked.size();
     for (const auto& name : every)
-        if (auto release = MatrixRelease::parse(name); *release >= *low && *release <= *high)
+        if (guard->admits(*MatrixRelease::parse(name), "phone"))
             picked.push_back(name);
     if (picked.size() == before)
-        return Error{"the range " + item + " holds no release the profile table knows; it knows " +
-                     joined(every)};
+        return Error{"'" + item + "' holds no release; " + MatrixRelease::tableKnows()};
     return {};
 }
 

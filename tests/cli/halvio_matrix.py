@@ -211,7 +211,7 @@ class ArgumentsTest(MatrixCase):
         bad_guard = write_script(self.folder, "boot\nsay hello\nexpect@9.0 brightness == 0.5\n",
                                  "guard.halvio")
         cases = [
-            (["--releases", "8.5", good], "'8.5' is no release the profile table knows"),
+            (["--releases", "8.5", good], "'8.5' is no release; the profile table knows 5.0, 6.0"),
             (["--releases", "9.0-8.0", good], "no range of releases"),
             (["--releases", "14.0-15.0", good], "holds no release"),
             (["--idioms", "tv", good], "'tv' is no idiom"),

@@ -1,5 +1,6 @@
 #include "DeviceProfileJSON.h"
 #include "DeviceSettings.h"
+#include "MatrixRelease.h"
 #include "support/ErrorText.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,18 @@ TEST(DeviceSettingsTest, SetTakesGoodSettings) {
     }
 }
 
+TEST(DeviceSettingsTest, AReleaseIsWrittenAsGuardsWriteIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"9", "9.0"}, {"9.3.0", "9.3"}, {"10.2", "10.2"}, {"13", "13.0"}};
+    for (const auto& [written, release] : cases) {
+        SCOPED_TRACE(written);
+        DeviceProfile profile;
+        EXPECT_EQ(errorOf(sim::setDeviceSetting(profile, "ios", written)), std::nullopt);
+        EXPECT_EQ(profile.release, release);
+        EXPECT_EQ(profile.cfVersion, *DeviceProfile::versionForRelease(release));
+    }
+}
+
 // The error a refused setting names: in full, or (a number out of its range or no number) as
 // "KEY= takes a ..., not 'VALUE'".
 struct RefusedCase {
@@ -55,8 +68,13 @@ struct RefusedCase {
 
 TEST(DeviceSettingsTest, ARefusedSettingSaysWhatIsWrongAndLeavesTheProfileAsItWas) {
     const RefusedCase cases[] = {
-        {"ios", "8.5", "ios= takes a release such as 7.0, 8.2 or 9.3, not '8.5'"},
-        {"ios", "", "ios= takes a release such as 7.0, 8.2 or 9.3, not ''"},
+        {"ios", "8.5", "ios= takes a release, not '8.5'; " + sim::MatrixRelease::tableKnows()},
+        {"ios", "", "ios= takes a release, not ''; " + sim::MatrixRelease::tableKnows()},
+        {"ios", "99",
+         "ios= takes a release, not '99'; the profile table knows 5.0, 6.0, 6.1, "
+         "7.0, 7.1, 8.0, 8.1, 8.2, 8.3, 8.4, 9.0, 9.1, 9.2, 9.3, 10.0, 10.2, 10.3, "
+         "11.0, 11.1, 11.2, 11.3, 12.0, 12.1, 13.0"},
+        {"ios", ">=9", "ios= takes a release, not '>=9'; " + sim::MatrixRelease::tableKnows()},
         {"screen", "375", "screen= takes WIDTHxHEIGHT in points, e.g. 375x667, not '375'"},
         {"screen", "0x667", "screen= takes WIDTHxHEIGHT in points, e.g. 375x667, not '0x667'"},
         {"screen", "375x", "screen= takes WIDTHxHEIGHT in points, e.g. 375x667, not '375x'"},

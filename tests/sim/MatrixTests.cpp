@@ -75,6 +75,13 @@ TEST(MatrixAxisTest, ReleaseListsTakeNamesRangesAndAllInTableOrderOnce) {
           "10.0", "10.2", "10.3", "11.0", "11.1", "11.2", "11.3"}},
         {"all", platform::DeviceProfile::releaseNames()},
         {"all,8.2", platform::DeviceProfile::releaseNames()},
+        // In the words a guard takes: a missing part is 0, and a comparison picks every
+        // release it admits. The items of a list add up, where a guard's conditions all hold.
+        {"8", {"8.0"}},
+        {"9.3.0,10", {"9.3", "10.0"}},
+        {">=12", {"12.0", "12.1", "13.0"}},
+        {"<6.1,>12.1", {"5.0", "6.0", "13.0"}},
+        {"8-9", {"8.0", "8.1", "8.2", "8.3", "8.4", "9.0"}},
     };
     for (const auto& [list, releases] : cases) {
         SCOPED_TRACE(list);
@@ -88,10 +95,17 @@ TEST(MatrixAxisTest, ReleaseListsTakeNamesRangesAndAllInTableOrderOnce) {
 
 TEST(MatrixAxisTest, BadListsAreRefusedWithWhatIsWrong) {
     const std::pair<platform::ErrorOr<MatrixAxis::Values>, const char*> cases[] = {
-        {MatrixAxis::releases("8.5"), "'8.5' is no release the profile table knows; it knows 5.0"},
-        {MatrixAxis::releases("9.0-8.0"), "'9.0-8.0' is no range of releases"},
+        {MatrixAxis::releases("8.5"), "'8.5' is no release; the profile table knows 5.0, 6.0"},
+        {MatrixAxis::releases("9.0-8.0"),
+         "'9.0-8.0' is no range of releases such as 7.0-11.4; the profile table knows 5.0"},
         {MatrixAxis::releases("7.0-"), "'7.0-' is no range of releases"},
-        {MatrixAxis::releases("14.0-15.0"), "the range 14.0-15.0 holds no release"},
+        {MatrixAxis::releases("14.0-15.0"),
+         "'14.0-15.0' holds no release; the profile table knows"},
+        {MatrixAxis::releases(">=14"), "'>=14' holds no release; the profile table knows 5.0, "
+                                       "6.0, 6.1, 7.0, 7.1, 8.0"},
+        {MatrixAxis::releases(">=nine"), "'>=nine' compares with no release"},
+        {MatrixAxis::releases("4"), "'4' is no release; the profile table knows 5.0"},
+        {MatrixAxis::releases("pad"), "'pad' is no release, range (8.0-8.4) or comparison"},
         {MatrixAxis::releases(""), "the list of releases is empty"},
         {MatrixAxis::releases(","), "has an empty item"},
         {MatrixAxis::releases("7.1,"), "has an empty item"},
