@@ -338,6 +338,12 @@ CLI::App* ExploreCommand::add(CLI::App& app, Options& options) {
     command->add_option("--worker", options.worker)->group("");
     command->add_option("--workers", options.workers)->group("");
     command->add_option("--stop", options.stop)->group("");
+    CommandLine::addExamples(
+        *command,
+        {{"halvio explore --seconds 60", "a minute of sessions on every release, phone and pad"},
+         {"halvio explore --seed 3 --sessions 10", "the same ten sessions as any run of seed 3"},
+         {"halvio explore --releases 8.0-8.4 --idioms pad --tweak My.dylib",
+          "iOS 8 on an iPad, with a tweak of your own beside the package"}});
     return command;
 }
 

@@ -38,9 +38,7 @@ std::string flattened(const std::string& text) {
 
 std::string options(const CLI::App& command) {
     std::string text;
-    for (const auto* option : command.get_options()) {
-        if (option->get_positional())
-            continue;
+    for (const auto* option : CommandLine::options(command)) {
         std::string names;
         for (const auto& name : option->get_snames())
             names += (names.empty() ? "" : ", ") + roff("-" + name);
@@ -53,12 +51,50 @@ std::string options(const CLI::App& command) {
     return text;
 }
 
+// A usage's words as roff fills them: an option in brackets is never broken between its name
+// and its value, nor a word at its hyphens.
+std::string unbroken(const std::string& usage) {
+    std::string text;
+    int depth = 0;
+    for (char c : roff(flattened(usage))) {
+        depth += c == '[' ? 1 : c == ']' ? -1 : 0;
+        text += c == ' ' && depth > 0 ? std::string("\\ ") : std::string(1, c);
+    }
+    return text;
+}
+
+// A line for halvio's own options, then one a subcommand, each with a hanging indent.
+std::string synopsis(const CLI::App& app) {
+    std::string text = ".SH SYNOPSIS\n.nh\n.ad l\n.PD 0\n";
+    const std::string own = CommandLine::usage(app).substr(std::string("usage: ").size());
+    text += ".HP 7\n\\fBhalvio\\fR " + unbroken(own.substr(app.get_name().size())) + "\n";
+    for (const auto* subcommand : CommandLine::subcommands(app)) {
+        const std::string name = "halvio " + subcommand->get_name();
+        text += ".HP 7\n\\fB" + roff(name) + "\\fR " +
+                unbroken(CommandLine::usageOf(*subcommand, "halvio ").substr(name.size())) + "\n";
+    }
+    return text + ".PD\n.ad\n.hy\n";
+}
+
 std::string subcommands(const CLI::App& app) {
     std::string text = ".SH SUBCOMMANDS\n";
     for (const auto* subcommand : CommandLine::subcommands(app)) {
         text += ".SS " + roff(flattened(CommandLine::usageOf(*subcommand, "halvio "))) + "\n" +
-                roff(subcommand->get_description()) + "\n" + options(*subcommand);
+                roff(subcommand->get_description()) + "\n";
+        for (const auto* positional : CommandLine::positionals(*subcommand))
+            text += ".TP\n\\fI" + roff(positional->get_name(true, false)) + "\\fR\n" +
+                    roff(positional->get_description()) + "\n";
+        text += options(*subcommand);
     }
+    return text;
+}
+
+// Every subcommand's examples, each command line in bold with what it does below it.
+std::string examples(const CLI::App& app) {
+    std::string text = ".SH EXAMPLES\n";
+    for (const auto* subcommand : CommandLine::subcommands(app))
+        for (const auto& example : CommandLine::examples(*subcommand))
+            text += ".TP\n\\fB" + roff(example.command) + "\\fR\n" + roff(example.what) + "\n";
     return text;
 }
 
@@ -81,15 +117,11 @@ std::string ManPage::page(const CLI::App& app, const std::string& version) {
     return ".TH HALVIO 1 \"\" \"halvio " + roff(version) +
            "\" \"HalvioPro2\"\n"
            ".SH NAME\n"
-           "halvio \\- drive a simulated device on which HalvioPro2 runs\n"
-           ".SH SYNOPSIS\n" +
-           roff(flattened(CommandLine::usage(app).substr(std::string("usage: ").size()))) +
-           "\n"
-           ".SH DESCRIPTION\n" +
-           roff(app.get_description()) +
+           "halvio \\- drive a simulated device on which HalvioPro2 runs\n" +
+           synopsis(app) + ".SH DESCRIPTION\n" + roff(app.get_description()) +
            "\n"
            ".SH OPTIONS\n" +
-           options(app) + subcommands(app) + commands() +
+           options(app) + subcommands(app) + commands() + examples(app) +
            ".SH ENVIRONMENT\n"
            ".TP\n\\fBNO_COLOR\\fR\n"
            "When set, the interactive mode shows answers and failures without colour.\n"
@@ -100,6 +132,10 @@ std::string ManPage::page(const CLI::App& app, const std::string& version) {
            "0 when every line was answered; 1 when a command's answer is a failure, such as an "
            "expectation that does not hold; 2 for a bad line, a bad argument or a device "
            "fault.\n"
+           ".SH FILES\n"
+           ".TP\n\\fIlib/halvio/\\fR\n"
+           "Beside an installed halvio's \\fIbin/\\fR: the hosts of the device's processes, the "
+           "libraries they share with halvio, and the package a device installs by default.\n"
            ".SH SEE ALSO\n"
            "docs/HALVIO.md in the project's sources.\n";
 }

@@ -4,74 +4,145 @@
 #include "CommandTable.h"
 #include "DeviceSettings.h"
 
+#include <Device/DeviceProfile.h>
+
 #include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <set>
 
 namespace sim {
 namespace {
 
-// What a value named so completes to.
-enum class Values { none, paths, commands, deviceKeys, shells };
+using Words = std::vector<std::string>;
 
-Values valuesOf(const std::string& typeOrName) {
-    if (typeOrName == "FILE" || typeOrName == "DIR" || typeOrName == "SCRIPT")
-        return Values::paths;
-    if (typeOrName == "COMMAND")
-        return Values::commands;
-    if (typeOrName == "KEY=VALUE")
-        return Values::deviceKeys;
-    if (typeOrName == "SHELL")
-        return Values::shells;
-    return Values::none;
+// What a value completes to, by the name the option gives its value: files, folders, one of
+// some words, a comma-separated list of some words, a device key (completed up to its '='),
+// or nothing a shell can offer (a number, a pattern).
+enum class Kind { none, files, folders, words, list, deviceKeys };
+
+struct Values {
+    Kind kind = Kind::none;
+    Words words;
+};
+
+Words releaseWords() {
+    auto words = platform::DeviceProfile::releaseNames();
+    words.push_back("all");
+    return words;
 }
 
-std::string joined(const std::vector<std::string>& words) {
-    std::string text;
-    for (const auto& word : words)
-        text += (text.empty() ? "" : " ") + word;
-    return text;
+Words shardWords() {
+    Words words;
+    for (int n = 2; n <= 4; ++n)
+        for (int k = 1; k <= n; ++k)
+            words.push_back(std::to_string(k) + "/" + std::to_string(n));
+    return words;
 }
 
-std::vector<std::string> wordsFor(Values values, const CLI::App& app) {
-    switch (values) {
-    case Values::commands: {
-        auto names = commandNames();
-        for (const auto* subcommand : CommandLine::subcommands(app))
-            if (!findCommand(subcommand->get_name()))
-                names.push_back(subcommand->get_name());
-        return names;
-    }
-    case Values::deviceKeys: {
-        auto keys = deviceSettingKeys();
-        for (auto& key : keys)
-            key += "=";
-        return keys;
-    }
-    case Values::shells:
-        return {"bash", "zsh", "fish"};
-    case Values::paths:
-    case Values::none:
-        break;
-    }
-    return {};
-}
-
-// The subcommands as a shell pattern's alternatives: run|matrix|...
-std::string subcommandPattern(const CLI::App& app) {
-    std::string names;
+Words commandWords(const CLI::App& app) {
+    auto names = commandNames();
     for (const auto* subcommand : CommandLine::subcommands(app))
-        names += (names.empty() ? "" : "|") + subcommand->get_name();
+        if (!findCommand(subcommand->get_name()))
+            names.push_back(subcommand->get_name());
     return names;
 }
 
-// The positional's values, for a subcommand that takes one.
-Values positionalValues(const CLI::App& subcommand) {
-    for (const auto* option : subcommand.get_options())
-        if (option->get_positional())
-            return valuesOf(option->get_name(true, false));
-    return Values::none;
+Words alternatives(const std::string& name) {
+    Words words;
+    std::size_t start = 0;
+    for (std::size_t bar; (bar = name.find('|', start)) != std::string::npos; start = bar + 1)
+        words.push_back(name.substr(start, bar - start));
+    words.push_back(name.substr(start));
+    return words;
 }
 
-// Single quotes for the shells, with a single quote inside written as the shells take it.
+Values valuesOf(const std::string& name, const CLI::App& app) {
+    static const std::set<std::string> files = {"FILE", "SCRIPT", "TRACE", "DYLIB", "HOSTFILE"};
+    if (files.contains(name))
+        return {Kind::files, {}};
+    if (name == "DIR")
+        return {Kind::folders, {}};
+    if (name == "KEY=VALUE") {
+        auto keys = deviceSettingKeys();
+        for (auto& key : keys)
+            key += "=";
+        return {Kind::deviceKeys, keys};
+    }
+    if (name == "RELEASE,...")
+        return {Kind::list, releaseWords()};
+    if (name == "IDIOM,...")
+        return {Kind::list, {"phone", "pad", "all"}};
+    if (name == "ORIENTATION,...")
+        return {Kind::list, {"1", "2", "3", "4", "5", "6", "all"}};
+    if (name == "K/N")
+        return {Kind::words, shardWords()};
+    if (name == "SHELL")
+        return {Kind::words, {"bash", "zsh", "fish"}};
+    if (name == "COMMAND")
+        return {Kind::words, commandWords(app)};
+    if (name.find('|') != std::string::npos)
+        return {Kind::words, alternatives(name)};
+    return {};
+}
+
+// One option of a command as every shell's script states it.
+struct OptionSpec {
+    Words shortNames; // without their dash
+    Words longNames;  // without their dashes
+    std::string description;
+    std::string valueName; // empty for a flag
+    bool repeats = false;
+    Values values;
+
+    Words names() const {
+        Words all;
+        for (const auto& name : shortNames)
+            all.push_back("-" + name);
+        for (const auto& name : longNames)
+            all.push_back("--" + name);
+        return all;
+    }
+};
+
+// A subcommand (or halvio itself): its options, those kept out of sight aside, and what its
+// positional takes.
+struct CommandSpec {
+    std::string name;
+    std::string description;
+    std::vector<OptionSpec> options;
+    bool positional = false;
+    std::string positionalName;
+    bool positionalRepeats = false;
+    Values positionalValues;
+};
+
+CommandSpec specOf(const CLI::App& command, const CLI::App& app) {
+    CommandSpec spec{command.get_name(), command.get_description(), {}, false, {}, false, {}};
+    for (const auto* option : CommandLine::options(command, true)) {
+        OptionSpec one{option->get_snames(),           option->get_lnames(),
+                       option->get_description(),      CommandLine::valueName(option),
+                       option->get_expected_max() > 1, {}};
+        one.values = valuesOf(one.valueName, app);
+        spec.options.push_back(one);
+    }
+    if (auto positionals = CommandLine::positionals(command); !positionals.empty()) {
+        spec.positional = true;
+        spec.positionalName = positionals.front()->get_name(true, false);
+        spec.positionalRepeats = positionals.front()->get_expected_max() > 1;
+        spec.positionalValues = valuesOf(spec.positionalName, app);
+    }
+    return spec;
+}
+
+std::string joined(const Words& words, const std::string& separator = " ") {
+    std::string text;
+    for (const auto& word : words)
+        text += (text.empty() ? "" : separator) + word;
+    return text;
+}
+
+// Single quotes for bash and zsh, a single quote inside closing them for an escaped one.
 std::string shellQuoted(const std::string& text) {
     std::string out = "'";
     for (char c : text)
@@ -79,171 +150,290 @@ std::string shellQuoted(const std::string& text) {
     return out + "'";
 }
 
-std::string bashCase(const CLI::App& app, const CLI::App& command, const std::string& label) {
-    std::string words = joined(CommandLine::optionNames(command));
-    const auto values = positionalValues(command);
-    if (&command == &app) {
-        for (const auto* subcommand : CommandLine::subcommands(app))
-            words += " " + subcommand->get_name();
-    } else
-        words += " " + joined(wordsFor(values, app));
-    std::string text =
-        "        " + label + ") COMPREPLY=($(compgen -W " + shellQuoted(words) + " -- \"$cur\"))";
-    if (values == Values::paths)
-        text += "\n            COMPREPLY+=($(compgen -f -- \"$cur\"))";
-    return text + " ;;\n";
+// bash: the subcommand is the first word that is neither an option nor an option's value; then
+// an option's value by the option before the cursor, else the command's options and its
+// positional's values.
+std::string bashValues(const Values& values) {
+    switch (values.kind) {
+    case Kind::files:
+        return "_halvio_files";
+    case Kind::folders:
+        return "_halvio_folders";
+    case Kind::words:
+        return "_halvio_words " + shellQuoted(joined(values.words));
+    case Kind::list:
+        return "_halvio_list " + shellQuoted(joined(values.words));
+    case Kind::deviceKeys:
+        return "compopt -o nospace; _halvio_words " + shellQuoted(joined(values.words));
+    case Kind::none:
+        break;
+    }
+    return "COMPREPLY=()";
+}
+
+std::string bashOptionValues(const CommandSpec& command, const std::string& label) {
+    std::string text;
+    for (const auto& option : command.options) {
+        if (option.valueName.empty())
+            continue;
+        Words patterns;
+        for (const auto& name : option.names())
+            patterns.push_back(label + ":" + name);
+        text += "    " + joined(patterns, "|") + ") " + bashValues(option.values) + "; return ;;\n";
+    }
+    return text;
+}
+
+std::string bashCommand(const CommandSpec& command, const std::string& label,
+                        const Words& subcommands) {
+    Words names;
+    for (const auto& option : command.options)
+        for (const auto& name : option.names())
+            names.push_back(name);
+    std::string options = "_halvio_words " + shellQuoted(joined(names));
+    std::string others;
+    if (label.empty())
+        others = "_halvio_words " + shellQuoted(joined(subcommands));
+    else if (command.positional)
+        others = bashValues(command.positionalValues);
+    else
+        others = options;
+    return "    " + shellQuoted(label) + ") if [[ $cur == -* ]]; then " + options + "; else " +
+           others + "; fi ;;\n";
 }
 
 std::string bash(const CLI::App& app) {
-    std::string fileOptions, keyOptions;
-    auto noteOptions = [&](const CLI::App& command) {
-        for (const auto* option : command.get_options()) {
-            if (option->get_positional())
-                continue;
-            const auto values = valuesOf(CommandLine::valueName(option));
-            for (const auto& name : option->get_lnames()) {
-                auto& into = values == Values::paths ? fileOptions : keyOptions;
-                const std::string word = "--" + name;
-                if ((values == Values::paths || values == Values::deviceKeys) &&
-                    ("|" + into + "|").find("|" + word + "|") == std::string::npos)
-                    into += (into.empty() ? "" : "|") + word;
-            }
-        }
-    };
-    noteOptions(app);
-    std::string cases;
+    const CommandSpec own = specOf(app, app);
+    Words valued, subcommands;
+    for (const auto& option : own.options)
+        if (!option.valueName.empty())
+            for (const auto& name : option.names())
+                valued.push_back(name);
+    std::vector<CommandSpec> specs;
     for (const auto* subcommand : CommandLine::subcommands(app)) {
-        noteOptions(*subcommand);
-        cases += bashCase(app, *subcommand, subcommand->get_name());
+        specs.push_back(specOf(*subcommand, app));
+        subcommands.push_back(specs.back().name);
     }
-    cases += bashCase(app, app, "*");
-    return "# halvio's completion for bash: source it, or install it as\n"
-           "# /usr/share/bash-completion/completions/halvio. Made by halvio completion bash.\n"
+    std::string values = bashOptionValues(own, ""), commands = bashCommand(own, "", subcommands);
+    for (const auto& spec : specs) {
+        values += bashOptionValues(spec, spec.name);
+        commands += bashCommand(spec, spec.name, {});
+    }
+    return "# halvio's completion for bash: bash-completion loads it from its folder\n"
+           "# (share/bash-completion/completions/halvio), or source it. Made by halvio "
+           "completion bash.\n"
+           "_halvio_words() { COMPREPLY=($(compgen -W \"$1\" -- \"$cur\")); }\n"
+           "_halvio_files() { compopt -o filenames; COMPREPLY=($(compgen -f -- \"$cur\")); }\n"
+           "_halvio_folders() { compopt -o filenames; COMPREPLY=($(compgen -d -- \"$cur\")); }\n"
+           "# A comma-separated list: the words after what it holds so far.\n"
+           "_halvio_list() {\n"
+           "    local head=\n"
+           "    [[ $cur == *,* ]] && head=${cur%,*},\n"
+           "    COMPREPLY=($(compgen -P \"$head\" -W \"$1\" -- \"${cur##*,}\"))\n"
+           "}\n"
            "_halvio() {\n"
-           "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} sub= i\n"
-           "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
+           "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} sub= i=1\n"
+           "    while ((i < COMP_CWORD)); do\n"
            "        case ${COMP_WORDS[i]} in\n"
            "        " +
-           subcommandPattern(app) +
-           ") sub=${COMP_WORDS[i]}; break ;;\n"
+           joined(valued, "|") +
+           ") ((i++)) ;;\n"
+           "        -*) ;;\n"
+           "        *) sub=${COMP_WORDS[i]}; break ;;\n"
            "        esac\n"
+           "        ((i++))\n"
            "    done\n"
-           "    case $prev in\n"
-           "        " +
-           fileOptions +
-           ") COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n"
-           "        " +
-           keyOptions + ") COMPREPLY=($(compgen -W " +
-           shellQuoted(joined(wordsFor(Values::deviceKeys, app))) +
-           " -- \"$cur\")); return ;;\n"
+           "    case $sub:$prev in\n" +
+           values +
            "    esac\n"
            "    case $sub in\n" +
-           cases +
+           commands +
            "    esac\n"
            "}\n"
-           "complete -o filenames -o nosort -F _halvio halvio\n";
+           "complete -o nosort -F _halvio halvio\n";
 }
 
-std::string zshOptions(const CLI::App& command) {
+// zsh: _arguments states each option with what it means and what its value completes to;
+// halvio's own options and the subcommand come first, then the subcommand's own arguments.
+std::string zshExplanation(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '[' || c == ']' || c == ':' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::string zshAction(const Values& values) {
+    switch (values.kind) {
+    case Kind::files:
+        return "_files";
+    case Kind::folders:
+        return "_files -/";
+    case Kind::words:
+        return "(" + joined(values.words) + ")";
+    case Kind::list:
+        return "_sequence compadd - " + joined(values.words);
+    case Kind::deviceKeys:
+        return "{compadd -S \"\" - " + joined(values.words) + "}";
+    case Kind::none:
+        break;
+    }
+    return " ";
+}
+
+std::string zshOptions(const CommandSpec& command) {
     std::string text;
-    for (const auto* option : command.get_options()) {
-        if (option->get_positional())
-            continue;
-        std::string description = option->get_description();
-        for (char& c : description)
-            if (c == '[' || c == ']' || c == ':' || c == '\'')
-                c = ' ';
-        const auto values = valuesOf(CommandLine::valueName(option));
-        for (const auto& name : option->get_lnames()) {
-            if (name == "help" || name == "version")
-                continue;
-            std::string spec = "--" + name + "[" + description + "]";
-            if (!CommandLine::valueName(option).empty())
-                spec += ":" + CommandLine::valueName(option) + ":" +
-                        (values == Values::paths ? "_files"
-                         : values == Values::deviceKeys
-                             ? "(" + joined(wordsFor(Values::deviceKeys, command)) + ")"
-                             : " ");
-            text += " " + shellQuoted(spec);
+    for (const auto& option : command.options) {
+        const auto names = option.names();
+        const std::string excluded = names.size() > 1 ? "(" + joined(names) + ")" : "";
+        for (const auto& name : names) {
+            std::string spec = (option.repeats ? "*" : excluded) + name + "[" +
+                               zshExplanation(option.description) + "]";
+            if (!option.valueName.empty())
+                spec += ":" + zshExplanation(option.valueName) + ":" + zshAction(option.values);
+            text += " \\\n        " + shellQuoted(spec);
         }
     }
     return text;
+}
+
+std::string zshPositional(const CommandSpec& command) {
+    if (!command.positional)
+        return {};
+    const std::string spec = std::string(command.positionalRepeats ? "*:" : ":") +
+                             zshExplanation(command.positionalName) + ":" +
+                             zshAction(command.positionalValues);
+    return " \\\n        " + shellQuoted(spec);
 }
 
 std::string zsh(const CLI::App& app) {
     std::string described, cases;
     for (const auto* subcommand : CommandLine::subcommands(app)) {
-        std::string description = subcommand->get_description();
-        for (char& c : description)
-            if (c == ':' || c == '\'')
-                c = ' ';
-        described += " " + shellQuoted(subcommand->get_name() + ":" + description);
-        const auto values = positionalValues(*subcommand);
-        std::string positional = values == Values::paths ? " '*:file:_files'"
-                                 : values == Values::none
-                                     ? ""
-                                     : " " + shellQuoted("*:" + subcommand->get_name() + ":(" +
-                                                         joined(wordsFor(values, app)) + ")");
-        cases += "        " + subcommand->get_name() + ") _arguments" + zshOptions(*subcommand) +
-                 positional + " ;;\n";
+        const CommandSpec spec = specOf(*subcommand, app);
+        described += "\n        " + shellQuoted(spec.name + ":" + spec.description);
+        cases += "        " + spec.name + ")\n            _arguments -S" + zshOptions(spec) +
+                 zshPositional(spec) + " && ret=0 ;;\n";
     }
     return "#compdef halvio\n"
-           "# halvio's completion for zsh: put it in a folder of $fpath as _halvio. Made by\n"
-           "# halvio completion zsh.\n"
+           "# halvio's completion for zsh: compinit loads it from a folder of $fpath\n"
+           "# (share/zsh/site-functions/_halvio). Made by halvio completion zsh.\n"
+           "_halvio_subcommands() {\n"
+           "    local -a subcommands=(" +
+           described +
+           "\n    )\n"
+           "    _describe -t subcommands subcommand subcommands\n"
+           "}\n"
            "_halvio() {\n"
-           "    local -a subcommands\n"
-           "    subcommands=(" +
-           described.substr(1) +
-           ")\n"
-           "    local sub=${words[(r)(" +
-           subcommandPattern(app) +
-           ")]}\n"
-           "    case $sub in\n" +
-           cases + "        *) _arguments" + zshOptions(app) +
-           " '1:subcommand:{_describe subcommand subcommands}' ;;\n"
+           "    local curcontext=$curcontext state line ret=1\n"
+           "    typeset -A opt_args\n"
+           "    _arguments -C -S" +
+           zshOptions(specOf(app, app)) +
+           " \\\n        '1:subcommand:_halvio_subcommands' \\\n"
+           "        '*::argument:->argument' && ret=0\n"
+           "    [[ $state == argument ]] || return ret\n"
+           "    curcontext=${curcontext%:*:*}:halvio-$words[1]:\n"
+           "    case $words[1] in\n" +
+           cases +
            "    esac\n"
+           "    return ret\n"
            "}\n"
            "_halvio \"$@\"\n";
 }
 
-std::string fishOptions(const CLI::App& command, const std::string& condition) {
+// fish: each option and subcommand a complete line, under a condition on the subcommand typed.
+// Inside fish's single quotes only a quote and a backslash are escaped.
+std::string fishQuoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + "'";
+}
+
+std::string fishValues(const Values& values) {
+    switch (values.kind) {
+    case Kind::files:
+        return " -r -F";
+    case Kind::folders:
+        return " -x -a '(__fish_complete_directories (commandline -ct))'";
+    case Kind::words:
+    case Kind::deviceKeys:
+        return " -x -a " + fishQuoted(joined(values.words));
+    case Kind::list:
+        return " -x -a " + fishQuoted("(__halvio_list " + joined(values.words) + ")");
+    case Kind::none:
+        break;
+    }
+    return " -x";
+}
+
+std::string fishOptions(const CommandSpec& command, const std::string& condition) {
     std::string text;
-    for (const auto* option : command.get_options()) {
-        if (option->get_positional())
-            continue;
-        const auto values = valuesOf(CommandLine::valueName(option));
-        for (const auto& name : option->get_lnames()) {
-            if (name == "help" || name == "version")
-                continue;
-            text += "complete -c halvio -n " + shellQuoted(condition) + " -l " + name;
-            if (values == Values::paths)
-                text += " -r -F";
-            else if (values == Values::deviceKeys)
-                text += " -x -a " + shellQuoted(joined(wordsFor(values, command)));
-            else if (!CommandLine::valueName(option).empty())
-                text += " -x";
-            text += " -d " + shellQuoted(option->get_description()) + "\n";
-        }
+    for (const auto& option : command.options) {
+        text += "complete -c halvio -n " + fishQuoted(condition);
+        for (const auto& name : option.shortNames)
+            text += " -s " + name;
+        for (const auto& name : option.longNames)
+            text += " -l " + name;
+        if (!option.valueName.empty())
+            text += fishValues(option.values);
+        text += " -d " + fishQuoted(option.description) + "\n";
     }
     return text;
 }
 
 std::string fish(const CLI::App& app) {
-    std::string text = "# halvio's completion for fish: put it in ~/.config/fish/completions/ as\n"
-                       "# halvio.fish. Made by halvio completion fish.\n"
-                       "complete -c halvio -f\n" +
-                       fishOptions(app, "__fish_use_subcommand");
+    const CommandSpec own = specOf(app, app);
+    Words valued;
+    for (const auto& option : own.options)
+        if (!option.valueName.empty())
+            for (const auto& name : option.names())
+                valued.push_back(name);
+    std::string text =
+        "# halvio's completion for fish: fish loads it from a vendor_completions.d folder\n"
+        "# (share/fish/vendor_completions.d/halvio.fish). Made by halvio completion fish.\n"
+        "function __halvio_subcommand --description 'the subcommand on the line, if any'\n"
+        "    set -l words (commandline -opc)\n"
+        "    set -e words[1]\n"
+        "    while set -q words[1]\n"
+        "        switch $words[1]\n"
+        "            case " +
+        joined(valued) +
+        "\n"
+        "                set -e words[1]\n"
+        "            case '-*'\n"
+        "            case '*'\n"
+        "                echo $words[1]\n"
+        "                return 0\n"
+        "        end\n"
+        "        set -e words[1]\n"
+        "    end\n"
+        "    return 1\n"
+        "end\n"
+        "function __halvio_in --description 'whether the line is of that subcommand'\n"
+        "    set -l sub (__halvio_subcommand)\n"
+        "    test \"$sub\" = \"$argv[1]\"\n"
+        "end\n"
+        "function __halvio_list --description 'the words after what a comma list holds so far'\n"
+        "    set -l head (string match -r '^.*,' -- (commandline -ct)); or set head ''\n"
+        "    printf '%s\\n' $head$argv\n"
+        "end\n"
+        "complete -c halvio -f\n" +
+        fishOptions(own, "not __halvio_subcommand");
     for (const auto* subcommand : CommandLine::subcommands(app)) {
-        const std::string name = subcommand->get_name();
-        const std::string seen = "__fish_seen_subcommand_from " + name;
-        text += "complete -c halvio -n __fish_use_subcommand -a " + name + " -d " +
-                shellQuoted(subcommand->get_description()) + "\n" + fishOptions(*subcommand, seen);
-        const auto values = positionalValues(*subcommand);
-        if (values == Values::paths)
-            text += "complete -c halvio -n " + shellQuoted(seen) + " -F\n";
-        else if (values != Values::none)
-            text += "complete -c halvio -n " + shellQuoted(seen) + " -a " +
-                    shellQuoted(joined(wordsFor(values, app))) + "\n";
+        const CommandSpec spec = specOf(*subcommand, app);
+        const std::string in = "__halvio_in " + spec.name;
+        text += "complete -c halvio -n 'not __halvio_subcommand' -a " + spec.name + " -d " +
+                fishQuoted(spec.description) + "\n" + fishOptions(spec, in);
+        if (spec.positionalValues.kind == Kind::files)
+            text += "complete -c halvio -n " + fishQuoted(in) + " -F\n";
+        else if (spec.positionalValues.kind != Kind::none)
+            text += "complete -c halvio -n " + fishQuoted(in) + fishValues(spec.positionalValues) +
+                    "\n";
     }
     return text;
 }

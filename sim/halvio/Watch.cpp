@@ -1,5 +1,6 @@
 #include "Watch.h"
 
+#include "CommandLine.h"
 #include "Executable.h"
 
 #include <CLI/CLI.hpp>
@@ -319,6 +320,10 @@ CLI::App* Watch::add(CLI::App& app, Options& options) {
     command->add_option("--target", options.target, "the build's target to rebuild")
         ->type_name("TARGET")
         ->capture_default_str();
+    CommandLine::addExamples(
+        *command, {{"halvio watch", "the project's tests/scripts, rerun at every saved change"},
+                   {"halvio watch demo/demo.halvio demo/pane.halvio", "two scripts of your own"},
+                   {"halvio watch --build-dir build/default", "a build halvio is not in"}});
     return command;
 }
 

@@ -46,10 +46,6 @@ struct RunOptions {
     std::string trace;                       // the file a trace of the run goes to
 };
 
-std::filesystem::path executableFolder() {
-    return sim::executable().parent_path();
-}
-
 // ok in green and failures in red, where both streams are a terminal, JSON is not asked for, and
 // NO_COLOR (set to anything) does not ask for none.
 bool colourWanted(const RunOptions& options) {
@@ -155,7 +151,7 @@ int runOnDevice(const RunOptions& options, const std::string& file, int& held) t
         root = temporary->path();
     }
     sim::SimulatedDevice device(std::filesystem::absolute(root), options.package,
-                                executableFolder() / "halvio-host");
+                                sim::hostExecutable());
     device.setRequestTimeout(std::chrono::duration_cast<sim::SimulatedDevice::Clock::duration>(
         std::chrono::duration<double>(options.requestTimeout)));
     if (auto set = setDeviceSettings(device.profile(), options.deviceSettings); !set) {
@@ -219,7 +215,7 @@ int runExplore(sim::explore::ExploreCommand::Options explore, const RunOptions& 
     }
     explore.package = std::filesystem::absolute(options.package).string();
     explore.requestTimeout = options.requestTimeout;
-    explore.hostExecutable = executableFolder() / "halvio-host";
+    explore.hostExecutable = sim::hostExecutable();
     return sim::explore::ExploreCommand::run(explore);
 }
 
@@ -227,24 +223,25 @@ int serve(const RunOptions& options) {
     sim::serve::ServeOptions serving;
     serving.device = {.root = options.root,
                       .package = options.package,
-                      .hostExecutable = executableFolder() / "halvio-host",
+                      .hostExecutable = sim::hostExecutable(),
                       .requestTimeout = std::chrono::duration<double>(options.requestTimeout),
                       .profile = options.profile};
     serving.port = options.port;
     return sim::serve::serve(serving);
 }
 
-int writeManPage(const CLI::App& app, const std::string& output) {
-    const std::string page = sim::ManPage::page(app, HALVIO_VERSION);
+// What halvio makes of itself (the manual, a completion script), on standard output or into the
+// file named.
+int writeOutput(const std::string& text, const std::string& output, const std::string& what) {
     if (output.empty()) {
-        std::cout << page;
+        std::cout << text;
         return 0;
     }
     std::ofstream file(output, std::ios::binary | std::ios::trunc);
-    file << page;
+    file << text;
     file.close();
     if (!file) {
-        std::cerr << "halvio: cannot write the manual page to " << output << ": "
+        std::cerr << "halvio: cannot write " << what << " to " << output << ": "
                   << std::strerror(errno) << "\n";
         return 2;
     }
@@ -253,16 +250,15 @@ int writeManPage(const CLI::App& app, const std::string& output) {
 
 // `halvio help NAME` answers for a subcommand of the command line as for a script's command;
 // a name that is neither is refused with the nearest names of both.
-int help(const CLI::App& app, const std::string& optionsHelp, const std::string& name) {
+int help(const CLI::App& app, const std::string& name) {
     if (name.empty()) {
-        std::cout << optionsHelp << "\n" << sim::commandsHelp();
+        std::cout << sim::CommandLine::overview(app);
         return 0;
     }
     std::vector<std::string> names = sim::commandNames();
     for (const auto* subcommand : sim::CommandLine::subcommands(app)) {
         if (subcommand->get_name() == name) {
-            std::cout << sim::CommandLine::usageOf(*subcommand, "usage: halvio ") << "\n"
-                      << subcommand->help();
+            std::cout << sim::CommandLine::help(*subcommand);
             if (const sim::Command* command = sim::findCommand(name))
                 std::cout << "\nThe script's command " << name << ":\n"
                           << sim::commandHelp(*command);
@@ -281,67 +277,177 @@ int help(const CLI::App& app, const std::string& optionsHelp, const std::string&
     return 0;
 }
 
-// The command line read and carried out; the exit code.
-int halvio(int argc, char** argv) {
-    CLI::App app{"halvio: drives a simulated device on which HalvioPro2 runs.\nWithout a "
-                 "subcommand it reads commands from standard input:\ninteractively on a terminal, "
-                 "else as a script.",
-                 "halvio"};
-    RunOptions options;
-    std::string helpTopic, usage, optionsHelp;
-    app.set_version_flag("--version", "halvio " HALVIO_VERSION);
-    app.add_option("--root", options.root, "the device root; created if missing, kept afterwards")
+std::string usageOf(const CLI::App& subcommand) {
+    return sim::CommandLine::usageOf(subcommand, "usage: halvio ");
+}
+
+void addOptions(CLI::App& app, RunOptions& options) {
+    app.set_version_flag("--version", "halvio " HALVIO_VERSION, "the version of halvio");
+    // Every subcommand takes the flag as it stands here when it is added.
+    app.set_help_flag("-h,--help", "what halvio help shows: the usage, options and examples");
+    app.add_option("--root", options.root,
+                   "the device root, a folder: created if missing and kept afterwards")
         ->type_name("DIR");
     app.add_option("--package", options.package,
-                   "the Debian package the first boot installs (default: halvio's own)")
+                   "the Debian package the first boot installs; the default is halvio's own")
         ->type_name("FILE");
     sim::CommandLine::seconds(
         app.add_option("--request-timeout", options.requestTimeout,
-                       "seconds a process may take to answer before it is killed as hung"))
+                       "seconds a process of the device may take over one request before it is "
+                       "killed as hung"))
         ->type_name("SECONDS")
         ->capture_default_str();
     app.add_flag("--json", options.json, "every answer one JSON object a line on standard output");
-    auto* runCommand = app.add_subcommand("run", "run scripts of halvio commands");
-    runCommand->add_option("FILE", options.files, "scripts, each on a new device; - reads stdin");
-    runCommand->add_flag("--quiet", options.quiet, "print answers only, not each command");
-    runCommand->add_option("--root", options.root, "as above")->type_name("DIR");
-    runCommand->add_flag("--json", options.json, "as above");
-    runCommand
+}
+
+CLI::App* addRun(CLI::App& app, RunOptions& options) {
+    auto* command = app.add_subcommand("run", "run scripts, each on a device of its own");
+    command->add_option("FILE", options.files,
+                        "the scripts, run in order up to the first that fails; - reads standard "
+                        "input");
+    command->add_flag("--quiet", options.quiet,
+                      "print the answers only, not each command before its answer");
+    command
+        ->add_option("--root", options.root,
+                     "the device root of the one script: created if missing, kept afterwards")
+        ->type_name("DIR");
+    command->add_flag("--json", options.json,
+                      "every answer one JSON object a line, each naming its script");
+    command
         ->add_option("--device", options.deviceSettings,
-                     "KEY=VALUE: a device setting made before the script's own, which win")
+                     "a device setting made before the script's own device lines, which win "
+                     "over it")
         ->type_name("KEY=VALUE")
         ->allow_extra_args(false);
-    runCommand
+    command
         ->add_option("--trace", options.trace,
-                     "FILE: every line, its answer and the state after it, for halvio show")
+                     "keep every line of the one script, its answer and the state after it in "
+                     "FILE, for halvio show")
         ->type_name("FILE");
+    sim::CommandLine::addExamples(
+        *command,
+        {{"halvio run demo/demo.halvio", "a script, each command echoed before its answer"},
+         {"halvio run --quiet tests/scripts/*.halvio",
+          "every script on a device of its own, the answers only, then how many expectations "
+          "held"},
+         {"halvio run --device ios=8.2 --device idiom=pad s.halvio",
+          "the script on an iPad with iOS 8.2, unless its own device line says otherwise"},
+         {"halvio run --trace s.halviotrace s.halvio",
+          "the run kept, for halvio show s.halviotrace"},
+         {"halvio --json run s.halvio", "every answer as JSON, for a program to read"}});
+    return command;
+}
+
+CLI::App* addServe(CLI::App& app, RunOptions& options) {
+    auto* command = app.add_subcommand("serve", "the device live behind a page on 127.0.0.1");
+    command->add_option("--port", options.port, "the port on 127.0.0.1; 0 takes any free one")
+        ->type_name("N")
+        ->check(CLI::Range(0, 65535))
+        ->capture_default_str();
+    command
+        ->add_option("--profile,--device", options.profile,
+                     "a setting of the device line the first boot makes, as device takes it")
+        ->type_name("KEY=VALUE");
+    command
+        ->add_option("--root", options.root,
+                     "the device root: created if missing and kept, so that the next serve "
+                     "finds the device as it was left")
+        ->type_name("DIR");
+    sim::CommandLine::addExamples(
+        *command, {{"halvio serve", "the device at http://127.0.0.1:8765/ until Ctrl-C"},
+                   {"halvio serve --port 0 --profile ios=8.2 --profile idiom=pad",
+                    "an iPad with iOS 8.2, on any free port (halvio prints the address)"},
+                   {"./run sim", "the same, halvio built first"}});
+    return command;
+}
+
+CLI::App* addShow(CLI::App& app, sim::serve::ShowOptions& options) {
+    auto* command = app.add_subcommand("show", "a trace of a run played on the page, on 127.0.0.1");
+    command
+        ->add_option("FILE", options.trace, "the trace halvio run --trace or matrix --traces wrote")
+        ->required();
+    command->add_option("--port", options.port, "the port on 127.0.0.1; 0 takes any free one")
+        ->type_name("N")
+        ->check(CLI::Range(0, 65535))
+        ->capture_default_str();
+    sim::CommandLine::addExamples(
+        *command,
+        {{"halvio show s.halviotrace", "the run on the page, opened at its failure or its end"},
+         {"halvio show --port 0 traces/8.2-pad.halviotrace", "a matrix row's trace, any port"}});
+    return command;
+}
+
+CLI::App* addCompletion(CLI::App& app, std::string& shell, std::string& output) {
+    auto* command =
+        app.add_subcommand("completion", "a completion script for the shell, on standard output");
+    command->add_option("SHELL", shell, sim::ShellCompletion::kShells)
+        ->required()
+        ->check(CLI::IsMember({"bash", "zsh", "fish"}));
+    command->add_option("--output", output, "write the script to FILE, not standard output")
+        ->type_name("FILE");
+    sim::CommandLine::addExamples(
+        *command,
+        {{"halvio completion bash > ~/.local/share/bash-completion/completions/halvio",
+          "bash's completion where bash-completion finds it (./run install does this)"},
+         {"halvio completion zsh --output ~/.zfunc/_halvio", "zsh's, into a folder of $fpath"}});
+    return command;
+}
+
+CLI::App* addMan(CLI::App& app, std::string& output) {
+    auto* command = app.add_subcommand("man", "the manual page halvio(1), in roff");
+    command->add_option("--output", output, "write the page to FILE, not standard output")
+        ->type_name("FILE");
+    sim::CommandLine::addExamples(
+        *command, {{"man halvio", "the page, once ./run install has put it in place"},
+                   {"halvio man | man -l -", "the page of this halvio, installed or not"}});
+    return command;
+}
+
+CLI::App* addHelp(CLI::App& app, std::string& topic) {
+    auto* command = app.add_subcommand("help", "the subcommands and commands, or one of them");
+    command->add_option(
+        "COMMAND", topic,
+        "a subcommand (run, matrix, ...) or a script's command (wait, expect, ...)");
+    sim::CommandLine::addExamples(
+        *command, {{"halvio help run", "run's usage, options and examples"},
+                   {"halvio help expect", "the forms of the script's command expect"}});
+    return command;
+}
+
+// A usage error: what is wrong, with the nearest names, and the usage of the subcommand given,
+// or halvio's own.
+int usageError(const CLI::App& app, const CLI::ParseError& error, int argc, char** argv) {
+    auto unknown = sim::CommandLine::unknownOption(app, argc, argv);
+    if (unknown.empty())
+        unknown = sim::CommandLine::unknownSubcommand(app, argc, argv);
+    std::cerr << "halvio: " << (unknown.empty() ? error.what() : unknown) << "\n";
+    if (const auto* subcommand = sim::CommandLine::subcommandIn(app, argc, argv))
+        std::cerr << usageOf(*subcommand) << "\nhalvio help " << subcommand->get_name()
+                  << " says what each option means\n";
+    else
+        std::cerr << sim::CommandLine::usage(app) << "\nhalvio help lists the subcommands\n";
+    return 2;
+}
+
+// The command line read and carried out; the exit code.
+int halvio(int argc, char** argv) {
+    CLI::App app{"halvio drives a simulated device on which HalvioPro2 runs. Without a subcommand "
+                 "it reads commands from standard input: interactively at a terminal, else as a "
+                 "script.",
+                 "halvio"};
+    RunOptions options;
+    addOptions(app, options);
     // Each subcommand is its options and what it does, a row of its own: the usage, help,
     // completion and the manual read them from the parser.
     std::vector<std::pair<CLI::App*, std::function<int()>>> actions;
+    auto* runCommand = addRun(app, options);
     sim::MatrixCommand::Options matrixOptions;
-    actions.emplace_back(sim::MatrixCommand::add(app, matrixOptions),
-                         [&] { return runMatrix(matrixOptions, options, usage); });
-    auto* serveCommand = app.add_subcommand("serve", "the device live behind a page on 127.0.0.1");
-    serveCommand->add_option("--port", options.port, "the port; 0 takes any free one")
-        ->type_name("N")
-        ->check(CLI::Range(0, 65535))
-        ->capture_default_str();
-    serveCommand
-        ->add_option("--profile,--device", options.profile,
-                     "KEY=VALUE settings of the device line for the first boot")
-        ->type_name("KEY=VALUE");
-    serveCommand->add_option("--root", options.root, "as above")->type_name("DIR");
-    actions.emplace_back(serveCommand, [&] { return serve(options); });
+    auto* matrixCommand = sim::MatrixCommand::add(app, matrixOptions);
+    actions.emplace_back(
+        matrixCommand, [&] { return runMatrix(matrixOptions, options, usageOf(*matrixCommand)); });
+    actions.emplace_back(addServe(app, options), [&] { return serve(options); });
     sim::serve::ShowOptions showOptions;
-    auto* showCommand =
-        app.add_subcommand("show", "a trace of a run played on the page, on 127.0.0.1");
-    showCommand->add_option("FILE", showOptions.trace, "the trace halvio run --trace wrote")
-        ->required();
-    showCommand->add_option("--port", showOptions.port, "the port; 0 takes any free one")
-        ->type_name("N")
-        ->check(CLI::Range(0, 65535))
-        ->capture_default_str();
-    actions.emplace_back(showCommand, [&] { return sim::serve::show(showOptions); });
+    actions.emplace_back(addShow(app, showOptions), [&] { return sim::serve::show(showOptions); });
     sim::Watch::Options watchOptions;
     actions.emplace_back(sim::Watch::add(app, watchOptions), [&] {
         watchOptions.package = options.package;
@@ -350,53 +456,35 @@ int halvio(int argc, char** argv) {
     });
     sim::explore::ExploreCommand::Options exploreOptions;
     auto* exploreCommand = sim::explore::ExploreCommand::add(app, exploreOptions);
-    actions.emplace_back(exploreCommand,
-                         [&] { return runExplore(exploreOptions, options, usage); });
-    std::string shell;
-    auto* completionCommand =
-        app.add_subcommand("completion", "a completion script for the shell, on standard output");
-    completionCommand->add_option("SHELL", shell, sim::ShellCompletion::kShells)
-        ->required()
-        ->check(CLI::IsMember({"bash", "zsh", "fish"}));
-    actions.emplace_back(completionCommand, [&] {
-        std::cout << sim::ShellCompletion::script(app, shell);
-        return 0;
+    actions.emplace_back(exploreCommand, [&] {
+        return runExplore(exploreOptions, options, usageOf(*exploreCommand));
     });
-    std::string manOutput;
-    auto* manCommand = app.add_subcommand("man", "the manual page halvio(1), in roff");
-    manCommand->add_option("--output", manOutput, "write it to FILE, not standard output")
-        ->type_name("FILE");
-    actions.emplace_back(manCommand, [&] { return writeManPage(app, manOutput); });
-    auto* helpCommand = app.add_subcommand("help", "every command, or one command's usage");
-    helpCommand->add_option("COMMAND", helpTopic, "the command, or a subcommand such as run");
-    actions.emplace_back(helpCommand, [&] { return help(app, optionsHelp, helpTopic); });
+    std::string shell, completionOutput, manOutput, helpTopic;
+    actions.emplace_back(addCompletion(app, shell, completionOutput), [&] {
+        return writeOutput(sim::ShellCompletion::script(app, shell), completionOutput,
+                           "the completion script");
+    });
+    actions.emplace_back(addMan(app, manOutput), [&] {
+        return writeOutput(sim::ManPage::page(app, HALVIO_VERSION), manOutput, "the manual page");
+    });
+    actions.emplace_back(addHelp(app, helpTopic), [&] { return help(app, helpTopic); });
     app.require_subcommand(0, 1);
-    usage = sim::CommandLine::usage(app);
-    // Once a subcommand is parsed the library's help is that subcommand's alone.
-    optionsHelp = app.help();
-    for (const auto* subcommand : sim::CommandLine::subcommands(app))
-        if (subcommand != helpCommand)
-            optionsHelp += "\n" + subcommand->help();
     try {
         app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& call) {
-        return app.exit(call);
+    } catch (const CLI::CallForHelp&) {
+        const auto* subcommand = sim::CommandLine::subcommandIn(app, argc, argv);
+        return help(app, subcommand ? subcommand->get_name() : "");
     } catch (const CLI::CallForVersion& call) {
         return app.exit(call);
     } catch (const CLI::ParseError& error) {
-        auto unknown = sim::CommandLine::unknownOption(app, argc, argv);
-        if (unknown.empty())
-            unknown = sim::CommandLine::unknownSubcommand(app, argc, argv);
-        std::cerr << "halvio: " << (unknown.empty() ? error.what() : unknown) << "\n"
-                  << usage << "\n";
-        return 2;
+        return usageError(app, error, argc, argv);
     }
     if (options.package.empty())
-        options.package = (executableFolder() / HALVIO_PACKAGE_BESIDE).lexically_normal().string();
+        options.package = sim::defaultPackage().string();
     for (const auto& [subcommand, action] : actions)
         if (subcommand->parsed())
             return action();
-    return run(options, usage);
+    return run(options, usageOf(*runCommand));
 }
 
 } // namespace

@@ -14,10 +14,10 @@ void AxisOptions::addReleasesAndIdioms(CLI::App& command, std::string& releases,
         .add_option(
             "--releases", releases,
             "releases as guards write them: 9.3, 9 (9.0), ranges (8.0-8.4), comparisons (>=9), all")
-        ->type_name("LIST")
+        ->type_name("RELEASE,...")
         ->capture_default_str();
     command.add_option("--idioms", idioms, "phone, pad or all")
-        ->type_name("LIST")
+        ->type_name("IDIOM,...")
         ->capture_default_str();
 }
 

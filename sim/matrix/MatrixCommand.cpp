@@ -138,7 +138,7 @@ CLI::App* MatrixCommand::add(CLI::App& app, Options& options) {
     command
         ->add_option("--orientations", options.orientations,
                      "device orientations (1,3), ranges (1-4) or all; none: the script's own")
-        ->type_name("LIST");
+        ->type_name("ORIENTATION,...");
     AxisOptions::addJobs(*command, options.jobs, "combinations");
     CommandLine::seconds(
         command->add_option("--row-timeout", options.rowLimit,
@@ -154,12 +154,20 @@ CLI::App* MatrixCommand::add(CLI::App& app, Options& options) {
         ->type_name("FILE");
     command
         ->add_option("--traces", options.traces,
-                     "DIR: a trace of each row that did not pass, for halvio show")
+                     "keep a trace of each row that did not pass in DIR, for halvio show")
         ->type_name("DIR");
     command
         ->add_option("--html", options.html,
-                     "FILE: also write the rows as one page that loads nothing else")
+                     "also write the rows to FILE as one page that loads nothing else")
         ->type_name("FILE");
+    CommandLine::addExamples(
+        *command,
+        {{"halvio matrix demo/matrix.halvio", "every release the device knows, phone and pad"},
+         {"halvio matrix --releases '>=9' --idioms pad s.halvio", "iOS 9 and later, on an iPad"},
+         {"halvio matrix s.halvio --junit matrix.xml --html matrix.html --traces traces",
+          "the table, and the rows for CI, for a browser and, where one failed, for halvio show"},
+         {"halvio matrix s.halvio --shard 2/3", "a third of the combinations, for one of three CI "
+                                                "jobs"}});
     return command;
 }
 

@@ -14,12 +14,34 @@ namespace sim {
 // the help for one subcommand, the completion scripts and the manual never disagree with them.
 class CommandLine final {
   public:
-    // "usage: halvio [--root DIR] ... [run [--quiet] [FILE...] | matrix FILE ...]", wrapped.
+    // An example a subcommand's help and the manual show: the command line and what it does.
+    struct Example {
+        std::string command;
+        std::string what;
+    };
+    // A subcommand's examples are kept as its footer, a line each, "COMMAND  # WHAT".
+    static void addExamples(CLI::App& subcommand, const std::vector<Example>& examples);
+    static std::vector<Example> examples(const CLI::App& subcommand);
+
+    // "usage: halvio [--root DIR] ... [SUBCOMMAND ...]", wrapped; each subcommand's is its own.
     static std::string usage(const CLI::App& app);
     // One subcommand's usage line.
     static std::string usageOf(const CLI::App& subcommand, const std::string& prefix);
+    // halvio help: its usage, its own options, the subcommands and the script's commands by
+    // group, a line each; within 40 lines and 100 columns.
+    static std::string overview(const CLI::App& app);
+    // halvio help SUBCOMMAND: one usage, what it does, every option with what it means, and the
+    // examples.
+    static std::string help(const CLI::App& subcommand);
     // The subcommands, in the order they were added.
     static std::vector<const CLI::App*> subcommands(const CLI::App& app);
+    // The options a person gives (not the positionals), in the order they were added: those
+    // kept out of sight aside, the library's --help and --version too unless asked for.
+    static std::vector<const CLI::Option*> options(const CLI::App& app, bool withHelp = false);
+    // The positionals, in order.
+    static std::vector<const CLI::Option*> positionals(const CLI::App& app);
+    // The subcommand the arguments name, or none.
+    static const CLI::App* subcommandIn(const CLI::App& app, int argc, const char* const* argv);
     // The name an option's value was given (DIR, KEY=VALUE), without its checks' descriptions;
     // empty for a flag.
     static std::string valueName(const CLI::Option* option);

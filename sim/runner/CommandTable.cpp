@@ -220,10 +220,37 @@ std::string commandHelp(const Command& command) {
     return text + wrapText(command.summary, 6);
 }
 
+std::vector<CommandGroup> commandGroups() {
+    std::vector<CommandGroup> groups = {
+        {"the device",
+         {"device", "boot", "respring", "crash", "lock", "unlock", "orient", "wait", "notify"}},
+        {"SpringBoard", {"activator", "touch", "brightness", "front", "switch"}},
+        {"files", {"defaults", "plist", "file"}},
+        {"Settings", {"settings", "sheet"}},
+        {"the state", {"state", "expect", "trace", "log", "say", "help"}},
+    };
+    CommandGroup more{"more", {}};
+    for (const auto& name : commandNames())
+        if (std::none_of(groups.begin(), groups.end(), [&](const CommandGroup& group) {
+                return std::find(group.names.begin(), group.names.end(), name) != group.names.end();
+            }))
+            more.names.push_back(name);
+    if (!more.names.empty())
+        groups.push_back(more);
+    return groups;
+}
+
 std::string commandsHelp() {
-    std::string text = "Commands, one per line (# starts a comment):\n";
-    for (const auto& command : commandTable())
-        text += commandHelp(command);
+    constexpr std::size_t kTitle = 14;
+    std::string text = "Commands of a script, one a line (# starts a comment):\n";
+    for (const auto& group : commandGroups()) {
+        std::string names;
+        for (const auto& name : group.names)
+            names += (names.empty() ? "" : " ") + name;
+        const std::string wrapped = wrapText(names, kTitle);
+        text += "  " + group.title + std::string(kTitle - 2 - group.title.size(), ' ') +
+                wrapped.substr(kTitle);
+    }
     return text;
 }
 

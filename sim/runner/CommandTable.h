@@ -25,8 +25,18 @@ std::vector<std::string> commandNames();
 // The error for a command that is not in the table, with the nearest names.
 std::string unknownCommand(const std::string& name);
 
-// Every command with its forms and what it does, wrapped to 100 columns.
+// The commands in groups of what they drive, as help lists them: every command of the table in
+// one group, those that no group names in the last.
+struct CommandGroup {
+    std::string title;
+    std::vector<std::string> names;
+};
+std::vector<CommandGroup> commandGroups();
+
+// The commands by group, a line a group (more where a group's names need them), within 100
+// columns.
 std::string commandsHelp();
+// One command's forms and what it does, wrapped to 100 columns.
 std::string commandHelp(const Command& command);
 
 // Text wrapped to 100 columns, each line indented.

@@ -84,7 +84,7 @@ Answer sayCommand(CommandContext& context) {
 
 Answer helpCommand(CommandContext& context) {
     if (context.words().size() == 1)
-        return {{}, commandsHelp()};
+        return {{}, commandsHelp() + "help COMMAND: one command's forms and what it does\n"};
     const Command* command = findCommand(context.words()[1]);
     if (!command)
         throw ScriptFailure::script(unknownCommand(context.words()[1]));

@@ -186,13 +186,21 @@ class ArgumentsTest(unittest.TestCase):
         self.assertEqual(result.returncode, 2)
         self.assertIn("cannot read the script " + folder, result.stderr)
 
-    def test_help_is_complete_and_within_100_columns(self):
+    def test_help_fits_a_screen_and_the_rest_is_a_help_away(self):
         result = run("help")
         self.assertEqual(result.returncode, 0)
-        for needed in ("--quiet", "--json", "--version", "--root", "state [PATH]", "~=", "trace"):
-            self.assertIn(needed, result.stdout)
-        for line in result.stdout.splitlines():
+        lines = result.stdout.splitlines()
+        self.assertLessEqual(len(lines), 40, result.stdout)
+        for line in lines:
             self.assertLessEqual(len(line), 100, line)
+        for needed in ("--json", "--version", "--root", "Subcommands:", "Commands of a script"):
+            self.assertIn(needed, result.stdout)
+        self.assertTrue(lines[-1].startswith("halvio help NAME"), lines[-1])
+        # The same from --help, and what a command's line takes from help NAME.
+        self.assertEqual(run("--help").stdout, result.stdout)
+        self.assertIn("state [PATH]", run("help", "state").stdout)
+        self.assertIn("~=", run("help", "expect").stdout)
+        self.assertIn("--quiet", run("help", "run").stdout)
 
     def test_help_of_one_command(self):
         result = run("help", "touch")

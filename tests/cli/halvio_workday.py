@@ -13,6 +13,7 @@ import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
 
+import shells
 from terminal import Output, Terminal
 
 HALVIO = MAN_PAGE = None
@@ -32,18 +33,43 @@ def write(folder, name, text):
     return path
 
 
+def section(text, title):
+    """The lines of a section of halvio help, from the one after its title to a blank line."""
+    lines = text[text.index(title):].splitlines()[1:]
+    return lines[:lines.index("")] if "" in lines else lines
+
+
 def commands():
-    """The script's commands, as halvio help lists them."""
-    text = run("help").stdout
-    listed = text[text.index("Commands"):]
-    return sorted({line.split()[0] for line in listed.splitlines() if re.match(r"^  [a-z]", line)})
+    """The script's commands, as halvio help lists them: by group, the names after the group's
+    title."""
+    listed = section(run("help").stdout, "Commands of a script")
+    return sorted({name for line in listed for name in line[14:].split()})
 
 
 def subcommands():
-    """The command line's subcommands, as the option parser's own help lists them."""
-    text = run("--help").stdout
-    listed = text[text.index("Subcommands:"):].splitlines()[1:]
-    return [line.split()[0] for line in listed if line.startswith("  ")]
+    """The command line's subcommands, as halvio help lists them."""
+    return [line.split()[0] for line in section(run("help").stdout, "Subcommands:")]
+
+
+def options_of(name):
+    """Each option halvio help NAME lists, by its names, with what it means as written there
+    (its default aside); halvio's own for no name."""
+    text = run("help", *([name] if name else [])).stdout
+    listed = section(text, "Options:") if not name else text.split("\n\n")[2].splitlines()
+    options, names = {}, None
+    for line in listed:
+        if line.startswith("  -"):
+            head, _, meaning = line[2:].partition("  ")
+            names = [word.rstrip(",") for word in head.split() if word.startswith("-")]
+            for one in names:
+                options[one] = meaning.strip()
+        elif line.startswith(" " * 26) and names:
+            for one in names:
+                options[one] = (options[one] + " " + line.strip()).strip()
+        else:
+            names = None
+    return {option: re.sub(r" \(default [^)]*\)$", "", meaning)
+            for option, meaning in options.items()}
 
 
 class InteractiveTest(unittest.TestCase):
@@ -206,6 +232,17 @@ class SuggestionsTest(unittest.TestCase):
         self.assertEqual(result.returncode, 2)
         self.assertIn("did you mean 'matrix'?", result.stderr)
 
+    def test_a_bad_option_is_answered_with_its_subcommand_s_own_usage(self):
+        for name in subcommands():
+            with self.subTest(name=name):
+                result = run(name, "--quite")
+                self.assertEqual(result.returncode, 2)
+                usage = run("help", name).stdout.split("\n\n")[0]
+                self.assertIn("\n" + usage + "\n", result.stderr)
+                self.assertEqual(result.stderr.count("usage:"), 1, result.stderr)
+        result = run("run", "--quite", "a.halvio")
+        self.assertIn("no option '--quite' for run; did you mean '--quiet'?", result.stderr)
+
 
 class HelpTest(unittest.TestCase):
     def test_help_answers_for_every_subcommand_and_every_command(self):
@@ -214,6 +251,16 @@ class HelpTest(unittest.TestCase):
                 result = run("help", name)
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertTrue(result.stdout.startswith("usage: halvio " + name), result.stdout)
+                self.assertEqual(result.stdout.count("usage:"), 1, result.stdout)
+                self.assertEqual(run(name, "--help").stdout, result.stdout)
+                # Every option in its own words, and examples of the subcommand.
+                meanings = options_of(name)
+                self.assertTrue(all(meanings.values()), meanings)
+                self.assertFalse([m for m in meanings.values() if "as above" in m], meanings)
+                examples = result.stdout[result.stdout.index("\nExamples:\n"):]
+                self.assertRegex(examples, r"\n  (halvio|man|\./run) ")
+                for line in result.stdout.splitlines():
+                    self.assertLessEqual(len(line), 100, line)
         for name in commands():
             with self.subTest(name=name):
                 result = run("help", name)
@@ -295,69 +342,94 @@ class ConventionsTest(unittest.TestCase):
 
 
 class CompletionTest(unittest.TestCase):
+    """Each shell's completion as the shell itself gives it, loaded from a share/ folder laid out
+    as an install lays it out."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp()
+        scripts = {shell: run("completion", shell).stdout for shell in ("bash", "zsh", "fish")}
+        share = shells.layout(os.path.join(cls.folder, "share"), scripts)
+        home = os.path.join(cls.folder, "home")
+        os.makedirs(home)
+        cls.env = shells.environment(home, share, os.path.dirname(HALVIO))
+        cls.zsh = shells.Zsh(cls.env, share)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.zsh.close()
+        shutil.rmtree(cls.folder)
+
+    def offered(self, line):
+        """What each shell offers for the line: bash's words, zsh's and fish's with their
+        descriptions."""
+        return {"bash": [(word, None) for word in shells.bash(self.env, line)],
+                "zsh": self.zsh.complete(line), "fish": shells.fish(self.env, line)}
+
+    def test_every_subcommand_s_options_in_every_shell_described_as_help_describes_them(self):
+        names = subcommands()
+        self.assertIn("watch", names)
+        for name in [""] + names:
+            listed = options_of(name)
+            self.assertIn("--help", listed)
+            line = f"halvio {name} --" if name else "halvio --"
+            for shell, offered in self.offered(line).items():
+                with self.subTest(shell=shell, subcommand=name):
+                    given = dict(offered)
+                    # Every long option help lists, and nothing else: none kept out of sight.
+                    self.assertEqual(set(given), {o for o in listed if o.startswith("--")})
+                    for option, meaning in given.items():
+                        if meaning is not None:
+                            self.assertEqual(meaning, listed[option], option)
+
+    def test_values_of_options_and_positionals_in_every_shell(self):
+        cases = [
+            ("halvio ma", {"matrix", "man"}),
+            ("halvio matrix --releases ", {"5.0", "9.3", "13.0", "all"}),
+            ("halvio explore --releases 8.2,9", {"8.2,9.0", "8.2,9.1", "8.2,9.2", "8.2,9.3"}),
+            ("halvio matrix --idioms ", {"phone", "pad", "all"}),
+            ("halvio matrix --shard ", {"1/2", "2/2", "1/3", "2/3", "3/3"}),
+            ("halvio completion ", {"bash", "zsh", "fish"}),
+            ("halvio help wa", {"wait", "watch"}),
+            ("halvio run --device i", {"ios=", "idiom="}),
+            ("halvio --request-timeout 5 ser", {"serve"}),
+        ]
+        for line, expected in cases:
+            for shell, offered in self.offered(line).items():
+                with self.subTest(shell=shell, line=line):
+                    words = {word for word, _ in offered}
+                    # zsh completes the item of a list being typed, not the whole list.
+                    wanted = {word.split(",")[-1] for word in expected} if shell == "zsh" \
+                        else expected
+                    self.assertLessEqual(wanted, words)
+                    self.assertFalse({word for word in words if word.startswith("-")})
+                    if line.endswith(("wa", "ma", "ser", "completion ")):
+                        self.assertEqual(words, wanted)
+
     def test_every_shell_s_script_knows_every_subcommand_and_command(self):
         names = subcommands() + commands()
-        self.assertIn("watch", names)
         for shell in ("bash", "zsh", "fish"):
             with self.subTest(shell=shell):
                 result = run("completion", shell)
                 self.assertEqual(result.returncode, 0, result.stderr)
                 for name in names:
-                    self.assertRegex(result.stdout, r"[ '(|]" + re.escape(name) + r"[ ')|]",
+                    self.assertRegex(result.stdout, r"[ '(|]" + re.escape(name) + r"[ ')|:]",
                                      name)
                 checked = subprocess.run([shell, "-n"], input=result.stdout, text=True,
                                          capture_output=True, timeout=60)
                 self.assertEqual(checked.returncode, 0, checked.stderr)
         self.assertEqual(run("completion", "tcsh").returncode, 2)
 
-    def complete_in_bash(self, line):
-        script = run("completion", "bash").stdout
-        program = (script + "\nCOMP_WORDS=(" + line + ")\nCOMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
-                   "_halvio\nprintf '%s\\n' \"${COMPREPLY[@]}\"\n")
-        result = subprocess.run(["bash", "-c", program], capture_output=True, text=True,
-                                timeout=60)
-        self.assertEqual(result.returncode, 0, result.stderr)
-        return result.stdout.split()
-
-    def test_bash_completes_subcommands_options_and_commands(self):
-        self.assertEqual(self.complete_in_bash("halvio ma"), ["matrix", "man"])
-        self.assertIn("--shard", self.complete_in_bash("halvio matrix --sh"))
-        self.assertEqual(self.complete_in_bash("halvio help wa"), ["wait", "watch"])
-        self.assertEqual(self.complete_in_bash("halvio completion z"), ["zsh"])
-        self.assertIn("idiom=", self.complete_in_bash("halvio run --device i"))
-
-    def test_fish_completes_subcommands_options_and_commands(self):
-        with tempfile.NamedTemporaryFile("w", suffix=".fish") as script:
-            script.write(run("completion", "fish").stdout)
-            script.flush()
-
-            def complete(line):
-                result = subprocess.run(["fish", "--no-config", "-c",
-                                         f"source {script.name}; complete -C '{line}'"],
-                                        capture_output=True, text=True, timeout=60)
-                self.assertEqual(result.returncode, 0, result.stderr)
-                return [entry.split("\t")[0] for entry in result.stdout.splitlines()]
-
-            self.assertEqual(sorted(complete("halvio ma")), ["man", "matrix"])
-            self.assertEqual(complete("halvio help wa"), ["wait", "watch"])
-            self.assertIn("--shard", complete("halvio matrix --sh"))
-            self.assertIn("idiom=", complete("halvio run --device i"))
-
-    def test_bash_completes_every_option_each_subcommand_s_help_lists(self):
-        for name in subcommands():
-            with self.subTest(name=name):
-                # The options the parser's own help lists, each at the start of its line.
-                listed = set(re.findall(r"^ +(?:-\w,)?(--[a-z][a-z-]*)", run("help", name).stdout,
-                                        re.MULTILINE))
-                listed.discard("--help")
-                self.assertLessEqual(listed, set(self.complete_in_bash(f"halvio {name} --")))
-
     def test_the_manual_built_beside_halvio_describes_every_subcommand_and_command(self):
         with open(MAN_PAGE) as f:
             page = f.read()
         self.assertTrue(page.startswith(".TH HALVIO 1"))
+        synopsis = page[page.index(".SH SYNOPSIS"):page.index(".SH DESCRIPTION")]
+        examples = page[page.index(".SH EXAMPLES"):]
         for name in subcommands():
             self.assertIn(".SS halvio " + name, page)
+            self.assertIn("\\fBhalvio " + name + "\\fR ", synopsis)
+            self.assertIn("\\fBhalvio " + name, examples)
         for name in commands():
             self.assertIn("\\fB" + name, page)
         self.assertEqual(run("man").stdout, page)

@@ -1,10 +1,12 @@
 """What a process prints, read in order, and a program on a pseudo-terminal: shared by the tests
 that drive halvio as a person does."""
 
+import fcntl
 import os
 import pty
 import select
 import signal
+import struct
 import termios
 import time
 
@@ -49,6 +51,10 @@ class Terminal(Output):
             os.execve(program, [program, *args], env)
         super().__init__(fd)
         self.pid = pid
+
+    def resize(self, rows, columns):
+        """The terminal's size, as a window of that many rows and columns would give it."""
+        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
 
     def editing(self):
         return not termios.tcgetattr(self.fd)[3] & termios.ICANON

@@ -22,10 +22,11 @@ def examples(path):
 
 
 def commands(halvio):
-    """The command names halvio help lists: the first word of each form under "Commands"."""
+    """The command names halvio help lists: by group under "Commands", after each group's
+    title."""
     text = subprocess.run([halvio, "help"], capture_output=True, text=True, timeout=60).stdout
-    listed = text[text.index("Commands"):]
-    return sorted({line.split()[0] for line in listed.splitlines() if re.match(r"^  [a-z]", line)})
+    listed = text[text.index("Commands"):].split("\n\n")[0].splitlines()[1:]
+    return sorted({name for line in listed for name in line[14:].split()})
 
 
 def undocumented(halvio, path):
