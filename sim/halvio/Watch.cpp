@@ -2,6 +2,8 @@
 
 #include "CommandLine.h"
 #include "Executable.h"
+#include "FolderWatcher.h"
+#include "TerminalKeys.h"
 
 #include <CLI/CLI.hpp>
 
@@ -15,13 +17,10 @@
 #include <fstream>
 #include <iomanip>
 #include <iostream>
-#include <map>
 #include <optional>
 #include <poll.h>
-#include <set>
 #include <spawn.h>
 #include <sstream>
-#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +39,9 @@ constexpr const char* kSourceFolders[] = {"tweak", "prefs", "switch", "layout", 
 // Quiet this long after a change before a round starts, so that an editor's save of several
 // files, or a checkout, is one round.
 constexpr int kSettleMilliseconds = 150;
+// How long a watched folder that went away may take to come back, as a branch switch makes it
+// again, before the watch ends.
+constexpr auto kComeBack = std::chrono::seconds(3);
 
 // Ctrl-C is seen by the loop through this pipe; the handler only writes.
 int interruptFd[2] = {-1, -1};
@@ -152,157 +154,300 @@ std::vector<fs::path> projectScripts(const fs::path& source) {
     return scripts;
 }
 
+// A path as the watch prints it: relative to the project where it is in it.
+std::string shown(const fs::path& path, const fs::path& project) {
+    const fs::path relative = path.lexically_relative(project);
+    if (!relative.empty() && *relative.begin() != "..")
+        return relative.string();
+    return path.string();
+}
+
+// The build a watch rebuilds: the one named, else the one halvio is in, else (an installed
+// halvio) that of the project the current folder is in, its default build.
+fs::path findBuild(const Watch::Options& options, const fs::path& halvio) {
+    if (!options.buildFolder.empty())
+        return fs::absolute(options.buildFolder);
+    if (auto own = buildFolderOf(halvio); !own.empty())
+        return own;
+    std::error_code error;
+    for (fs::path folder = fs::current_path(error); !folder.empty();
+         folder = folder.parent_path()) {
+        if (fs::exists(folder / "CMakeCache.txt", error))
+            return folder;
+        if (fs::exists(folder / "build" / "default" / "CMakeCache.txt", error))
+            return folder / "build" / "default";
+        if (folder == folder.root_path())
+            break;
+    }
+    return {};
+}
+
+struct Script {
+    fs::path path;     // absolute
+    std::string shown; // as the watch prints it
+    bool failed = false;
+};
+
 // The first failure a run printed: its first line that names the script, else its last line.
-std::string firstFailure(const std::string& printed, const fs::path& script) {
+std::string firstFailure(const std::string& printed, const Script& script) {
     std::istringstream lines(printed);
     std::string last;
+    const std::string named = script.path.string() + ":";
     for (std::string line; std::getline(lines, line);) {
-        if (line.starts_with(script.string() + ":"))
-            return script.filename().string() + line.substr(script.string().size());
+        if (line.starts_with(named))
+            return script.shown + line.substr(script.path.string().size());
         if (!line.empty())
             last = line;
     }
     return last;
 }
 
-// Folders watched for changes, each with inotify, the source folders with every folder in them.
-class Watcher final {
-  public:
-    Watcher() : fd_(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {}
-    ~Watcher() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Watcher(const Watcher&) = delete;
-    Watcher& operator=(const Watcher&) = delete;
-
-    bool ready() const { return fd_ >= 0; }
-    int fd() const { return fd_; }
-
-    void watchTree(const fs::path& folder) {
-        std::error_code error;
-        if (!fs::is_directory(folder, error))
-            return;
-        watch(folder, {});
-        for (auto it = fs::recursive_directory_iterator(folder, error);
-             it != fs::recursive_directory_iterator(); it.increment(error))
-            if (it->is_directory(error))
-                watch(it->path(), {});
-    }
-
-    // A folder of scripts: only changes to the files named count.
-    void watchFiles(const fs::path& folder, const std::string& name) { watch(folder, name); }
-
-    // The changes that have come in, by path; empty when none of them count. Folders made in a
-    // watched tree are watched from now on.
-    std::vector<fs::path> changes() {
-        std::vector<fs::path> changed;
-        alignas(inotify_event) char buffer[16384];
-        for (ssize_t got; (got = ::read(fd_, buffer, sizeof buffer)) > 0;) {
-            for (char* at = buffer; at < buffer + got;) {
-                auto* event = reinterpret_cast<inotify_event*>(at);
-                at += sizeof(inotify_event) + event->len;
-                auto found = folders_.find(event->wd);
-                if (found == folders_.end() || event->len == 0)
-                    continue;
-                const std::string name = event->name;
-                const auto& [folder, names] = found->second;
-                if (names.empty() && (event->mask & IN_ISDIR)) {
-                    if (event->mask & (IN_CREATE | IN_MOVED_TO))
-                        watchTree(folder / name);
-                    continue;
-                }
-                // Editors' own files (swap files, backups) are no saved change.
-                if (name.starts_with(".") || name.ends_with("~") || name.ends_with(".swp"))
-                    continue;
-                if (names.empty() || names.count(name))
-                    changed.push_back(folder / name);
-            }
-        }
-        return changed;
-    }
-
-  private:
-    void watch(const fs::path& folder, const std::string& name) {
-        const int wd = ::inotify_add_watch(fd_, folder.c_str(),
-                                           IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE |
-                                               IN_MOVED_FROM);
-        if (wd < 0)
-            return;
-        auto& entry = folders_[wd];
-        entry.first = folder;
-        if (!name.empty())
-            entry.second.insert(name);
-    }
-
-    int fd_;
-    std::map<int, std::pair<fs::path, std::set<std::string>>> folders_;
-};
-
 class Loop final {
   public:
-    Loop(const Watch::Options& options, fs::path halvio, fs::path build)
-        : options_(options), halvio_(std::move(halvio)), build_(std::move(build)) {}
+    Loop(const Watch::Options& options, fs::path halvio, fs::path build, fs::path source,
+         std::vector<Script> scripts, bool keys)
+        : options_(options), halvio_(std::move(halvio)), build_(std::move(build)),
+          source_(std::move(source)), scripts_(std::move(scripts)), keys_(keys) {}
 
-    // One round: the build, then every script while the build stands; false when Ctrl-C ended
-    // it.
-    bool round(const std::vector<fs::path>& scripts) {
-        std::cout << "\n" << timeOfDay() << " building " << build_.string() << std::endl;
-        const auto started = Clock::now();
-        auto built = runProgram({"cmake", "--build", build_.string(), "--target", options_.target});
-        if (!built)
-            return false;
-        if (built->status != 0) {
-            std::cout << built->printed << "build failed (" << seconds(Clock::now() - started)
-                      << "); the scripts wait for a build that succeeds" << std::endl;
-            return true;
+    std::vector<std::size_t> all() const {
+        std::vector<std::size_t> picked(scripts_.size());
+        for (std::size_t i = 0; i < picked.size(); ++i)
+            picked[i] = i;
+        return picked;
+    }
+
+    std::vector<std::size_t> failed() const {
+        std::vector<std::size_t> picked;
+        for (std::size_t i = 0; i < scripts_.size(); ++i)
+            if (scripts_[i].failed)
+                picked.push_back(i);
+        return picked;
+    }
+
+    // The scripts among the changed paths; none when anything else changed, which calls for a
+    // build and every script.
+    std::optional<std::vector<std::size_t>> changedScripts(const std::vector<fs::path>& paths) {
+        std::vector<std::size_t> picked;
+        for (const auto& path : paths) {
+            auto script = std::find_if(scripts_.begin(), scripts_.end(),
+                                       [&](const Script& one) { return one.path == path; });
+            if (script == scripts_.end())
+                return std::nullopt;
+            picked.push_back(static_cast<std::size_t>(script - scripts_.begin()));
         }
-        std::cout << "built (" << seconds(Clock::now() - started) << ")" << std::endl;
+        return picked;
+    }
+
+    void changed(const std::vector<fs::path>& paths) const {
+        std::cout << "\n" << timeOfDay() << " changed: " << shown(paths.front(), source_);
+        if (paths.size() > 1)
+            std::cout << " and " << paths.size() - 1 << " more";
+        std::cout << std::endl;
+    }
+
+    void keys() const {
+        std::cout << "keys: Enter reruns every script, f the failed ones, q quits, h lists these "
+                     "keys; Ctrl-C quits too"
+                  << std::endl;
+    }
+
+    // One round: the build when asked, then the scripts picked while the build stands; false
+    // when Ctrl-C ended it. The first round prints every script; later ones the failures, with
+    // the passes counted.
+    bool round(const std::vector<std::size_t>& picked, bool rebuild) {
+        const auto started = Clock::now();
+        if (rebuild) {
+            std::cout << "\n" << timeOfDay() << " building " << shown(build_, source_) << std::endl;
+            auto built =
+                runProgram({"cmake", "--build", build_.string(), "--target", options_.target});
+            if (!built)
+                return false;
+            if (built->status != 0) {
+                std::cout << built->printed << "build failed (" << seconds(Clock::now() - started)
+                          << "); the scripts wait for a build that succeeds" << ending()
+                          << std::endl;
+                return true;
+            }
+            std::cout << "built (" << seconds(Clock::now() - started) << ")" << std::endl;
+        }
         std::size_t passed = 0;
-        for (const auto& script : scripts) {
-            const auto begun = Clock::now();
-            auto ran = runProgram({halvio_.string(), "--package", options_.package,
-                                   "--request-timeout", std::to_string(options_.requestTimeout),
-                                   "run", "--quiet", script.string()});
+        for (std::size_t index : picked) {
+            auto ran = runScript(scripts_[index]);
             if (!ran)
                 return false;
-            const std::string taken = " (" + seconds(Clock::now() - begun) + ")";
-            if (ran->status == 0) {
-                ++passed;
-                std::cout << "pass  " << script.filename().string() << taken << std::endl;
-            } else
-                std::cout << "FAIL  " << firstFailure(ran->printed, script) << taken << std::endl;
+            passed += !scripts_[index].failed;
         }
-        std::cout << scripts.size() << (scripts.size() == 1 ? " script: " : " scripts: ") << passed
-                  << " pass, " << scripts.size() - passed << " fail ("
-                  << seconds(Clock::now() - started) << "); watching for changes, Ctrl-C ends"
-                  << std::endl;
+        first_ = false;
+        std::cout << picked.size() << (picked.size() == 1 ? " script: " : " scripts: ") << passed
+                  << " pass, " << picked.size() - passed << " fail ("
+                  << seconds(Clock::now() - started) << ")" << ending() << std::endl;
         return true;
     }
 
   private:
+    std::string ending() const {
+        return keys_ ? "; Enter reruns all, f the failed, q quits, h the keys"
+                     : "; watching for changes, Ctrl-C ends";
+    }
+
+    // The script run by the build's own halvio where the build has one; false on Ctrl-C.
+    bool runScript(Script& script) {
+        const auto begun = Clock::now();
+        std::vector<std::string> arguments = {halvio_.string(), "--request-timeout",
+                                              std::to_string(options_.requestTimeout)};
+        if (!options_.package.empty())
+            arguments.insert(arguments.end(), {"--package", options_.package});
+        arguments.insert(arguments.end(), {"run", "--quiet", script.path.string()});
+        auto ran = runProgram(arguments);
+        if (!ran)
+            return false;
+        const std::string taken = " (" + seconds(Clock::now() - begun) + ")";
+        script.failed = ran->status != 0;
+        if (script.failed)
+            std::cout << "FAIL  " << firstFailure(ran->printed, script) << taken << std::endl;
+        else if (first_)
+            std::cout << "pass  " << script.shown << taken << std::endl;
+        return true;
+    }
+
     const Watch::Options& options_;
     fs::path halvio_;
     fs::path build_;
+    fs::path source_;
+    std::vector<Script> scripts_;
+    bool keys_;
+    bool first_ = true;
 };
 
-// Waits for a change that counts, then for the quiet after it; false on Ctrl-C.
-bool waitForChange(Watcher& watcher) {
-    bool changed = false;
+// What ends a wait: saved changes, a key, Ctrl-C, or a watched folder that went away.
+enum class Next { changes, all, failed, quit, gone };
+struct Wake {
+    Next next;
+    std::vector<fs::path> paths;
+};
+
+// The next key's meaning, or nothing for a key that has none (h shows the keys).
+std::optional<Next> keyed(char key, const Loop& loop) {
+    if (key == '\n' || key == '\r')
+        return Next::all;
+    if (key == 'f')
+        return Next::failed;
+    if (key == 'q')
+        return Next::quit;
+    if (key == 'h' || key == '?')
+        loop.keys();
+    return std::nullopt;
+}
+
+// Waits for a change that counts and the quiet after it, for a key, or for Ctrl-C. A watched
+// folder that went away is waited for a while to come back.
+Wake waitForChange(FolderWatcher& watcher, TerminalKeys& keys, const Loop& loop) {
+    constexpr auto kNever = Clock::time_point::max();
+    auto settled = kNever; // when the quiet after the changes so far is over
+    auto gone = kNever;    // since when a watched folder has been away
+    int keyFd = keys.fd();
     for (;;) {
-        pollfd entries[] = {{watcher.fd(), POLLIN, 0}, {interruptFd[0], POLLIN, 0}};
-        const int ready = ::poll(entries, 2, changed ? kSettleMilliseconds : -1);
+        const auto now = Clock::now();
+        const int timeout =
+            settled == kNever
+                ? -1
+                : static_cast<int>(std::max<long long>(
+                      0, std::chrono::duration_cast<std::chrono::milliseconds>(settled - now)
+                             .count()));
+        pollfd entries[] = {
+            {watcher.fd(), POLLIN, 0}, {interruptFd[0], POLLIN, 0}, {keyFd, POLLIN, 0}};
+        const int ready = ::poll(entries, 3, timeout);
         if (ready < 0 && errno == EINTR)
             continue;
         if (entries[1].revents & POLLIN)
-            return false;
-        if (ready == 0)
-            return true;
-        for (const auto& path : watcher.changes()) {
-            if (!changed)
-                std::cout << "changed: " << path.string() << std::endl;
-            changed = true;
+            return {Next::quit, {}};
+        if (entries[2].revents & (POLLIN | POLLHUP)) {
+            if (auto key = keys.read()) {
+                if (auto next = keyed(*key, loop))
+                    return {*next, {}};
+            } else
+                keyFd = -1; // the terminal is gone; changes still count
         }
+        if (entries[0].revents & POLLIN) {
+            watcher.read();
+            settled = Clock::now() + std::chrono::milliseconds(kSettleMilliseconds);
+            continue;
+        }
+        if (ready != 0 || settled == kNever || Clock::now() < settled)
+            continue;
+        if (auto missing = watcher.missingRoots(); !missing.empty()) {
+            gone = std::min(gone, Clock::now());
+            if (Clock::now() - gone >= kComeBack)
+                return {Next::gone, missing};
+            settled = Clock::now() + std::chrono::milliseconds(kSettleMilliseconds);
+            continue;
+        }
+        gone = settled = kNever;
+        if (auto paths = watcher.take(); !paths.empty())
+            return {Next::changes, paths};
+    }
+}
+
+// The scripts named, or the project's; each as the watch prints it.
+std::optional<std::vector<Script>> scriptsToRun(const Watch::Options& options,
+                                                const fs::path& source) {
+    std::vector<Script> scripts;
+    for (const auto& named : options.scripts)
+        scripts.push_back({fs::absolute(named).lexically_normal(), {}, false});
+    if (scripts.empty())
+        for (const auto& path : projectScripts(source))
+            scripts.push_back({path, {}, false});
+    std::error_code error;
+    for (auto& script : scripts) {
+        if (!fs::is_regular_file(script.path, error)) {
+            std::cerr << "halvio watch: cannot read the script " << script.path.string() << "\n";
+            return std::nullopt;
+        }
+        script.shown = shown(script.path, source);
+    }
+    return scripts;
+}
+
+// The halvio that runs the scripts: the build's own where it makes one, else this one.
+fs::path halvioOf(const fs::path& build, const fs::path& self) {
+    std::error_code error;
+    if (buildFolderOf(self) != build && fs::exists(build / "sim" / "halvio", error))
+        return build / "sim" / "halvio";
+    return self;
+}
+
+// The rounds, each after what woke the loop, until q, Ctrl-C or a folder gone for good.
+int loop(Loop& rounds, FolderWatcher& watcher, TerminalKeys& keys, const fs::path& source) {
+    Wake wake{Next::all, {}};
+    for (;;) {
+        bool going = true;
+        switch (wake.next) {
+        case Next::all:
+            going = rounds.round(rounds.all(), true);
+            break;
+        case Next::failed:
+            if (rounds.failed().empty())
+                std::cout << "no script failed; Enter reruns them all" << std::endl;
+            else
+                going = rounds.round(rounds.failed(), true);
+            break;
+        case Next::changes: {
+            rounds.changed(wake.paths);
+            auto scripts = rounds.changedScripts(wake.paths);
+            going = rounds.round(scripts ? *scripts : rounds.all(), !scripts);
+            break;
+        }
+        case Next::quit:
+            going = false;
+            break;
+        case Next::gone:
+            std::cout << "\nhalvio watch: " << shown(wake.paths.front(), source)
+                      << " went away and did not come back; the watch ends" << std::endl;
+            return 1;
+        }
+        if (!going)
+            return 0;
+        wake = waitForChange(watcher, keys, rounds);
     }
 }
 
@@ -315,7 +460,8 @@ CLI::App* Watch::add(CLI::App& app, Options& options) {
                         "the scripts; the default is the project's tests/scripts/*.halvio");
     command
         ->add_option("--build-dir", options.buildFolder,
-                     "the build folder to rebuild; the default is the one halvio is in")
+                     "the build folder to rebuild; the default is the one halvio is in, or the "
+                     "project's build/default")
         ->type_name("DIR");
     command->add_option("--target", options.target, "the build's target to rebuild")
         ->type_name("TARGET")
@@ -329,49 +475,44 @@ CLI::App* Watch::add(CLI::App& app, Options& options) {
 
 int Watch::run(const Options& options) {
     std::error_code error;
-    const fs::path halvio = sim::executable();
-    const fs::path build =
-        options.buildFolder.empty() ? buildFolderOf(halvio) : fs::absolute(options.buildFolder);
+    const fs::path self = sim::executable();
+    const fs::path build = findBuild(options, self);
     if (build.empty() || !fs::exists(build / "CMakeCache.txt", error)) {
         std::cerr << "halvio watch: no CMake build folder at "
-                  << (build.empty() ? halvio.parent_path() : build).string()
+                  << (build.empty() ? fs::current_path(error) : build).string()
                   << "; name one with --build-dir\n";
         return 2;
     }
     const fs::path source = sourceFolderOf(build);
-    std::vector<fs::path> scripts;
-    for (const auto& script : options.scripts)
-        scripts.push_back(fs::absolute(script));
-    if (scripts.empty())
-        scripts = projectScripts(source);
-    for (const auto& script : scripts)
-        if (!fs::is_regular_file(script, error)) {
-            std::cerr << "halvio watch: cannot read the script " << script.string() << "\n";
-            return 2;
-        }
-    Watcher watcher;
+    auto scripts = scriptsToRun(options, source);
+    if (!scripts)
+        return 2;
+    FolderWatcher watcher;
     if (!watcher.ready() || ::pipe2(interruptFd, O_CLOEXEC | O_NONBLOCK) != 0) {
         std::cerr << "halvio watch: cannot watch for changes: " << std::strerror(errno) << "\n";
         return 2;
     }
     for (const char* folder : kSourceFolders)
-        watcher.watchTree(source / folder);
-    for (const auto& script : scripts)
-        watcher.watchFiles(script.parent_path(), script.filename().string());
+        if (fs::is_directory(source / folder, error))
+            watcher.watchTree(source / folder);
+    for (const auto& script : *scripts)
+        watcher.watchFile(script.path);
     struct sigaction action = {};
     action.sa_handler = onInterrupt;
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
-    std::cout << "halvio watch: " << scripts.size()
-              << (scripts.size() == 1 ? " script" : " scripts") << ", the build in "
-              << build.string() << ", the sources in " << source.string() << std::endl;
-    Loop loop(options, halvio, build);
-    // What changes while a round runs waits in the watcher's queue: the next wait sees it at
-    // once, and all of it makes one round.
-    while (loop.round(scripts) && waitForChange(watcher)) {
+    std::cout << "halvio watch: " << scripts->size()
+              << (scripts->size() == 1 ? " script" : " scripts") << ", the build in "
+              << shown(build, source) << ", the sources in " << source.string() << std::endl;
+    int status = 0;
+    {
+        TerminalKeys keys;
+        Loop rounds(options, halvioOf(build, self), build, source, std::move(*scripts),
+                    keys.fd() >= 0);
+        status = loop(rounds, watcher, keys, source);
     }
     std::cout << "\nhalvio watch: ended" << std::endl;
-    return 0;
+    return status;
 }
 
 } // namespace sim

@@ -449,8 +449,10 @@ int halvio(int argc, char** argv) {
     sim::serve::ShowOptions showOptions;
     actions.emplace_back(addShow(app, showOptions), [&] { return sim::serve::show(showOptions); });
     sim::Watch::Options watchOptions;
+    std::string packageGiven;
     actions.emplace_back(sim::Watch::add(app, watchOptions), [&] {
-        watchOptions.package = options.package;
+        // The scripts' halvio, the build's own, finds its own package unless one is named.
+        watchOptions.package = packageGiven;
         watchOptions.requestTimeout = options.requestTimeout;
         return sim::Watch::run(watchOptions);
     });
@@ -479,6 +481,7 @@ int halvio(int argc, char** argv) {
     } catch (const CLI::ParseError& error) {
         return usageError(app, error, argc, argv);
     }
+    packageGiven = options.package;
     if (options.package.empty())
         options.package = sim::defaultPackage().string();
     for (const auto& [subcommand, action] : actions)

@@ -466,66 +466,160 @@ class ShardTest(unittest.TestCase):
 
 
 class WatchTest(unittest.TestCase):
-    """A watch on a copy: a small CMake project stands for the build, and its build waits for a
-    go-ahead from the test, so that changes can be made while a build runs."""
+    """A watch on a copy: a small CMake project stands for the project and its build, with
+    scripts in tests/scripts; its build waits for a go-ahead from the test, so that changes can
+    be made while a build runs."""
 
     def setUp(self):
         self.folder = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, self.folder)
-        source = os.path.join(self.folder, "src")
+        self.source = os.path.join(self.folder, "src")
         self.go = os.path.join(self.folder, "go")
-        write(source, "CMakeLists.txt", f"""\
+        write(self.source, "CMakeLists.txt", f"""\
 cmake_minimum_required(VERSION 3.16)
 project(watched NONE)
 add_custom_target(halvio COMMAND sh ${{CMAKE_SOURCE_DIR}}/wait-for-go.sh)
 """)
-        # Each build waits for the test's go-ahead, a minute at most, and takes it.
-        write(source, "wait-for-go.sh", f"""\
+        # Each build waits for the test's go-ahead, a minute at most, and takes it; none is
+        # needed where the file says so.
+        write(self.source, "wait-for-go.sh", f"""\
 i=0
-while [ ! -e '{self.go}' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i + 1)); done
+while [ ! -e '{self.go}' ] && [ ! -e '{self.go}-always' ] && [ $i -lt 1200 ]; do
+  sleep 0.05; i=$((i + 1))
+done
 rm -f '{self.go}'
 """)
-        self.tweak = write(source, "tweak/Tweak.cpp", "int x;\n")
+        write(self.source, "tweak/Tweak.cpp", "int x;\n")
         self.build = os.path.join(self.folder, "build")
-        subprocess.run(["cmake", "-G", "Ninja", "-S", source, "-B", self.build], check=True,
+        subprocess.run(["cmake", "-G", "Ninja", "-S", self.source, "-B", self.build], check=True,
                        capture_output=True, timeout=120)
-        self.script = write(self.folder, "scripts/a.halvio", "boot\nexpect brightness == 0.5\n")
+        self.save("a.halvio", "expect brightness == 0.5")
+        self.save("b.halvio", "expect brightness == 0.5")
+
+    def save(self, name, expectation, through_temporary=False):
+        """A script saved as an editor saves it: in place, or (sed -i, many editors) written
+        to a temporary file beside it that then takes its name."""
+        folder = os.path.join(self.source, "tests", "scripts")
+        os.makedirs(folder, exist_ok=True)
+        if not through_temporary:
+            return write(folder, name, "boot\n" + expectation + "\n")
+        temporary = write(folder, "sedX4fQz1", "boot\n" + expectation + "\n")
+        os.rename(temporary, os.path.join(folder, name))
 
     def let_build(self):
         open(self.go, "w").close()
 
-    def test_a_saved_change_reruns_and_changes_during_a_build_make_one_round(self):
-        watch = subprocess.Popen([HALVIO, "watch", "--build-dir", self.build, self.script],
+    def builds_at_once(self):
+        open(self.go + "-always", "w").close()
+
+    def watch(self):
+        watch = subprocess.Popen([HALVIO, "watch", "--build-dir", self.build],
                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         self.addCleanup(lambda: watch.poll() is None and watch.kill())
-        output = Output(watch.stdout.fileno())
+        self.addCleanup(watch.stdout.close)
+        return watch, Output(watch.stdout.fileno())
+
+    def test_a_changed_script_reruns_alone_and_changes_during_a_build_make_one_round(self):
+        watch, output = self.watch()
         output.wait_for("building")
         self.let_build()
-        output.wait_for("pass  a.halvio")
-        output.wait_for("1 script: 1 pass, 0 fail")
-        # A script saved with a failure is rerun, and the failure shown.
-        write(self.folder, "scripts/a.halvio", "boot\nexpect brightness == 0.9\n")
-        output.wait_for("changed: " + self.script)
-        output.wait_for("building")
-        # While this build runs: the script saved twice and a deliverable's source once. The
-        # scripts run after the build, as they stand then.
-        write(self.folder, "scripts/a.halvio", "boot\nexpect brightness == 0.8\n")
-        write(self.folder, "scripts/a.halvio", "boot\nexpect brightness == 0.7\n")
-        write(self.folder, "src/tweak/Tweak.cpp", "int y;\n")
-        self.let_build()
-        output.wait_for("FAIL  a.halvio:2: expect brightness == 0.7: the state has 0.5")
+        output.wait_for("pass  tests/scripts/a.halvio")
+        output.wait_for("pass  tests/scripts/b.halvio")
+        output.wait_for("2 scripts: 2 pass, 0 fail")
+        # A script saved through a temporary file: named by its own name, rerun alone, with no
+        # build.
+        self.save("a.halvio", "expect brightness == 0.9", through_temporary=True)
+        output.wait_for("changed: tests/scripts/a.halvio\n")
+        output.wait_for("FAIL  tests/scripts/a.halvio:2: expect brightness == 0.9: the state has "
+                        "0.5")
         output.wait_for("1 script: 0 pass, 1 fail")
+        self.assertEqual(output.count("building"), 1)
+        # A deliverable's source: a build and every script. While this build runs, the script
+        # is saved twice and the source once; the scripts run after the build, as they stand.
+        write(self.source, "tweak/Tweak.cpp", "int y;\n")
+        output.wait_for("changed: tweak/Tweak.cpp")
+        output.wait_for("building")
+        self.save("a.halvio", "expect brightness == 0.8")
+        self.save("a.halvio", "expect brightness == 0.7")
+        write(self.source, "tweak/Tweak.cpp", "int z;\n")
+        self.let_build()
+        output.wait_for("FAIL  tests/scripts/a.halvio:2: expect brightness == 0.7: the state has "
+                        "0.5")
+        output.wait_for("2 scripts: 1 pass, 1 fail")
         # The three changes make one more round.
         output.wait_for("building")
         self.let_build()
-        output.wait_for("FAIL  a.halvio:2: expect brightness == 0.7")
-        output.wait_for("1 script: 0 pass, 1 fail")
-        # No fourth round follows: whatever waits, the count of builds stays three.
+        output.wait_for("FAIL  tests/scripts/a.halvio:2: expect brightness == 0.7")
+        output.wait_for("2 scripts: 1 pass, 1 fail")
+        # No fourth round follows; after the first, passes are only counted.
         output.read_more(1.0)
         self.assertEqual(output.count("building"), 3)
+        self.assertEqual(output.count("pass  tests/scripts/b.halvio"), 1)
+        self.assertNotIn(b"sedX4fQz1", output.seen)
         watch.send_signal(signal.SIGINT)
         self.assertEqual(watch.wait(timeout=60), 0)
-        watch.stdout.close()
+
+    def test_keys_at_a_terminal(self):
+        self.builds_at_once()
+        terminal = Terminal(HALVIO, {**os.environ, "TERM": "dumb"}, "watch", "--build-dir",
+                            self.build)
+        ready = "2 scripts: 2 pass, 0 fail"
+        terminal.wait_for(ready)
+        terminal.wait_for("; Enter reruns all, f the failed, q quits, h the keys")
+        self.assertTrue(terminal.editing())
+        terminal.type("h")
+        terminal.wait_for("keys: Enter reruns every script, f the failed ones, q quits")
+        terminal.type("f")
+        terminal.wait_for("no script failed; Enter reruns them all")
+        terminal.type("\r")
+        terminal.wait_for("building")
+        terminal.wait_for(ready)
+        self.assertEqual(terminal.count("building"), 2)
+        self.save("b.halvio", "expect brightness == 0.1")
+        terminal.wait_for("FAIL  tests/scripts/b.halvio:2")
+        terminal.wait_for("1 script: 0 pass, 1 fail")
+        self.save("b.halvio", "expect brightness == 0.5")
+        # f reruns the failed one: it passes now, counted, not printed.
+        terminal.wait_for("1 script: 1 pass, 0 fail")
+        self.save("a.halvio", "expect brightness == 0.2")
+        terminal.wait_for("FAIL  tests/scripts/a.halvio:2")
+        terminal.type("f")
+        terminal.wait_for("building")
+        terminal.wait_for("FAIL  tests/scripts/a.halvio:2")
+        terminal.wait_for("1 script: 0 pass, 1 fail")
+        terminal.type("q")
+        terminal.wait_for("halvio watch: ended")
+        # The terminal is given back as it was: lines, echoed.
+        self.assertFalse(terminal.editing())
+        self.assertEqual(terminal.finish(), 0)
+
+    def test_a_watched_folder_removed_and_made_again_is_watched_again(self):
+        self.builds_at_once()
+        watch, output = self.watch()
+        output.wait_for("2 scripts: 2 pass, 0 fail")
+        # A branch switch takes folders away and makes them again.
+        scripts = os.path.join(self.source, "tests", "scripts")
+        shutil.rmtree(scripts)
+        self.save("a.halvio", "expect brightness == 0.3")
+        self.save("b.halvio", "expect brightness == 0.5")
+        output.wait_for("changed: tests/scripts")
+        output.wait_for("FAIL  tests/scripts/a.halvio:2: expect brightness == 0.3")
+        output.wait_for("2 scripts: 1 pass, 1 fail")
+        os.rename(os.path.join(self.source, "tweak"), os.path.join(self.folder, "tweak-old"))
+        write(self.source, "tweak/Tweak.cpp", "int w;\n")
+        output.wait_for("changed: tweak")
+        output.wait_for("2 scripts: 1 pass, 1 fail")
+        # Still watched after coming back.
+        self.save("a.halvio", "expect brightness == 0.5")
+        output.wait_for("changed: tests/scripts/a.halvio")
+        output.wait_for("1 script: 1 pass, 0 fail")
+        write(self.source, "tweak/Tweak.cpp", "int v;\n")
+        output.wait_for("changed: tweak/Tweak.cpp")
+        self.assertEqual(output.count("building"), 4)
+        # A folder that stays away ends the watch.
+        shutil.rmtree(scripts)
+        output.wait_for("halvio watch: tests/scripts went away and did not come back")
+        self.assertEqual(watch.wait(timeout=60), 1)
 
     def test_a_failed_build_runs_no_script(self):
         broken = os.path.join(self.folder, "broken")
@@ -535,7 +629,8 @@ rm -f '{self.go}'
         build = os.path.join(self.folder, "broken-build")
         subprocess.run(["cmake", "-G", "Ninja", "-S", broken, "-B", build], check=True,
                        capture_output=True, timeout=120)
-        watch = subprocess.Popen([HALVIO, "watch", "--build-dir", build, self.script],
+        script = os.path.join(self.source, "tests", "scripts", "a.halvio")
+        watch = subprocess.Popen([HALVIO, "watch", "--build-dir", build, script],
                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         self.addCleanup(lambda: watch.poll() is None and watch.kill())
         output = Output(watch.stdout.fileno())
@@ -546,7 +641,8 @@ rm -f '{self.go}'
         watch.stdout.close()
 
     def test_no_build_folder_is_an_error(self):
-        result = run("watch", "--build-dir", self.folder, self.script)
+        script = os.path.join(self.source, "tests", "scripts", "a.halvio")
+        result = run("watch", "--build-dir", self.folder, script)
         self.assertEqual(result.returncode, 2)
         self.assertIn("no CMake build folder at " + self.folder, result.stderr)
 
