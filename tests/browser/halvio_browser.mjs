@@ -58,3 +58,10 @@ export async function openTrace(browser, halvio, trace, hash = "", viewport = { 
   await page.waitForSelector("body[data-ready]", { timeout: LIMIT });
   return { page, server, address, errors };
 }
+
+// A picture of the page for the docs, when the tests are asked to make them
+// (tests/browser/docs_screenshots.sh sets HALVIO_DOCS_SCREENSHOTS to the docs' folder).
+export async function docsScreenshot(page, name, fullPage = true) {
+  const folder = process.env.HALVIO_DOCS_SCREENSHOTS;
+  if (folder) await page.screenshot({ path: `${folder}/${name}`, fullPage });
+}

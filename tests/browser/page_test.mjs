@@ -9,7 +9,7 @@ import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSy
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import assert from "node:assert/strict";
-import { LIMIT, launchChromium, startHalvio } from "./halvio_browser.mjs";
+import { LIMIT, docsScreenshot, launchChromium, startHalvio } from "./halvio_browser.mjs";
 
 const [halvio, outdir, tweak, filter] = process.argv.slice(2);
 
@@ -165,6 +165,7 @@ try {
     (await page.locator("#sheet-buttons button").allTextContents()).join() === state.sheet.buttons.join() ||
     state.sheet);
   await shot(page, "sheet");
+  await docsScreenshot(page, "serve-page.png");
   await page.click("#sheet-buttons button >> text=Cancel");
   await until("the sheet gone", async (state) =>
     state.sheet === null && !(await page.locator("#sheet").isVisible()) || state.sheet);

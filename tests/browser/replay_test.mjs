@@ -13,7 +13,7 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import assert from "node:assert/strict";
-import { LIMIT, launchChromium, startHalvio, until } from "./halvio_browser.mjs";
+import { LIMIT, docsScreenshot, launchChromium, startHalvio, until } from "./halvio_browser.mjs";
 
 const [halvioPath, outdir, which, tweak, filter] = process.argv.slice(2);
 const halvio = resolve(halvioPath);
@@ -226,6 +226,7 @@ async function replayCase(browser) {
     assert.equal(atFailure.hash, "#t=7.500");
     assert.equal(atFailure.overlay, false);
     await page.screenshot({ path: join(outdir, "replay-failure.png"), fullPage: true });
+    await docsScreenshot(page, "trace-page.png", false);
 
     // The run as the plot must show it: from boot (no line before it moved the clock) to the
     // last line, five seconds after the last state printed, with every level the run set, from
@@ -326,6 +327,7 @@ expect springboardPrefs == null
   assert.equal(await tab.locator("tr.fail td.result").first()
     .evaluate((cell) => getComputedStyle(cell).color), "rgb(187, 0, 0)");
   await tab.screenshot({ path: join(outdir, "report.png"), fullPage: true });
+  await docsScreenshot(tab, "report-page.png");
   assert.deepEqual(requests, [url]);
 }
 

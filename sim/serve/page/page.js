@@ -405,18 +405,18 @@ function drawSheetContent(sheet) {
 
 // --- the plot, the console, the log and the script ---------------------------------------------
 
-// Live, the plot shows the last minute of virtual time, or its first minute while the device is
-// younger: nothing before the device's clock started (at its boot), nothing after now.
-const PLOT_SECONDS = 60;
+// Live, the plot shows the run since boot, or its last minute once it is longer: nothing before
+// the device's clock started (at its boot), nothing after now (but in its first seconds).
+const PLOT_SECONDS = 60, PLOT_LEAST = 10;
 let plot = null;
 
 function drawLivePlot() {
   plot = plot || new LevelPlot($("plot"));
   $("plot-title").textContent = state.time < PLOT_SECONDS ? "Backlight level since boot" : "Backlight level, the last minute";
   const levels = state.levels || [], times = state.levelTimes || [];
-  const end = Math.max(state.time, PLOT_SECONDS);
+  const end = Math.max(state.time, PLOT_LEAST);
   plot.draw({
-    start: end - PLOT_SECONDS, end, least: 0.001,
+    start: Math.max(0, end - PLOT_SECONDS), end, least: 0.001,
     startLevel: profile.brightness,
     points: levels.map((level, i) => ({ x: times[i], t: times[i], level })),
     events: (state.events || []).filter((event) => typeof event.t === "number")
