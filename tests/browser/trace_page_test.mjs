@@ -132,6 +132,42 @@ async function storyCase(browser) {
     server.kill("SIGTERM");
   }
   await longTimeline(browser);
+  await failuresTold(browser);
+}
+
+// A failed expectation on an array tells each element that differed; a crash, where it struck.
+async function failuresTold(browser) {
+  const { answers, trace } = traced("differs", `device ios=9.3
+boot
+activator send com.tovalde.halviopro
+expect overlay.frame == [0, 0, 320, 480]
+`);
+  const failure = answers[answers.length - 1];
+  assert.equal(failure.diff.length, 2);
+  let { page, server } = await openTrace(browser, halvio, trace);
+  try {
+    const told = await page.locator("#failure-text").textContent();
+    for (const item of failure.diff)
+      assert.ok(told.includes(`  ${item.path}: expected ${JSON.stringify(item.expected)}, actual ${JSON.stringify(item.actual)}`), told);
+    assert.equal(await page.locator("#line-error").textContent(), told + `\n(failed, exit 1)`);
+  } finally {
+    server.kill("SIGTERM");
+  }
+  const crashed = join(folder, "crashed.halviotrace");
+  writeFileSync(crashed, ['{"halvioTrace":1,"source":"c.halvio"}',
+    '{"line":"boot","n":1,"t":0,"state":{"booted":true,"time":0}}',
+    JSON.stringify({ line: "activator send test.crash", n: 2, t: 0, patch: [], error: "SpringBoard died (killed by signal 11)",
+      exit: 1, kind: "crashed", stack: [{ function: "TestListener::activatorReceiveEvent", file: "TestTweak.cpp", line: 42 },
+        { function: "LAActivator::sendEventToListenerNamed", module: "libplatform.so" }] }),
+    '{"end":{"entries":2,"exit":1,"failed":1}}'].join("\n") + "\n");
+  ({ page, server } = await openTrace(browser, halvio, crashed));
+  try {
+    assert.match(await page.locator("#failure-text").textContent(), new RegExp("where it crashed:\n" +
+      "   0  TestListener::activatorReceiveEvent at TestTweak\\.cpp:42\n" +
+      "   1  LAActivator::sendEventToListenerNamed in libplatform\\.so\n"));
+  } finally {
+    server.kill("SIGTERM");
+  }
 }
 
 // In a trace longer than its box, the moment's line is always in sight, the keys and the arrows

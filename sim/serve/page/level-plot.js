@@ -186,7 +186,7 @@ export class LevelPlot {
     if (cursor < from || cursor > to) return;
     const at = x(cursor);
     this.svg.append(svgElement("rect", { x: at, y: area.y0, width: Math.max(0, area.x1 - at),
-      height: area.y1 - area.y0, fill: "#111", "fill-opacity": 0.55 }));
+      height: area.y1 - area.y0, fill: "#111", "fill-opacity": 0.45 }));
     const line = svgElement("line", { id: "plot-cursor", x1: at, x2: at, y1: area.y0, y2: area.y1, stroke: "#fff", "stroke-width": 1.5 });
     line.dataset.x = String(cursor);
     this.svg.append(line);

@@ -20,13 +20,31 @@ function valueText(value) {
   return text.length > VALUE_TEXT ? text.slice(0, VALUE_TEXT - 1) + "…" : text;
 }
 
+// What differed, a key a line, as a failed expectation on an object or array reports it.
+function differenceText(diff) {
+  const side = (item, name) => (Object.hasOwn(item, name) ? JSON.stringify(item[name]) : "none");
+  return diff.filter((item) => item && typeof item === "object")
+    .map((item) => `  ${item.path}: expected ${side(item, "expected")}, actual ${side(item, "actual")}\n`).join("");
+}
+
+// Where a crash struck, innermost frame first.
+function stackText(stack) {
+  return stack.filter((frame) => frame && typeof frame === "object").map((frame, i) => {
+    const where = frame.file ? ` at ${frame.file}:${frame.line}` : frame.module ? ` in ${frame.module}` : "";
+    return `  ${String(i).padStart(2)}  ${frame.function || "??"}${where}\n`;
+  }).join("");
+}
+
 // What a failed line asked for and what was there, as the run reported it.
 export function failureText(entry) {
   const expected = entry.expected && typeof entry.expected === "object"
     ? `${entry.expected.path} ${entry.expected.op} ${entry.expected.value}` : "";
+  const diff = Array.isArray(entry.diff) ? differenceText(entry.diff) : "";
+  const stack = Array.isArray(entry.stack) ? stackText(entry.stack) : "";
   return `line ${entry.n} failed: ${entry.line}\n` +
     (expected ? `expected: ${expected}\n` : "") +
-    (entry.held !== undefined ? `it was:   ${JSON.stringify(entry.held)}\n` : "") +
+    (diff ? `what differs:\n${diff}` : entry.held !== undefined ? `it was:   ${JSON.stringify(entry.held)}\n` : "") +
+    (stack ? `where it crashed:\n${stack}` : "") +
     `${entry.error}`;
 }
 
