@@ -9,8 +9,14 @@ function(halvio_module target)
   if(NOT module_NAME OR NOT module_DESTINATION OR NOT module_SOURCES)
     message(FATAL_ERROR "halvio_module(${target}) needs NAME, DESTINATION and SOURCES")
   endif()
-  add_library(${target} MODULE ${module_SOURCES})
-  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  # Its objects are a library of their own, so that a variant of the deliverable (a fault
+  # planted in one of its files for the explorer's tests) compiles only the file it changes.
+  add_library(${target}_objects OBJECT ${module_SOURCES})
+  target_include_directories(${target}_objects PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${target}_objects PRIVATE HalvioPlatform)
+  set_target_properties(${target}_objects PROPERTIES CXX_VISIBILITY_PRESET hidden
+                        VISIBILITY_INLINES_HIDDEN ON)
+  add_library(${target} MODULE $<TARGET_OBJECTS:${target}_objects>)
   target_link_libraries(${target} PRIVATE HalvioPlatform)
   # The hosts load the platform library themselves, and a deliverable's need of it is met by the
   # copy already loaded, found by its name: no search path of the builder's goes into the

@@ -139,9 +139,10 @@ int work(const ExploreCommand::Options& options) {
             return std::optional<Shrinker::Found>({trial.session, *trial.violation});
         };
         const auto shrinkStarted = Clock::now();
-        Shrinker shrinker(trial, shrinkStarted +
-                                     std::chrono::duration_cast<Clock::duration>(
-                                         std::chrono::duration<double>(options.shrinkSeconds)));
+        Shrinker shrinker(trial,
+                          shrinkStarted + std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>(options.shrinkSeconds)),
+                          settings.releases);
         auto shrunk = shrinker.shrink(outcome.session, *outcome.violation);
         // Reported only once it broke again, the same way: the shrunk session, or else the
         // session as it ran. One that does not is left unjudged, never reported.
@@ -167,6 +168,7 @@ int work(const ExploreCommand::Options& options) {
         report["failure"] =
             failureJSON(index, outcome.session.actions.size(), shrunk,
                         std::chrono::duration<double>(Clock::now() - shrinkStarted).count());
+        report["failure"]["foundSeconds"] = report["seconds"];
         std::cout << report.dump() << std::endl;
         return 0;
     }
@@ -289,7 +291,8 @@ int report(const std::vector<nlohmann::json>& reports, const ExploreCommand::Opt
     }
     std::cout << "session " << (*failure)["session"] << " of seed " << options.seed
               << " broke a promise (" << (*failure)["promise"].get<std::string>()
-              << "): " << (*failure)["message"].get<std::string>() << "\nshrunk from "
+              << "): " << (*failure)["message"].get<std::string>() << "\nfound after "
+              << secondsText((*failure)["foundSeconds"].get<double>()) << " s, shrunk from "
               << (*failure)["actions"] << " actions to " << (*failure)["shrunkActions"] << " in "
               << (*failure)["trials"] << " trials ("
               << secondsText((*failure)["shrinkSeconds"].get<double>()) << " s), written to "

@@ -85,6 +85,15 @@ Session SessionGenerator::start() {
         device += " brightness=" + number(random_.between(0, 1));
     if (random_.chance(0.2))
         device += " orientation=" + std::to_string(1 + random_.below(6));
+    // Installed applications, which the pane lists to be disabled one by one; the apps that can
+    // be opened and the Twitter account, which the pane's links and post look at.
+    if (random_.chance(0.4))
+        device += " apps=com.example.game,com.example.reader";
+    if (random_.chance(0.25))
+        device += " schemes=" +
+                  random_.pick(std::vector<std::string>{"twitter", "tweetbot", "twitter,tweetbot"});
+    if (random_.chance(0.1))
+        device += " twitter=no";
     session.setup.push_back(device);
     for (const auto& tweak : settings_.tweaks) {
         const std::string folder = "/Library/MobileSubstrate/DynamicLibraries/";
@@ -106,6 +115,9 @@ std::string SessionGenerator::next(const SessionModel& model, const nlohmann::js
                                {1, [this, &state] { return write(state); }},
                                {1, [&] { return "wait " + number(random.between(0, 2)); }}});
     const bool finger = model.finger().has_value();
+    // A setting written behind the pane's back is often followed by the notification that has
+    // the tweak take it in, as a program that writes the file would post it.
+    const bool wrote = last_.rfind("defaults write", 0) == 0 || last_.rfind("plist set", 0) == 0;
     std::vector<Choice> choices = {
         {14, [] { return "activator send " + std::string("com.tovalde.halviopro"); }},
         {finger ? 40.0 : 14.0, [&] { return touch(model, state); }},
@@ -129,7 +141,7 @@ std::string SessionGenerator::next(const SessionModel& model, const nlohmann::js
          }},
         {6, [&] { return pane(state); }},
         {10, [&] { return write(state); }},
-        {4,
+        {wrote ? 16.0 : 4.0,
          [&] {
              return "notify post " +
                     random.pick(std::vector<std::string>{"com.tovalde.halviopro.preferencechanged",
@@ -144,7 +156,8 @@ std::string SessionGenerator::next(const SessionModel& model, const nlohmann::js
         if (std::string name = std::string("com.tovalde.brightnesslistener.") + direction;
             listening(state, name))
             choices.push_back({4, [name] { return "activator send " + name; }});
-    return choose(random, choices);
+    last_ = choose(random, choices);
+    return last_;
 }
 
 std::string SessionGenerator::point(const nlohmann::json& state) {
@@ -231,7 +244,12 @@ std::string SessionGenerator::write(const nlohmann::json& state) {
     auto& random = random_;
     std::vector<std::string> keys = kBooleanKeys;
     keys.insert(keys.end(), kNumberKeys.begin(), kNumberKeys.end());
-    keys.push_back("HVDisable-" + random.pick(kApplications));
+    // The application in front is the one a user lists most.
+    const auto& front = state.value("front", nlohmann::json());
+    keys.push_back("HVDisable-" +
+                   (front.is_string() && !front.get<std::string>().empty() && random.chance(0.6)
+                        ? front.get<std::string>()
+                        : random.pick(kApplications)));
     const std::string key = random.pick(keys);
     const auto& file = state.value("settingsFile", nlohmann::json());
     const int kind = static_cast<int>(random.below(20));
@@ -267,9 +285,18 @@ std::string SessionGenerator::pane(const nlohmann::json& state) {
         settings.value("place", "") == "root")
         return "settings open prefs:root=Halvio%20Pro";
     std::vector<nlohmann::json> rows;
-    for (const auto& row : settings.value("rows", nlohmann::json::array()))
+    auto keyed = [&rows](const nlohmann::json& row) {
         if (row.is_object() && row.contains("key") && row["key"].is_string())
             rows.push_back(row);
+    };
+    for (const auto& row : settings.value("rows", nlohmann::json::array())) {
+        keyed(row);
+        if (row.is_object())
+            for (const auto& child : row.value("rows", nlohmann::json::array()))
+                keyed(child);
+    }
+    if (settings.value("heart", nlohmann::json()).is_object() && random.chance(0.1))
+        return random.chance(0.5) ? "settings tap heart" : "settings hold heart";
     if (rows.empty() || random.chance(0.1))
         return "settings tap " + quoteScriptWord("Follow @tovalde");
     const auto& row = random.pick(rows);

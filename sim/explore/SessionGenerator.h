@@ -51,6 +51,7 @@ class SessionGenerator final {
     const Settings& settings_;
     ExploreRandom random_;
     std::size_t length_ = 0;
+    std::string last_; // the action asked for last
 };
 
 } // namespace sim::explore

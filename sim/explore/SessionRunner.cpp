@@ -1,5 +1,6 @@
 #include "SessionRunner.h"
 
+#include "ExtensionModel.h"
 #include "Promises.h"
 #include "SessionModel.h"
 
@@ -93,6 +94,7 @@ SessionRunner::Outcome SessionRunner::check(const Session& session, SessionGener
     device.setRequestTimeout(seconds(settings_.requestTimeout));
     LineRunner runner(device, "/");
     SessionModel model;
+    ExtensionModel extension;
     const Promises promises(root.path());
     Outcome outcome;
     nlohmann::json before = device.state();
@@ -147,6 +149,8 @@ SessionRunner::Outcome SessionRunner::check(const Session& session, SessionGener
             return false;
         }
         outcome.violation = promises.check(model, {words, answer, before, after});
+        if (auto differs = extension.step(words, answer, before, after); !outcome.violation)
+            outcome.violation = differs;
         model.observe(words, before, after);
         before = std::move(after);
         return !outcome.violation;

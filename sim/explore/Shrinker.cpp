@@ -44,8 +44,9 @@ std::vector<std::string> simplerWords(const std::string& word) {
 
 } // namespace
 
-Shrinker::Shrinker(Trial trial, std::chrono::steady_clock::time_point deadline)
-    : trial_(std::move(trial)), deadline_(deadline) {}
+Shrinker::Shrinker(Trial trial, std::chrono::steady_clock::time_point deadline,
+                   std::vector<std::string> releases)
+    : trial_(std::move(trial)), deadline_(deadline), releases_(std::move(releases)) {}
 
 bool Shrinker::timeLeft() const {
     return std::chrono::steady_clock::now() < deadline_;
@@ -81,6 +82,7 @@ Shrinker::Result Shrinker::shrink(const Session& session, const Violation& viola
         changed = removeActions();
         changed = simplifyWords() || changed;
         changed = dropDeviceSettings() || changed;
+        changed = changed || tryOtherReleases();
     }
     return {best_, violation_, trials_};
 }
@@ -145,6 +147,46 @@ bool Shrinker::simplifyWords() {
             }
     }
     return simplified;
+}
+
+// The session on each other release, kept where it then goes shorter: the release a session
+// happened to run on may show a break only after more lines than another does.
+bool Shrinker::tryOtherReleases() {
+    constexpr std::size_t kWorthIt = 4; // actions: a session this short is short enough
+    if (best_.actions.size() <= kWorthIt)
+        return false;
+    const bool line = !best_.setup.empty() && best_.setup.front().rfind("device", 0) == 0;
+    std::vector<std::string> words = {"device"};
+    if (line)
+        if (auto split = splitScriptLine(best_.setup.front()))
+            words = split->words;
+    auto release = std::find_if(words.begin(), words.end(),
+                                [](const std::string& word) { return word.rfind("ios=", 0) == 0; });
+    const std::string current = release == words.end() ? "ios=9.3" : *release;
+    for (const auto& other : releases_) {
+        if ("ios=" + other == current || !timeLeft())
+            continue;
+        auto changed = words;
+        if (release == words.end())
+            changed.push_back("ios=" + other);
+        else
+            changed[static_cast<std::size_t>(release - words.begin())] = "ios=" + other;
+        Session candidate = best_;
+        if (line)
+            candidate.setup.front() = joinScriptWords(changed);
+        else
+            candidate.setup.insert(candidate.setup.begin(), joinScriptWords(changed));
+        const Session before = best_;
+        const Violation broken = violation_;
+        if (!tryCandidate(candidate))
+            continue;
+        removeActions();
+        if (best_.actions.size() < before.actions.size())
+            return true;
+        best_ = before;
+        violation_ = broken;
+    }
+    return false;
 }
 
 // Each KEY=VALUE of the device line, then the line itself, left out while the break stays.

@@ -23,7 +23,11 @@ class Shrinker final {
     // What a session came to, when it broke a promise.
     using Trial = std::function<std::optional<Found>(const Session&)>;
 
-    Shrinker(Trial trial, std::chrono::steady_clock::time_point deadline);
+    // `releases` are those a session may run on, which a session is tried on in turn where
+    // another release lets it go shorter (a fault seen at once on one release may need more
+    // lines on another).
+    Shrinker(Trial trial, std::chrono::steady_clock::time_point deadline,
+             std::vector<std::string> releases = {});
 
     // The shortest session found, and the violation of its own run, as a script must show it.
     struct Result {
@@ -40,10 +44,12 @@ class Shrinker final {
     bool removeActions();
     bool simplifyWords();
     bool dropDeviceSettings();
+    bool tryOtherReleases();
     bool timeLeft() const;
 
     Trial trial_;
     std::chrono::steady_clock::time_point deadline_;
+    std::vector<std::string> releases_;
     Session best_;
     Violation violation_;
     int trials_ = 0;

@@ -4,10 +4,11 @@
 // upside down right after one that came in landscape; PLANTED_SWIPE, after the device turns under
 // a finger that is down on the overlay, adds a fiftieth of the scale to the level at each move;
 // PLANTED_HANG spins for ever at an overlay event that comes while the device is locked in
-// landscape; PLANTED_CLOCK sets the level from the wall clock at every overlay event, so that no
-// two runs of a session agree; PLANTED_KEYS, at an overlay event while the settings hold
-// "forceMode", rewrites the settings file without "Increment". PLANTED_SLOW is no fault: it
-// takes a second and a half to load, as a host starved by a loaded machine answers its boot late.
+// landscape; PLANTED_CLOCK, at an overlay event, puts another window on the screen or not by the
+// wall clock, so that no two runs of a session agree; PLANTED_KEYS, at an overlay event while the
+// settings hold "forceMode", rewrites the settings file without "Increment". PLANTED_SLOW is no
+// fault: it takes a second and a half to load, as a host starved by a loaded machine answers its
+// boot late.
 #include <Activator/LAActivator.h>
 #include <Foundation/NSDictionary.h>
 #include <SpringBoard/SBAwayController.h>
@@ -23,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -67,11 +69,19 @@ class PlantedListener final : public LAListener {
         last_ = now;
 #endif
 #ifdef PLANTED_CLOCK
+        // Below the overlay and hidden again, the windows change nothing a touch or the
+        // extension's own state shows, only how many windows SpringBoard has shown: a number
+        // from the wall clock, which two runs share about once in a hundred.
         const auto now = std::chrono::steady_clock::now().time_since_epoch();
-        SBBrightnessController::sharedBrightnessController()->setBrightnessLevel(
-            static_cast<float>(std::chrono::duration_cast<std::chrono::microseconds>(now).count() %
-                               1000) /
-            1000);
+        static std::vector<Ref<UIWindow>> kept;
+        for (auto count = std::chrono::duration_cast<std::chrono::microseconds>(now).count() % 97;
+             UIApplication::sharedApplication()->keyWindow() && count >= 0; --count) {
+            auto window = UIWindow::initWithFrame(CGRectMake(0, 0, 1, 1));
+            window->setWindowLevel(-1);
+            window->setHidden(false);
+            window->setHidden(true);
+            kept.push_back(window);
+        }
 #endif
 #ifdef PLANTED_KEYS
         constexpr const char* settings =
@@ -88,8 +98,10 @@ class PlantedListener final : public LAListener {
 #endif
         real_->activatorReceiveEvent(activator, event);
 #ifdef PLANTED_SWIPE
-        if (auto window = UIApplication::sharedApplication()->keyWindow(); window)
-            window->addGestureRecognizer(std::make_shared<TurnWatcher>());
+        // On the overlay's touch view, where the window's own recognisers are not counted.
+        if (auto window = UIApplication::sharedApplication()->keyWindow();
+            window && !window->subviews().empty())
+            window->subviews().front()->addGestureRecognizer(std::make_shared<TurnWatcher>());
 #endif
     }
     std::optional<std::string>

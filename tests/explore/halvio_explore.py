@@ -1,6 +1,7 @@
-"""halvio explore: faults planted in test tweaks are found and shrunk to a few lines that fail
-`halvio run` too, one seed gives the same sessions, and bad arguments are refused.
-Run as: python3 halvio_explore.py HALVIO PLANTED_FOLDER Case.test"""
+"""halvio explore: faults planted in test tweaks and in the deliverables themselves are found and
+shrunk to a few lines that fail `halvio run` too, one seed gives the same sessions, and bad
+arguments are refused.
+Run as: python3 halvio_explore.py HALVIO PLANTED_FOLDER Case [FAULT]"""
 
 import os
 import re
@@ -10,10 +11,12 @@ import sys
 import tempfile
 import unittest
 
-HALVIO = PLANTED = None
+HALVIO = PLANTED = FAULT = None
 
 # The shrunk script's lines that are not the tweak's own setting up: at most a handful.
 MOST_LINES = 6
+# A fault planted in a deliverable is shrunk to this many lines at most, its expect among them.
+MOST_PACKAGE_LINES = 8
 
 
 def explore(*args, timeout=240, options=()):
@@ -127,6 +130,27 @@ class PlantedKeysTest(ExploreCase):
         self.assertEqual(replayed.returncode, 1, replayed.stderr)
 
 
+class PlantedPackageTest(ExploreCase):
+    """The package of one fault planted in a deliverable (PlantedFaults.cmake), explored with one
+    seed on two workers: the model of what the extension must do finds it."""
+
+    def test_a_fault_planted_in_a_deliverable_is_found_by_the_model_and_shrunk(self):
+        package = os.path.join(PLANTED, "faults", FAULT, "HalvioPro2.deb")
+        result = explore("--seconds", "60", "--seed", "1", "-j", "2", "--shrink-seconds", "150",
+                         "--out", self.folder, options=("--package", package))
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertIn("broke a promise (model): the model expects", result.stdout)
+        [script] = [f for f in os.listdir(self.folder) if f.endswith(".halvio")]
+        script = os.path.join(self.folder, script)
+        lines = command_lines(script)
+        self.assertLessEqual(len(lines), MOST_PACKAGE_LINES, lines)
+        self.assertTrue(lines[-1].startswith("expect /"), lines)
+        replayed = subprocess.run([HALVIO, "--package", package, "run", "--quiet", script],
+                                  capture_output=True, text=True, timeout=120)
+        self.assertEqual(replayed.returncode, 1, replayed.stderr)
+        self.assertIn(lines[-1] + ": the state has", replayed.stderr)
+
+
 class SlowHostTest(ExploreCase):
     def test_a_host_slower_than_the_time_limit_is_given_more_time_and_breaks_nothing(self):
         # Every SpringBoard takes 1.5 s to load, past the limit of 1 s: each run, its replay and
@@ -194,4 +218,5 @@ class ArgumentsTest(ExploreCase):
 
 if __name__ == "__main__":
     HALVIO, PLANTED = sys.argv[1], sys.argv[2]
+    FAULT = sys.argv[4] if len(sys.argv) > 4 else None
     unittest.main(argv=[sys.argv[0], sys.argv[3]])

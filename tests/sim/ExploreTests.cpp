@@ -1,9 +1,12 @@
 #include "CommandTable.h"
+#include "ExtensionModel.h"
+#include "Prediction.h"
 #include "Promises.h"
 #include "ScriptLine.h"
 #include "SessionGenerator.h"
 #include "SessionModel.h"
 #include "Shrinker.h"
+#include "StoredValue.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +18,14 @@
 namespace {
 
 using nlohmann::json;
+using sim::explore::ExtensionModel;
+using sim::explore::Prediction;
 using sim::explore::Promises;
 using sim::explore::Session;
 using sim::explore::SessionGenerator;
 using sim::explore::SessionModel;
 using sim::explore::Shrinker;
+using sim::explore::StoredValue;
 using Strings = std::vector<std::string>;
 
 std::vector<std::string> words(const std::string& line) {
@@ -356,6 +362,29 @@ TEST(ExploreShrinkerTest, ABreakOfAnotherKindIsNoSmallerCase) {
     EXPECT_EQ(result.violation.promise, "alive");
 }
 
+TEST(ExploreShrinkerTest, TriesAnotherReleaseWhereTheBreakNeedsFewerLines) {
+    // On 8.2 the break shows at x alone; on the others it needs a, b, d and e before it.
+    auto trial = [](const Session& session) -> std::optional<Shrinker::Found> {
+        const auto& actions = session.actions;
+        auto at = [&](const char* line) {
+            return std::find(actions.begin(), actions.end(), line) - actions.begin();
+        };
+        const bool on82 = !session.setup.empty() && session.setup[0] == "device ios=8.2";
+        const auto x = at("x");
+        if (x == static_cast<long>(actions.size()) ||
+            (!on82 && (at("a") > x || at("b") > x || at("d") > x || at("e") > x)))
+            return std::nullopt;
+        return Shrinker::Found{
+            session, {"test", "", "", {}, session.setup.size() + static_cast<std::size_t>(x)}};
+    };
+    Session session{{"device ios=7.0", "boot"}, {"a", "c1", "b", "d", "c2", "e", "c3", "x"}};
+    Shrinker shrinker(trial, std::chrono::steady_clock::now() + std::chrono::seconds(30),
+                      {"7.0", "8.2", "9.3"});
+    auto result = shrinker.shrink(session, trial(session)->violation);
+    EXPECT_EQ(result.session.setup, (Strings{"device ios=8.2", "boot"}));
+    EXPECT_EQ(result.session.actions, Strings{"x"});
+}
+
 TEST(ExploreGeneratorTest, OneSeedGivesTheSameSessionOfCommandsHalvioKnows) {
     const SessionGenerator::Settings settings{{"8.2", "9.3"}, {"phone", "pad"}, {}};
     auto session = [&](std::uint64_t seed) {
@@ -379,6 +408,140 @@ TEST(ExploreGeneratorTest, OneSeedGivesTheSameSessionOfCommandsHalvioKnows) {
         ASSERT_FALSE(split->words.empty());
         EXPECT_NE(sim::findCommand(split->words[0]), nullptr);
     }
+}
+
+// A value of the settings file, as the state shows it, read as the extension reads it; nothing
+// where the system leaves the reading to its implementer or the state cannot tell the kind.
+TEST(ExploreModelTest, ASettingIsReadByItsKeysTypeOrNotAtAll) {
+    struct Row {
+        json value;
+        std::optional<bool> truth;
+        std::optional<float> real;
+        std::optional<std::int32_t> integer;
+    };
+    const Row rows[] = {
+        {true, true, 1.0f, 1},
+        {false, false, 0.0f, 0},
+        {0, false, 0.0f, 0},
+        {-3, true, -3.0f, -3},
+        {4294967298LL, true, 4294967298.0f, 2},
+        {0.05, true, 0.05f, 0},
+        {-2.7, true, -2.7f, -2},
+        {1e30, true, 1e30f, std::nullopt},
+        {"nan", std::nullopt, std::nullopt, std::nullopt},
+        {"yes", std::nullopt, std::nullopt, std::nullopt},
+        {json::array({1}), std::nullopt, std::nullopt, std::nullopt},
+        {{{"date", 0}}, std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.value.dump());
+        EXPECT_EQ(StoredValue::truth(row.value), row.truth);
+        EXPECT_EQ(StoredValue::real(row.value), row.real);
+        EXPECT_EQ(StoredValue::integer(row.value), row.integer);
+    }
+}
+
+TEST(ExploreModelTest, APredictionNamesTheFirstPlaceTheStateDiffersWithAnExpectThatFailsThere) {
+    const json before = {{"levels", {0.5}}, {"overlay", {{"visible", true}, {"alpha", 0.1}}}};
+    Prediction prediction(before);
+    prediction.expect("/overlay", {{"visible", true}});
+    prediction.append("/levels", 0.55);
+    prediction.append("/levels", 1.0);
+    EXPECT_FALSE(prediction.compare(
+        {{"levels", {0.5, 0.55000001, 1}}, {"overlay", {{"visible", true}, {"alpha", 0.2}}}}));
+    auto short_ = prediction.compare({{"levels", {0.5, 0.55}}, {"overlay", {{"visible", true}}}});
+    ASSERT_TRUE(short_);
+    EXPECT_EQ(short_->expect, "expect /levels/length == 3");
+    auto wrong = prediction.compare({{"levels", {0.5, 0.6, 1}}, {"overlay", {{"visible", true}}}});
+    ASSERT_TRUE(wrong);
+    EXPECT_EQ(wrong->field, "/levels/-2");
+    EXPECT_EQ(wrong->expect, "expect /levels/-2 ~= 0.55");
+    auto shown =
+        prediction.compare({{"levels", {0.5, 0.55, 1}}, {"overlay", {{"visible", false}}}});
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->expect, "expect /overlay/visible == true");
+    prediction.forget("/overlay");
+    prediction.forgetAppended("/levels");
+    EXPECT_FALSE(prediction.compare({{"overlay", nullptr}, {"levels", json::array()}}));
+}
+
+// The model fed the lines of a session with the states around them, as SessionRunner does.
+struct ModelRun {
+    ExtensionModel model;
+    json state = {{"time", 0.0},
+                  {"settingsFile", nullptr},
+                  {"darwinPosts", json::array()},
+                  {"openedURLs", json::array()}};
+
+    std::optional<sim::explore::Violation> line(const std::string& text, const json& answer,
+                                                const json& changes) {
+        json after = state;
+        after.update(changes);
+        auto broken = model.step(words(text), answer, state, after);
+        state = after;
+        return broken;
+    }
+};
+
+json booted() {
+    return {{"brightness", 0.5},
+            {"levels", json::array()},
+            {"events", json::array()},
+            {"banners", json::array()},
+            {"signals", json::array()},
+            {"listeners",
+             {"com.tovalde.brightnesslistener.down", "com.tovalde.brightnesslistener.up",
+              "com.tovalde.halviopro"}},
+            {"overlay", nullptr},
+            {"alert", nullptr},
+            {"switch", {{"com.tovalde.lumastep", "on"}}},
+            {"settings",
+             {{"open", false}, {"place", "root"}, {"url", ""}, {"reloads", 0}, {"heart", nullptr}}},
+            {"sheet", nullptr}};
+}
+
+TEST(ExploreModelTest, AStepIsTakenWithTheIncrementLoadedAndNotOneLoadedWrong) {
+    ModelRun run;
+    EXPECT_FALSE(run.line("boot", nullptr, booted()));
+    EXPECT_FALSE(run.line("defaults write com.tovalde.halviopro lumaStep -bool true", nullptr,
+                          {{"settingsFile", {{"lumaStep", true}, {"Increment", 0.25}}}}));
+    // The first notification makes the settings controller, which writes "enabled".
+    EXPECT_FALSE(
+        run.line("notify post com.tovalde.halviopro.preferencechanged", nullptr,
+                 {{"darwinPosts", {"com.tovalde.halviopro.preferencechanged"}},
+                  {"settingsFile", {{"lumaStep", true}, {"Increment", 0.25}, {"enabled", true}}}}));
+    json stepped = {
+        {"brightness", 0.75},
+        {"levels", {0.75}},
+        {"events", {{{"listener", "com.tovalde.brightnesslistener.up"}, {"handled", true}}}}};
+    EXPECT_FALSE(run.line("activator send com.tovalde.brightnesslistener.up", "handled", stepped));
+    stepped["brightness"] = 0.8;
+    stepped["levels"].push_back(0.8);
+    stepped["events"].push_back(stepped["events"][0]);
+    auto broken = run.line("activator send com.tovalde.brightnesslistener.up", "handled", stepped);
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->promise, "model");
+    EXPECT_EQ(broken->expects, Strings{"expect /brightness ~= 1.0"});
+}
+
+TEST(ExploreModelTest, WhatTheModelCannotKnowItDoesNotPredict) {
+    ModelRun run;
+    EXPECT_FALSE(run.line("boot", nullptr, booted()));
+    EXPECT_FALSE(run.line("defaults write com.tovalde.halviopro Increment -string big", nullptr,
+                          {{"settingsFile", {{"lumaStep", true}, {"Increment", "big"}}}}));
+    EXPECT_FALSE(run.line(
+        "notify post com.tovalde.halviopro.preferencechanged", nullptr,
+        {{"darwinPosts", {"com.tovalde.halviopro.preferencechanged"}},
+         {"settingsFile", {{"lumaStep", true}, {"Increment", "big"}, {"enabled", true}}}}));
+    // Whatever a string's increment comes to, the step is the listener's to take: any level.
+    EXPECT_FALSE(run.line(
+        "activator send com.tovalde.brightnesslistener.up", "handled",
+        {{"brightness", 0.5},
+         {"levels", {0.5}},
+         {"events", {{{"listener", "com.tovalde.brightnesslistener.up"}, {"handled", true}}}}}));
+    EXPECT_TRUE(run.model.stopped().empty());
+    EXPECT_FALSE(run.line("device cf=1240.1", nullptr, json::object()));
+    EXPECT_EQ(run.model.stopped(), "the device line's cf= is not in the model");
 }
 
 } // namespace

@@ -1,0 +1,54 @@
+#include "ModelLine.h"
+
+#include <cmath>
+
+namespace sim::explore {
+namespace {
+
+std::optional<float> levelOf(const nlohmann::json& value) {
+    if (value.is_number())
+        return static_cast<float>(value.get<double>());
+    if (value == "nan")
+        return std::nanf("");
+    if (value == "inf")
+        return INFINITY;
+    if (value == "-inf")
+        return -INFINITY;
+    return std::nullopt;
+}
+
+} // namespace
+
+ModelLine::ModelLine(const Profile& profile, const nlohmann::json& before,
+                     const nlohmann::json& answer, Prediction& prediction)
+    : profile(profile), before(before), answer(answer), prediction(prediction),
+      now(before.value("time", 0.0)), file(before.value("settingsFile", nlohmann::json())),
+      level(levelOf(before.value("brightness", nlohmann::json()))) {}
+
+void ModelLine::setLevel(std::optional<float> value) {
+    if (!value) {
+        levelsKnown = false;
+        level.reset();
+        return;
+    }
+    if (levelsKnown)
+        levelsSet.push_back(*value);
+    level = value;
+}
+
+void ModelLine::write(const std::string& key, std::optional<nlohmann::json> value) {
+    if (!value) {
+        fileKnown = false;
+        return;
+    }
+    if (!file.is_object())
+        file = nlohmann::json::object();
+    file[key] = std::move(*value);
+}
+
+int ModelLine::stateInteger(const char* key, int fallback) const {
+    auto found = before.find(key);
+    return found != before.end() && found->is_number_integer() ? found->get<int>() : fallback;
+}
+
+} // namespace sim::explore
