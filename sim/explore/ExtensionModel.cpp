@@ -72,8 +72,8 @@ bool ExtensionModel::device(const std::vector<std::string>& words) {
             profile_.twitter = parseYesNo(value).value_or(true);
         } else if (key == "banner5") {
             profile_.banner5 = parseYesNo(value).value_or(true);
-        } else if (key != "brightness" && key != "apps" && key != "scale" &&
-                   key != "orientation" && key != "locked") {
+        } else if (key != "brightness" && key != "apps" && key != "scale" && key != "orientation" &&
+                   key != "locked") {
             stopped_ = "the device line's " + key + "= is not in the model";
             return false;
         }
@@ -132,9 +132,8 @@ bool ExtensionModel::carryOut(const std::vector<std::string>& words, ModelLine& 
         return true;
     }
     if (name == "sheet") {
-        settings_.answerSheet(verb == "choose" ? std::optional<std::string>(word(words, 2))
-                                               : std::nullopt,
-                              line);
+        settings_.answerSheet(
+            verb == "choose" ? std::optional<std::string>(word(words, 2)) : std::nullopt, line);
         return true;
     }
     if (!springBoard_.running())
@@ -188,8 +187,8 @@ std::optional<Violation> ExtensionModel::step(const std::vector<std::string>& wo
         return std::nullopt;
     Prediction prediction(before);
     // The arrays that only grow gain nothing a line does not add.
-    for (const char* grows : {"/levels", "/events", "/banners", "/signals", "/darwinPosts",
-                              "/openedURLs"})
+    for (const char* grows :
+         {"/levels", "/events", "/banners", "/signals", "/darwinPosts", "/openedURLs"})
         prediction.expectAppended(grows);
     ModelLine line(profile_, before, answer, prediction);
     bool started = false;
@@ -228,7 +227,8 @@ std::optional<Violation> ExtensionModel::step(const std::vector<std::string>& wo
     // Any difference from the model is the same break when shrinking: one slip shows in
     // several places (a timer that fires early closes the overlay, and corrects the level), and
     // a shorter session may show it in another.
-    return Violation{"model", "",
+    return Violation{"model",
+                     "",
                      "the model expects " + mismatch->field + " to be " +
                          mismatch->expected.dump() + " after this line; the device has " +
                          mismatch->actual.dump(),

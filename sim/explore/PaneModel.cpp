@@ -36,9 +36,9 @@ Kind kindOf(const std::string& key) {
 
 // The default the store gives the key, which a row shows while the key is absent.
 json defaultOf(const std::string& key) {
-    static const json defaults = {{"enabled", true},     {"autoDismiss", true}, {"dismissTime", 5.0},
-                                  {"alertStyle", 0},     {"setAlpha", 0.1},     {"landscape", true},
-                                  {"lumaStep", false},   {"Increment", 0.05},   {"forceMode", false}};
+    static const json defaults = {{"enabled", true},   {"autoDismiss", true}, {"dismissTime", 5.0},
+                                  {"alertStyle", 0},   {"setAlpha", 0.1},     {"landscape", true},
+                                  {"lumaStep", false}, {"Increment", 0.05},   {"forceMode", false}};
     return defaults.contains(key) ? defaults[key] : json(false);
 }
 
@@ -244,8 +244,8 @@ void PaneModel::predictRow(const json& row, const std::string& pointer, ModelLin
             prediction.expect(pointer + "/key", "a key of the settings store");
         } else {
             prediction.expect(pointer + "/cell", cellOf(kind));
-            const bool unknown = std::find(drawnUnknown_.begin(), drawnUnknown_.end(), key) !=
-                                 drawnUnknown_.end();
+            const bool unknown =
+                std::find(drawnUnknown_.begin(), drawnUnknown_.end(), key) != drawnUnknown_.end();
             if (drawnKnown_ && !unknown)
                 prediction.expect(pointer + "/value", drawn_.is_object() && drawn_.contains(key)
                                                           ? drawn_[key]

@@ -156,9 +156,9 @@ std::optional<Prediction::Mismatch> Prediction::compare(const json& after) const
         // An entry is named from the end, as the same break in a shorter session is.
         for (std::size_t i = 0; i < entry.entries.size(); ++i)
             if (entry.entries[i])
-                if (auto found = difference(
-                        entry.pointer + "/-" + std::to_string(entry.entries.size() - i),
-                        *entry.entries[i], (*now)[from + i]))
+                if (auto found =
+                        difference(entry.pointer + "/-" + std::to_string(entry.entries.size() - i),
+                                   *entry.entries[i], (*now)[from + i]))
                     return found;
     }
     return std::nullopt;

@@ -76,8 +76,7 @@ void TweakModel::load(ModelLine& line) {
     settings_.increment = loaded(line, "Increment", 0.05f, StoredValue::real);
     settings_.forceMode = loaded(line, "forceMode", false, StoredValue::truth);
     if (frontApp_)
-        appDisabled_ =
-            loaded(line, ("HVDisable-" + *frontApp_).c_str(), false, StoredValue::truth);
+        appDisabled_ = loaded(line, ("HVDisable-" + *frontApp_).c_str(), false, StoredValue::truth);
 }
 
 std::optional<bool> TweakModel::enabledInFile(const ModelLine& line) const {
@@ -153,11 +152,14 @@ void TweakModel::showWindow(ModelLine& line) {
             std::swap(width, height);
         if (line.atLeast(kIOS9) && width > height)
             std::swap(width, height);
-        window_ = Window{showings_, width, height,
+        window_ = Window{showings_,
+                         width,
+                         height,
                          settings_.setAlpha
                              ? std::optional<double>(static_cast<double>(*settings_.setAlpha))
                              : std::nullopt,
-                         true, 0};
+                         true,
+                         0};
     }
     if (!line.atLeast(kIOS9)) {
         if (settings_.autoDismiss == true && settings_.dismissTime) {
@@ -409,9 +411,10 @@ void TweakModel::arm(double due, bool press) {
 
 void TweakModel::runDue(double moment, ModelLine& line) {
     for (;;) {
-        auto next = std::min_element(timers_.begin(), timers_.end(), [](const auto& a, const auto& b) {
-            return a.due != b.due ? a.due < b.due : a.order < b.order;
-        });
+        auto next =
+            std::min_element(timers_.begin(), timers_.end(), [](const auto& a, const auto& b) {
+                return a.due != b.due ? a.due < b.due : a.order < b.order;
+            });
         if (next == timers_.end() || !(next->due <= moment))
             return;
         const Timer timer = *next;
@@ -498,8 +501,8 @@ json TweakModel::windowState() const {
                   {"key", true},
                   {"color", "yellow"},
                   {"views", json::array({{{"frame", frame},
-                                           {"color", "blue"},
-                                           {"handedOn", {{"moved", window_->moved}}}}})},
+                                          {"color", "blue"},
+                                          {"handedOn", {{"moved", window_->moved}}}}})},
                   {"recognizers", 1}};
     if (window_->alpha)
         state["alpha"] = stateNumber(*window_->alpha);
