@@ -79,6 +79,8 @@ HostProcess::HostProcess(std::string name, const std::string& executable, const 
         becomeHost(argv, parent, protocol[1], console[1]);
     if (pid_ < 0)
         ending_ = std::string("could not start: ") + std::strerror(errno);
+    else
+        stopped_ = SignalCleanup::stopProcess(pid_);
     ::close(protocol[1]);
     ::close(console[1]);
     socket_ = protocol[0];
@@ -196,6 +198,7 @@ void HostProcess::finish(Clock::time_point deadline) {
     if (ended == pid_)
         recordEnding(status);
     pid_ = -1;
+    stopped_ = {};
     ::close(socket_);
     socket_ = -1;
     readConsole();

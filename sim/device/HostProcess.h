@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SignalCleanup.h"
+
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -52,6 +54,7 @@ class HostProcess final {
     std::string name_;
     ConsoleLine onConsole_;
     pid_t pid_ = -1;
+    SignalCleanup::Entry stopped_; // killed with halvio's signal, until it is reaped
     int socket_ = -1;
     int console_ = -1;
     std::string received_; // protocol bytes that are not yet a whole line

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "SignalCleanup.h"
+
 #include <filesystem>
-#include <thread>
 
 namespace sim {
 
 // A device root made for one run and removed after it, also when the run is ended by SIGTERM or
-// SIGINT: a thread of its own waits for the signal, removes the root and ends the process.
+// SIGINT (SignalCleanup).
 class TemporaryRoot final {
   public:
     // Empty path() when no folder could be made.
@@ -18,10 +19,8 @@ class TemporaryRoot final {
     const std::filesystem::path& path() const { return path_; }
 
   private:
-    void watchSignals();
-
     std::filesystem::path path_;
-    std::thread watcher_;
+    SignalCleanup::Entry cleanup_;
 };
 
 } // namespace sim

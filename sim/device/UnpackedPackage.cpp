@@ -29,6 +29,7 @@ platform::ErrorOr<void> run(std::vector<std::string> arguments) {
     int spawned = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
     ::posix_spawn_file_actions_destroy(&actions);
     ::close(pipe[1]);
+    const auto stopped = spawned == 0 ? SignalCleanup::stopProcess(child) : SignalCleanup::Entry();
     std::string printed;
     char buffer[4096];
     for (ssize_t count; (count = ::read(pipe[0], buffer, sizeof buffer)) != 0;)
@@ -54,6 +55,7 @@ platform::ErrorOr<void> run(std::vector<std::string> arguments) {
 platform::ErrorOr<std::unique_ptr<UnpackedPackage>>
 UnpackedPackage::unpack(const std::filesystem::path& archive) {
     const std::string failure = "cannot unpack the package " + archive.string() + ": ";
+    SignalCleanup::watch();
     std::string pattern =
         (std::filesystem::temp_directory_path() / "halvio-package-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
@@ -64,7 +66,8 @@ UnpackedPackage::unpack(const std::filesystem::path& archive) {
     return package;
 }
 
-UnpackedPackage::UnpackedPackage(std::filesystem::path folder) : folder_(std::move(folder)) {}
+UnpackedPackage::UnpackedPackage(std::filesystem::path folder)
+    : folder_(std::move(folder)), cleanup_(SignalCleanup::removeFolder(folder_)) {}
 
 UnpackedPackage::~UnpackedPackage() {
     std::error_code error;

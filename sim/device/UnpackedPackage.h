@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SignalCleanup.h"
+
 #include <Device/ErrorOr.h>
 
 #include <filesystem>
@@ -8,7 +10,8 @@
 namespace sim {
 
 // A Debian package unpacked with dpkg-deb into a folder of its own, as dpkg would lay out its
-// files, for the installer to copy into a device root. The folder goes with the object.
+// files, for the installer to copy into a device root. The folder goes with the object, and
+// with dpkg-deb, when halvio is ended by a signal meanwhile (SignalCleanup).
 class UnpackedPackage final {
   public:
     static platform::ErrorOr<std::unique_ptr<UnpackedPackage>>
@@ -23,6 +26,7 @@ class UnpackedPackage final {
     explicit UnpackedPackage(std::filesystem::path folder);
 
     std::filesystem::path folder_;
+    SignalCleanup::Entry cleanup_;
 };
 
 } // namespace sim

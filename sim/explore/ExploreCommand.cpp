@@ -9,19 +9,23 @@
 #include <CommandLine.h>
 #include <MatrixAxis.h>
 #include <MatrixProcess.h>
+#include <OutputFile.h>
 #include <TemporaryRoot.h>
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <random>
 #include <thread>
+#include <unistd.h>
 
 namespace sim::explore {
 namespace {
@@ -279,14 +283,12 @@ int report(const std::vector<nlohmann::json>& reports, const ExploreCommand::Opt
     const auto file = std::filesystem::path(options.out) /
                       ("explore-" + std::to_string(options.seed) + "-" +
                        std::to_string((*failure)["session"].get<std::size_t>()) + ".halvio");
-    std::error_code error;
-    std::filesystem::create_directories(options.out, error);
     const std::string script = scriptOf(*failure, options);
-    std::ofstream output(file, std::ios::binary | std::ios::trunc);
-    output << script;
-    output.close();
-    if (!output) {
-        std::cerr << "halvio explore: cannot write " << file.string() << "\n" << script;
+    // Its name is known beforehand; a link planted there is refused, never written through.
+    if (auto written = OutputFile::writeWhole(file, script); !written) {
+        std::cerr << "halvio explore: cannot write " << file.string() << ": " << written.error()
+                  << "; the script:\n"
+                  << script;
         return 2;
     }
     std::cout << "session " << (*failure)["session"] << " of seed " << options.seed
@@ -305,6 +307,21 @@ int report(const std::vector<nlohmann::json>& reports, const ExploreCommand::Opt
 int usageError(const std::string& message, const std::string& usage) {
     std::cerr << "halvio explore: " << message << "\n" << usage << "\n";
     return 2;
+}
+
+// The folder a found script goes to, made and found writable before any session runs, so that
+// an hour of exploring does not end in a script that cannot be kept.
+platform::ErrorOr<void> outputFolder(const std::string& folder) {
+    std::error_code error;
+    if (std::filesystem::exists(folder, error) && !std::filesystem::is_directory(folder, error))
+        return platform::Error{"--out " + folder + ": it is no folder"};
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        return platform::Error{"--out " + folder + ": cannot make the folder: " + error.message()};
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return platform::Error{"--out " + folder +
+                               ": cannot write into it: " + std::strerror(errno)};
+    return {};
 }
 
 } // namespace
@@ -366,6 +383,8 @@ int ExploreCommand::run(Options options) {
             return usageError("--tweak " + tweak + ": no such library with its filter plist " +
                                   "beside it",
                               options.usage);
+    if (auto ready = outputFolder(options.out); !ready)
+        return usageError(ready.error(), options.usage);
     options.releases = joined(*releases, ",");
     options.idioms = joined(*idioms, ",");
     if (!options.seedGiven)

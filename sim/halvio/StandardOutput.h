@@ -1,19 +1,19 @@
 #pragma once
 
+#include "DescriptorOutput.h"
+
 #include <streambuf>
-#include <string>
 
 namespace sim {
 
 // Standard output as halvio writes it, through std::cout: every line goes out as it ends, and the
-// first write that fails is kept with the reason the system gave, so that a command whose output
-// was lost (a full disk, /dev/full, a closed pipe) ends saying so rather than with success. The
-// C library's own buffer forgets why a write failed once it drops what it held.
-class StandardOutput final : private std::streambuf {
+// first write that fails is kept with its reason, so that a command whose output was lost (a full
+// disk, /dev/full) ends saying so rather than with success.
+class StandardOutput final {
   public:
     // Puts itself under std::cout until it goes.
     StandardOutput();
-    ~StandardOutput() override;
+    ~StandardOutput();
     StandardOutput(const StandardOutput&) = delete;
     StandardOutput& operator=(const StandardOutput&) = delete;
 
@@ -23,14 +23,8 @@ class StandardOutput final : private std::streambuf {
     int close(int status);
 
   private:
-    int overflow(int c) override;
-    std::streamsize xsputn(const char* text, std::streamsize size) override;
-    int sync() override;
-    bool writeOut();
-
+    DescriptorOutput output_;
     std::streambuf* previous_;
-    std::string pending_;
-    std::string failure_; // the reason of the first write that failed
 };
 
 } // namespace sim

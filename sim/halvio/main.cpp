@@ -7,10 +7,12 @@
 #include "LineEditor.h"
 #include "ManPage.h"
 #include "MatrixCommand.h"
+#include "OutputFile.h"
 #include "ScriptRunner.h"
 #include "Serve.h"
 #include "ShellCompletion.h"
 #include "Show.h"
+#include "SignalCleanup.h"
 #include "SimulatedDevice.h"
 #include "StandardOutput.h"
 #include "Suggest.h"
@@ -21,6 +23,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -101,24 +104,49 @@ int runCommands(sim::SimulatedDevice& device, const RunOptions& options, const s
     return status;
 }
 
-// The run with every line and the state after it written to the trace file.
+// The trace's file, made before any device is, and never over what the run reads: written over
+// its own script, it would empty the script before a line of it was read.
+platform::ErrorOr<std::unique_ptr<sim::OutputFile>> openTrace(const RunOptions& options,
+                                                              const std::string& script) {
+    const std::pair<std::string, const char*> inputs[] = {{script, "the script"},
+                                                          {options.package, "the package"}};
+    for (const auto& [input, what] : inputs) {
+        std::error_code error;
+        if (!input.empty() && input != "-" &&
+            std::filesystem::equivalent(options.trace, input, error))
+            return platform::Error{"the trace " + options.trace + " is " + what + " " + input +
+                                   ", which the run reads; nothing was written"};
+    }
+    auto file = sim::OutputFile::create(options.trace);
+    if (!file)
+        return platform::Error{"cannot write the trace " + options.trace + ": " + file.error()};
+    return file;
+}
+
+// The run with every line and the state after it written to the trace file. A trace that cannot
+// be kept whole fails the run, saying why.
 int runTraced(sim::SimulatedDevice& device, const RunOptions& options, const std::string& file,
-              int& held) {
-    std::ofstream out(options.trace, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        std::cerr << "halvio: cannot write the trace " << options.trace << "\n";
+              int& held, sim::OutputFile& output) {
+    sim::TraceWriter trace(output.stream(), device, file.empty() ? "-" : file);
+    const auto lost = [&options](const std::string& why) {
+        std::cerr << "halvio: cannot keep the trace " << options.trace << ": " << why << "\n";
+    };
+    if (!output.whole()) {
+        lost(output.close().error());
         return 2;
     }
-    sim::TraceWriter trace(out, device, file.empty() ? "-" : file);
+    // A run stopped by a signal ends its trace with the line it was carrying out.
+    const auto stopped =
+        sim::SignalCleanup::sayLast([&trace](int signal) { trace.stopped(signal); });
     device.on_console = [&trace](const std::string& process, const std::string& line) {
         trace.console(process + ": " + line);
     };
     const int status = runCommands(device, options, file, held, &trace);
     trace.finish(status);
     device.on_console = nullptr;
-    if (!out) {
-        std::cerr << "halvio: cannot write the trace " << options.trace << "\n";
-        return 2;
+    if (auto closed = output.close(); !closed) {
+        lost(closed.error());
+        return status ? status : 2;
     }
     return status;
 }
@@ -140,6 +168,15 @@ platform::ErrorOr<void> setDeviceSettings(platform::DeviceProfile& profile,
 
 // One device, made for the script and gone after it unless its root was given.
 int runOnDevice(const RunOptions& options, const std::string& file, int& held) try {
+    std::unique_ptr<sim::OutputFile> trace;
+    if (!options.trace.empty()) {
+        auto opened = openTrace(options, file);
+        if (!opened) {
+            std::cerr << "halvio: " << opened.error() << "\n";
+            return 2;
+        }
+        trace = std::move(*opened);
+    }
     std::unique_ptr<sim::TemporaryRoot> temporary;
     std::filesystem::path root = options.root;
     if (root.empty()) {
@@ -158,9 +195,9 @@ int runOnDevice(const RunOptions& options, const std::string& file, int& held) t
         std::cerr << "halvio: --device " << set.error() << "\n";
         return 2;
     }
-    if (options.trace.empty())
+    if (!trace)
         return runCommands(device, options, file, held, nullptr);
-    return runTraced(device, options, file, held);
+    return runTraced(device, options, file, held, *trace);
 } catch (const sim::ScriptFailure& failure) {
     std::cerr << "halvio: " << failure.message() << "\n";
     return 2;
@@ -493,6 +530,11 @@ int halvio(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // In place before any temporary folder is made, so that a signal finds it to remove.
+    sim::SignalCleanup::watch();
+    // A file grown past the size limit the process was given fails its write, which halvio
+    // names, instead of ending halvio with the signal.
+    std::signal(SIGXFSZ, SIG_IGN);
     sim::StandardOutput output;
     return output.close(halvio(argc, argv));
 }

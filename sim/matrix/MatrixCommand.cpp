@@ -9,6 +9,7 @@
 #include "MatrixReport.h"
 #include "MatrixRunner.h"
 #include "MatrixShard.h"
+#include "OutputFile.h"
 #include "ScriptLine.h"
 #include "TemporaryRoot.h"
 
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -101,29 +103,36 @@ platform::ErrorOr<void> writeReport(const std::string& file, const std::string& 
     return platform::Error{errno ? std::strerror(errno) : "the file system refused it"};
 }
 
-// The traces of the rows that did not pass go to the folder, named after their combination;
-// the others go with the devices' roots.
-platform::ErrorOr<void> keepTraces(std::vector<MatrixRow>& rows, const std::string& folder) {
+// The traces of the rows that did not pass go to the folder, named after their combination,
+// each made as a file of its own (a link planted at the name is refused, never written through);
+// the others go with the devices' roots. What the rows' traces that could not be kept, and why.
+platform::ErrorOr<std::vector<std::string>> keepTraces(std::vector<MatrixRow>& rows,
+                                                       const std::string& folder) {
     std::error_code error;
     if (!folder.empty())
         std::filesystem::create_directories(folder, error);
     if (error)
         return platform::Error{"cannot make the folder " + folder + ": " + error.message()};
+    std::vector<std::string> lost;
     for (auto& row : rows) {
-        if (row.result == MatrixRow::Result::pass || folder.empty() || row.trace.empty()) {
-            row.trace.clear();
+        std::ifstream trace(row.trace, std::ios::binary);
+        if (row.result == MatrixRow::Result::pass || folder.empty() || !trace) {
+            row.trace.clear(); // passed, or a run that ended before it made its trace
             continue;
         }
         std::string name = row.combination.name();
         std::replace(name.begin(), name.end(), ' ', '-');
         const auto kept = std::filesystem::absolute(folder) / (name + ".halviotrace");
-        if (!std::filesystem::copy_file(row.trace, kept,
-                                        std::filesystem::copy_options::overwrite_existing, error))
-            row.trace.clear(); // a run killed before it wrote its trace
-        else
+        const std::string bytes{std::istreambuf_iterator<char>(trace), {}};
+        if (auto written = OutputFile::writeWhole(kept, bytes); !written) {
+            lost.push_back("cannot keep the trace of " + row.combination.name() + " as " +
+                           kept.string() + ": " + written.error());
+            row.trace.clear();
+        } else {
             row.trace = kept;
+        }
     }
-    return {};
+    return lost;
 }
 
 } // namespace
@@ -201,8 +210,9 @@ int MatrixCommand::run(const Options& options) {
     const auto started = Clock::now();
     auto rows = runner.run(shard->pick(MatrixCombination::every(*releases, *idioms, *orientations)),
                            *lines);
-    if (auto kept = keepTraces(rows, options.traces); !kept)
-        return failure(kept.error());
+    auto lost = keepTraces(rows, options.traces);
+    if (!lost)
+        return failure(lost.error());
     MatrixReport report(std::move(rows), std::filesystem::path(options.file).filename().string(),
                         std::chrono::duration<double>(Clock::now() - started).count(), jobs);
     // Under --json standard output holds the rows alone.
@@ -219,7 +229,9 @@ int MatrixCommand::run(const Options& options) {
             return failure("cannot write the page of the rows to " + options.html + ": " +
                            written.error());
     }
-    return report.exitCode();
+    for (const auto& why : *lost)
+        failure(why);
+    return lost->empty() || report.exitCode() != 0 ? report.exitCode() : 2;
 }
 
 } // namespace sim

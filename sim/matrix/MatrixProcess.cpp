@@ -1,5 +1,7 @@
 #include "MatrixProcess.h"
 
+#include "SignalCleanup.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -21,6 +23,8 @@ using Clock = std::chrono::steady_clock;
 // of standard error only the end is shown.
 constexpr std::size_t kLongestLine = 16 * 1024 * 1024;
 constexpr std::size_t kErrorTail = 16 * 1024;
+// How long a run past its limit, or one halvio is stopped meanwhile, has to stop of itself.
+constexpr std::chrono::milliseconds kStopGrace = std::chrono::seconds(5);
 
 // The child's side of the fork, up to exec: only calls that are safe between fork and exec.
 [[noreturn]] void becomeChild(char* const argv[], pid_t parent, int out, int err) {
@@ -138,10 +142,17 @@ MatrixProcess::Ending MatrixProcess::run(const std::vector<std::string>& argumen
     if (pid < 0) {
         ending.startError = std::strerror(errno);
     } else {
+        const auto stopped = SignalCleanup::stopProcess(pid, kStopGrace);
         ending.overTime = !readOutput(out[0], err[0], deadline, ending);
-        if (ending.overTime)
-            ::kill(pid, SIGKILL);
-        int status = reap(pid, deadline, ending.overTime);
+        auto killAt = deadline;
+        if (ending.overTime) {
+            // Asked to stop first: a halvio so stopped ends its trace at the line it was on and
+            // clears away what it left, which a kill would leave behind.
+            ::kill(pid, SIGTERM);
+            killAt = Clock::now() + kStopGrace;
+            readOutput(out[0], err[0], killAt, ending);
+        }
+        int status = reap(pid, killAt, ending.overTime);
         if (WIFEXITED(status) && !ending.overTime)
             ending.exitCode = WEXITSTATUS(status);
         else if (WIFSIGNALED(status))

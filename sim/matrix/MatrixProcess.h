@@ -7,9 +7,11 @@
 
 namespace sim {
 
-// One run of a program to its end, with what it printed kept for a report: the last line of its
-// standard output and the end of its standard error. A run that goes past its limit is killed.
-// It dies with the thread that started it, so a matrix that is killed takes its rows along.
+// One run of halvio to its end, with what it printed kept for a report: the last line of its
+// standard output and the end of its standard error. A run that goes past its limit is told to
+// stop (SIGTERM) and killed if it has not stopped a few seconds later; so is it when this halvio
+// is stopped by a signal (SignalCleanup). It dies with the thread that started it, so a matrix
+// that is killed takes its rows along.
 class MatrixProcess final {
   public:
     struct Ending {

@@ -16,10 +16,11 @@ struct LineDone {
     const LineOutcome& outcome;
 };
 
-// Told of each line a script runner has carried out, after it has settled.
+// Told of each line a script runner carries out: as it starts, and after it has settled.
 class LineObserver {
   public:
     virtual ~LineObserver() = default;
+    virtual void lineStarting(int /*number*/, const std::string& /*text*/) {}
     virtual void lineDone(const LineDone& line) = 0;
 };
 

@@ -46,6 +46,8 @@ int ScriptRunner::runLine(const Line& line) {
     auto split = splitScriptLine(line.text);
     const std::string name = split ? LineRunner::commandName(*split) : "";
     const double before = device_.now();
+    if (options_.observer && (!split || !split->words.empty()))
+        options_.observer->lineStarting(line.number, line.text);
     if (split && !split->words.empty() && options_.echo && !options_.json && name != "say")
         std::cout << "$ " << line.text << "\n";
     auto outcome = split ? runner_.run(*split) : LineOutcome::badLine(split.error());

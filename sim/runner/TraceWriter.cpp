@@ -6,6 +6,8 @@
 
 #include <DeviceProfileJSON.h>
 
+#include <chrono>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,13 +37,20 @@ TraceWriter::TraceWriter(std::ostream& out, SimulatedDevice& device, const std::
     write({{"halvioTrace", 1}, {"source", source}});
 }
 
+void TraceWriter::lineStarting(int number, const std::string& text) {
+    std::lock_guard lock(mutex_);
+    during_ = {{"n", number}, {"line", text}};
+}
+
 void TraceWriter::console(const std::string& line) {
     console_.push_back(line);
 }
 
 void TraceWriter::lineDone(const LineDone& line) {
-    nlohmann::json entry = {
-        {"n", line.number}, {"line", line.text}, {"t0", line.before}, {"t", line.after}};
+    nlohmann::json entry = {{"n", line.number}, {"line", line.text}, {"t", line.after}};
+    // The time before is told only where the line moved the clock.
+    if (line.before != line.after)
+        entry["t0"] = line.before;
     const auto& outcome = line.outcome;
     if (outcome.answered() && !outcome.answer().value.is_null())
         entry["answer"] = outcome.answer().value;
@@ -56,8 +65,6 @@ void TraceWriter::lineDone(const LineDone& line) {
             entry["diff"] = failure.difference();
         if (auto asked = expected(line.text); !asked.is_null())
             entry["expected"] = asked;
-        if (!failed_)
-            failed_ = entries_;
     }
     // The page draws the screen at the profile's size, with its applications.
     if (nlohmann::json profile = device_.profile(); profile != profile_) {
@@ -88,7 +95,11 @@ void TraceWriter::lineDone(const LineDone& line) {
         sinceKeyframe_ += dumped(patch).size();
         entry["patch"] = std::move(patch);
     }
+    std::lock_guard lock(mutex_);
+    if (!outcome.answered() && !failed_)
+        failed_ = entries_;
     ++entries_;
+    during_ = nullptr;
     write(entry);
 }
 
@@ -131,15 +142,38 @@ nlohmann::json TraceWriter::nextState(nlohmann::json& patch) {
 }
 
 void TraceWriter::finish(int exitCode) {
-    nlohmann::json end = {{"exit", exitCode}, {"entries", entries_}};
-    if (failed_)
-        end["failed"] = *failed_;
-    write({{"end", end}});
-    out_.flush();
+    std::lock_guard lock(mutex_);
+    end({{"exit", exitCode}});
 }
 
+void TraceWriter::stopped(int signal) {
+    // A write that blocks (a pipe nobody reads) must not keep halvio from ending.
+    std::unique_lock lock(mutex_, std::chrono::seconds(1));
+    if (!lock.owns_lock())
+        return;
+    nlohmann::json ending = {{"exit", 128 + signal}, {"signal", signal}};
+    if (!during_.is_null())
+        ending["during"] = during_;
+    end(std::move(ending));
+}
+
+// Called with the mutex held.
+void TraceWriter::end(nlohmann::json ending) {
+    if (ended_)
+        return;
+    ending["entries"] = entries_;
+    if (failed_)
+        ending["failed"] = *failed_;
+    write({{"end", std::move(ending)}});
+    ended_ = true;
+}
+
+// Called with the mutex held, but for the header, which no other thread can see yet.
 void TraceWriter::write(const nlohmann::json& object) {
+    if (ended_)
+        return;
     out_ << dumped(object) << '\n';
+    out_.flush();
 }
 
 } // namespace sim

@@ -3,10 +3,12 @@ by a signal. Run as: python3 halvio_cli.py HALVIO TestCase.test_name"""
 
 import json
 import os
+import shutil
 import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 from terminal import Terminal
@@ -270,6 +272,15 @@ class ScriptsTest(unittest.TestCase):
             self.assertNotIn("held in", result.stdout)
 
 
+def gone(pid):
+    """Whether the process has ended (a zombie no one has reaped yet has)."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except FileNotFoundError:
+        return True
+
+
 class SignalTest(unittest.TestCase):
     def stop_with(self, sig):
         with tempfile.TemporaryDirectory() as tmp:
@@ -291,6 +302,51 @@ class SignalTest(unittest.TestCase):
 
     def test_sigint_removes_the_temporary_root(self):
         self.stop_with(signal.SIGINT)
+
+    def test_a_signal_while_a_package_is_unpacked_leaves_no_folder_and_no_process(self):
+        """dpkg-deb, held after it has unpacked the package, stands for a stop at the worst
+        moment: the unpacked package, the devices' roots and the processes halvio started must
+        all go, in a run of several scripts, a matrix and the explorer alike."""
+        real = shutil.which("dpkg-deb")
+        # Each case: the arguments, the unpacking from which on dpkg-deb is held, and how many
+        # are held at the stop (the second script's; each row's; each worker's first).
+        cases = [(["run", "a", "b"], 2, 2, signal.SIGTERM),
+                 (["run", "a", "b"], 2, 2, signal.SIGINT),
+                 (["matrix", "--releases", "8.2,9.3", "--idioms", "phone", "-j", "2", "a"], 1, 2,
+                  signal.SIGTERM),
+                 (["explore", "--seconds", "60", "-j", "2"], 1, 2, signal.SIGTERM),
+                 (["explore", "--seconds", "60", "-j", "2"], 1, 2, signal.SIGINT)]
+        for args, first, holds, sig in cases:
+            with self.subTest(args=args, signal=sig), tempfile.TemporaryDirectory() as folder:
+                tmp, tools = os.path.join(folder, "tmp"), os.path.join(folder, "tools")
+                os.mkdir(tmp)
+                os.mkdir(tools)
+                marks = os.path.join(folder, "held")
+                with open(os.path.join(tools, "dpkg-deb"), "w") as shim:
+                    shim.write(f'#!/bin/sh\n"{real}" "$@" || exit $?\necho $$ >> "{marks}"\n'
+                               f'if [ "$(wc -l < "{marks}")" -ge {first} ]; then exec sleep 600; fi\n')
+                os.chmod(os.path.join(tools, "dpkg-deb"), 0o755)
+                for name in ("a", "b"):
+                    with open(os.path.join(folder, name), "w") as f:
+                        f.write("boot\n")
+                halvio = subprocess.Popen([HALVIO, *args], cwd=folder, stdout=subprocess.DEVNULL,
+                                          stderr=subprocess.DEVNULL, env={
+                                              **os.environ, "TMPDIR": tmp,
+                                              "PATH": tools + os.pathsep + os.environ["PATH"]})
+                held = []
+                deadline = time.monotonic() + 60
+                while len(held) < holds:
+                    self.assertLess(time.monotonic(), deadline, "dpkg-deb was never held")
+                    self.assertIsNone(halvio.poll())
+                    time.sleep(0.05)
+                    if os.path.exists(marks):
+                        with open(marks) as f:
+                            held = [int(pid) for pid in f.read().split()]
+                halvio.send_signal(sig)
+                self.assertEqual(halvio.wait(timeout=60), 128 + sig)
+                self.assertEqual(os.listdir(tmp), [])
+                for pid in held:
+                    self.assertTrue(gone(pid), f"dpkg-deb {pid} outlived halvio")
 
 
 if __name__ == "__main__":

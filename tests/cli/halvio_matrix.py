@@ -248,8 +248,10 @@ class HangTest(MatrixCase):
         self.assertIn("1 crashed, 1 hung", result.stderr)
 
     def test_a_hung_combination_ends_at_the_row_limit(self):
+        traces = os.path.join(self.folder, "traces")
         result = matrix("--request-timeout", "600", "matrix", "--row-timeout", "30", "--releases",
-                        "8.1,8.2", "--idioms", "phone", "-j", "2", "--json", self.hanging_script())
+                        "8.1,8.2", "--idioms", "phone", "-j", "2", "--json", "--traces", traces,
+                        self.hanging_script())
         self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
         rows = {row["release"]: row for row in map(json.loads, result.stdout.splitlines())}
         self.assertEqual(rows["8.1"]["result"], "pass")
@@ -257,6 +259,13 @@ class HangTest(MatrixCase):
         self.assertEqual((rows["8.2"]["line"], rows["8.2"]["command"]),
                          (5, "activator@==8.2 send test.block"))
         self.assertIn("row's limit of 30 s", rows["8.2"]["message"])
+        # Its trace holds every line before the one it hung on, and ends saying where it stopped.
+        with open(os.path.join(traces, "8.2-phone.halviotrace")) as f:
+            lines = [json.loads(line) for line in f]
+        self.assertEqual([line["n"] for line in lines[1:-1]], [1, 2, 3, 4])
+        self.assertEqual(lines[-1]["end"]["signal"], 15)
+        self.assertEqual(lines[-1]["end"]["during"],
+                         {"n": 5, "line": "activator@==8.2 send test.block"})
 
 
 
