@@ -376,8 +376,10 @@ class CompletionTest(unittest.TestCase):
             for shell, offered in self.offered(line).items():
                 with self.subTest(shell=shell, subcommand=name):
                     given = dict(offered)
-                    # Every long option help lists, and nothing else: none kept out of sight.
+                    # Every long option help lists, and nothing else: none kept out of sight
+                    # (the explorer's, which halvio gives its own workers).
                     self.assertEqual(set(given), {o for o in listed if o.startswith("--")})
+                    self.assertFalse({"--worker", "--workers", "--stop"} & set(given))
                     for option, meaning in given.items():
                         if meaning is not None:
                             self.assertEqual(meaning, listed[option], option)
@@ -534,10 +536,12 @@ rm -f '{self.go}'
                         "0.5")
         output.wait_for("1 script: 0 pass, 1 fail")
         self.assertEqual(output.count("building"), 1)
-        # A deliverable's source: a build and every script. While this build runs, the script
-        # is saved twice and the source once; the scripts run after the build, as they stand.
-        write(self.source, "tweak/Tweak.cpp", "int y;\n")
-        output.wait_for("changed: tweak/Tweak.cpp")
+        # A deliverable's source, saved through a temporary file: a build and every script.
+        # While this build runs, the script is saved twice and the source once; the scripts run
+        # after the build, as they stand.
+        os.rename(write(self.source, "tweak/sedX4fQz1", "int y;\n"),
+                  os.path.join(self.source, "tweak", "Tweak.cpp"))
+        output.wait_for("changed: tweak/Tweak.cpp\n")
         output.wait_for("building")
         self.save("a.halvio", "expect brightness == 0.8")
         self.save("a.halvio", "expect brightness == 0.7")
