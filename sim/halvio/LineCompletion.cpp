@@ -3,6 +3,7 @@
 #include "CommandTable.h"
 #include "DeviceSettings.h"
 #include "MatrixGuard.h"
+#include "TweakSettingsKeys.h"
 
 #include <CoreFoundation/CFPreferences.h>
 #include <Device/FileLayer.h>
@@ -113,15 +114,43 @@ std::vector<std::string> LineCompletion::forPlaceholder(const std::string& comma
     }
     if (placeholder == "PATH")
         return devicePaths(typed);
-    if (placeholder == "KEY" && command == "defaults" && before.size() == 3) {
-        Words keys;
-        auto values = CFPreferencesCopyMultiple(nullptr, before[2], kCFPreferencesCurrentUser,
-                                                kCFPreferencesAnyHost);
-        for (const auto& [key, value] : values->entries())
-            keys.push_back(key);
-        return keys;
-    }
+    if (placeholder == "KEY" && command == "defaults" && before.size() == 3)
+        return defaultsKeys(before[1], before[2]);
+    if (placeholder == "VALUE" && command == "defaults" && before.size() == 4)
+        return valueFlags(before[2], before[3]);
+    if (placeholder == "NAME" && command == "notify")
+        return TweakSettingsKeys::notifications();
     return {};
+}
+
+// The keys the domain holds; and for a write to the tweak's domain, every key the tweak reads,
+// an application's for each application installed.
+std::vector<std::string> LineCompletion::defaultsKeys(const std::string& verb,
+                                                      const std::string& domain) const {
+    Words keys;
+    if (verb == "write" && domain == TweakSettingsKeys::kDomain)
+        for (const auto& key : TweakSettingsKeys::keys()) {
+            if (key.name.starts_with(TweakSettingsKeys::kDisablePrefix))
+                for (const auto& app : device_.profile().apps)
+                    addOnce(keys, TweakSettingsKeys::kDisablePrefix + app);
+            else
+                addOnce(keys, key.name);
+        }
+    auto values = CFPreferencesCopyMultiple(nullptr, domain, kCFPreferencesCurrentUser,
+                                            kCFPreferencesAnyHost);
+    for (const auto& [key, value] : values->entries())
+        addOnce(keys, key);
+    return keys;
+}
+
+// The type a written value takes: the one the tweak reads its key as, else any.
+std::vector<std::string> LineCompletion::valueFlags(const std::string& domain,
+                                                    const std::string& key) const {
+    if (domain == TweakSettingsKeys::kDomain)
+        if (auto flag = TweakSettingsKeys::typeFlagOf(key); !flag.empty())
+            return {flag};
+    return {"-string", "-int",   "-float",     "-bool", "-date",
+            "-data",   "-array", "-array-add", "-dict", "-dict-add"};
 }
 
 // Completion asks the device only what it can answer: nothing is booted by pressing Tab, and a

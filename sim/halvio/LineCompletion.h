@@ -9,8 +9,9 @@ namespace sim {
 
 // What may be typed for the word being typed at halvio's prompt, read from the command table's
 // forms and from the device as it stands: commands, sub-verbs and their words, listener names,
-// bundle identifiers and preference domains, pane rows and their choices, device keys, paths
-// under the device root, the state's keys and the sheet's buttons.
+// bundle identifiers and preference domains, a domain's keys (the tweak's own too, and the type
+// each takes), the notifications the deliverables listen to, pane rows and their choices,
+// device keys, paths under the device root, the state's keys and the sheet's buttons.
 class LineCompletion final {
   public:
     explicit LineCompletion(SimulatedDevice& device) : device_(device) {}
@@ -27,6 +28,8 @@ class LineCompletion final {
     std::vector<std::string> rows() const;
     std::vector<std::string> choices(const std::string& row) const;
     std::vector<std::string> domains() const;
+    std::vector<std::string> defaultsKeys(const std::string& verb, const std::string& domain) const;
+    std::vector<std::string> valueFlags(const std::string& domain, const std::string& key) const;
     std::vector<std::string> devicePaths(const std::string& typed) const;
     std::vector<std::string> stateKeys(const std::string& typed) const;
 

@@ -28,10 +28,12 @@ struct CommandContext {
 };
 
 // A command's answer: a JSON value (null for none) and, where people read it better another
-// way, the text printed in place of the value.
+// way, the text printed in place of the value; and what the person should know of a command
+// that did what it was told, though it was most likely not what was meant.
 struct Answer {
     nlohmann::json value;
     std::string text;
+    std::string warning = {};
 };
 
 // One entry of the command table, which feeds the dispatch, `help`, every usage error, the

@@ -10,6 +10,7 @@ namespace {
 
 constexpr const char* kGreen = "\x1b[32m";
 constexpr const char* kRed = "\x1b[31m";
+constexpr const char* kYellow = "\x1b[33m";
 constexpr const char* kPlain = "\x1b[0m";
 // The rows of a difference a terminal shows; --json has them all.
 constexpr std::size_t kDifferenceRows = 20;
@@ -60,6 +61,10 @@ int ScriptRunner::runLine(const Line& line) {
         return 0;
     if (!outcome.wasSkipped() || name != "say")
         printAnswer(line, name, outcome.answer());
+    if (!outcome.answer().warning.empty())
+        std::cerr << (options_.colour ? kYellow : "") << line.sourceName << ":" << line.number
+                  << ": warning: " << outcome.answer().warning << (options_.colour ? kPlain : "")
+                  << std::endl;
     if (name == "expect" && !outcome.wasSkipped())
         ++expectationsHeld_;
     tell(line, before, outcome);
@@ -83,6 +88,8 @@ void ScriptRunner::printAnswer(const Line& line, const std::string& name,
             object["command"] = trimmed(line.text);
             object[name == "state" ? "state" : "answer"] = answer.value;
         }
+        if (!answer.warning.empty())
+            object["warning"] = answer.warning;
         std::cout << jsonText(object) << std::endl;
         return;
     }

@@ -4,6 +4,7 @@
 #include "PropertyListJSON.h"
 #include "PropertyListText.h"
 #include "Suggest.h"
+#include "TweakSettingsKeys.h"
 
 #include <CoreFoundation/CFPreferences.h>
 #include <Device/FileLayer.h>
@@ -95,6 +96,10 @@ Answer writeDefault(const Words& words, const std::string& domain, const std::st
         CFPreferencesCopyValue(key, domain, kCFPreferencesCurrentUser, kCFPreferencesAnyHost);
     if (!written || !written->isEqual(*stored))
         throw ScriptFailure::script(preferencesNotWritten(path));
+    // Written as the defaults tool writes any key; a key of the tweak's that nothing reads is
+    // most likely a slip, whose effect would only show later, somewhere else.
+    if (domain == TweakSettingsKeys::kDomain && !TweakSettingsKeys::read(key))
+        return {{}, {}, TweakSettingsKeys::unreadKey(key)};
     return {};
 }
 

@@ -140,6 +140,22 @@ class InteractiveTest(unittest.TestCase):
         terminal.type("\x04")
         self.assertEqual(terminal.finish(), 0)
 
+    def test_tab_completes_the_tweak_s_keys_their_types_and_its_notifications(self):
+        terminal = Terminal(HALVIO, self.env)
+        terminal.prompt()
+        terminal.type("defaults write com.tovalde.halviopro lumaS\t")
+        terminal.wait_for("lumaStep ")
+        terminal.type("\t")
+        terminal.wait_for("lumaStep -bool ")
+        terminal.type("\x03")
+        terminal.prompt()
+        terminal.type("notify post com.tovalde.halviopro.p\t")
+        terminal.wait_for("com.tovalde.halviopro.preferencechanged ")
+        terminal.type("\x03")
+        terminal.prompt()
+        terminal.type("\x04")
+        self.assertEqual(terminal.finish(), 0)
+
     def test_history_is_kept_between_sessions(self):
         first = Terminal(HALVIO, self.env)
         first.prompt()
@@ -214,6 +230,22 @@ class SuggestionsTest(unittest.TestCase):
                 # A default that is not there is the one answer that fails with 1, as the tool's.
                 self.assertEqual(result.returncode, 1 if "defaults read" in script else 2)
                 self.assertIn(said, result.stderr)
+
+    def test_a_write_of_a_key_nothing_reads_is_written_and_warned_of(self):
+        script = ("defaults write com.tovalde.halviopro lumastep -bool true\n"
+                  "defaults read com.tovalde.halviopro lumastep\n"
+                  "defaults write com.tovalde.halviopro lumaStep -bool true\n"
+                  "defaults write com.example.other lumastep -bool true\n")
+        result = run("run", "--quiet", "-", stdin=script)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout, "1\n")
+        warning = ("warning: wrote the key 'lumastep', which nothing reads in "
+                   "com.tovalde.halviopro; did you mean 'lumaStep'?")
+        self.assertEqual(result.stderr, "stdin:1: " + warning + "\n")
+        result = run("--json", "run", "-", stdin=script)
+        lines = [json.loads(line) for line in result.stdout.splitlines()]
+        self.assertEqual(lines[0]["warning"], warning.removeprefix("warning: "))
+        self.assertEqual([line for line in lines if "warning" in line], lines[:1])
 
     def test_a_wrong_subcommand_is_answered_with_the_nearest(self):
         result = run("rnu", "a.halvio")
