@@ -17,9 +17,9 @@ bool applicationKey(const std::string& key) {
 
 const std::vector<TweakSettingsKeys::Key>& TweakSettingsKeys::keys() {
     static const std::vector<Key> table = {
-        {"enabled", "-bool"},     {"autoDismiss", "-bool"}, {"dismissTime", "-float"},
-        {"alertStyle", "-int"},   {"setAlpha", "-float"},   {"landscape", "-bool"},
-        {"lumaStep", "-bool"},    {"Increment", "-float"},  {"forceMode", "-bool"},
+        {"enabled", "-bool"},       {"autoDismiss", "-bool"}, {"dismissTime", "-float"},
+        {"alertStyle", "-int"},     {"setAlpha", "-float"},   {"landscape", "-bool"},
+        {"lumaStep", "-bool"},      {"Increment", "-float"},  {"forceMode", "-bool"},
         {kApplicationKey, "-bool"},
     };
     return table;

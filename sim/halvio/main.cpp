@@ -17,6 +17,7 @@
 #include "StandardOutput.h"
 #include "Suggest.h"
 #include "TemporaryRoot.h"
+#include "TerminalColour.h"
 #include "TraceWriter.h"
 #include "Watch.h"
 
@@ -49,12 +50,9 @@ struct RunOptions {
     std::string trace;                       // the file a trace of the run goes to
 };
 
-// ok in green and failures in red, where both streams are a terminal, JSON is not asked for, and
-// NO_COLOR (set to anything) does not ask for none.
+// ok in green and failures in red at a terminal, unless JSON is asked for.
 bool colourWanted(const RunOptions& options) {
-    const char* noColour = std::getenv("NO_COLOR");
-    return !options.json && ::isatty(STDOUT_FILENO) && ::isatty(STDERR_FILENO) &&
-           !(noColour && *noColour);
+    return !options.json && sim::TerminalColour::wanted();
 }
 
 // The commands of one script, or of standard input when the file is empty or "-". The

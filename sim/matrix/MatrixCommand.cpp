@@ -12,6 +12,7 @@
 #include "OutputFile.h"
 #include "ScriptLine.h"
 #include "TemporaryRoot.h"
+#include "TerminalColour.h"
 
 #include <CLI/CLI.hpp>
 
@@ -216,7 +217,9 @@ int MatrixCommand::run(const Options& options) {
     MatrixReport report(std::move(rows), std::filesystem::path(options.file).filename().string(),
                         std::chrono::duration<double>(Clock::now() - started).count(), jobs);
     // Under --json standard output holds the rows alone.
-    std::cout << (options.json ? report.jsonLines() : report.table(tableWidth())) << std::flush;
+    std::cout << (options.json ? report.jsonLines()
+                               : report.table(tableWidth(), TerminalColour::wanted()))
+              << std::flush;
     (options.json ? std::cerr : std::cout)
         << (shard->name().empty() ? "" : shard->name() + " of ") << report.summary() << std::endl;
     if (!options.junit.empty())

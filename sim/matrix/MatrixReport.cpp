@@ -2,6 +2,7 @@
 
 #include "MarkupText.h"
 #include "StateDifference.h"
+#include "TerminalColour.h"
 
 #include <algorithm>
 #include <iomanip>
@@ -105,7 +106,7 @@ std::size_t MatrixReport::count(Result result) const {
         rows_.begin(), rows_.end(), [&](const MatrixRow& row) { return row.result == result; }));
 }
 
-std::string MatrixReport::table(std::size_t width) const {
+std::string MatrixReport::table(std::size_t width, bool colour) const {
     const bool turned = std::any_of(rows_.begin(), rows_.end(), [](const MatrixRow& row) {
         return row.combination.orientation.has_value();
     });
@@ -133,13 +134,22 @@ std::string MatrixReport::table(std::size_t width) const {
         before += widths[i] + 2;
     const std::size_t last =
         width ? std::max(width > before ? width - before : 0, kNarrowestCell) : 0;
+    const std::size_t resultColumn = turned ? 3 : 2;
     std::string text;
-    for (const auto& line : cells) {
+    for (std::size_t at = 0; at < cells.size(); ++at) {
+        const auto& line = cells[at];
         std::string printed;
-        for (std::size_t i = 0; i < line.size(); ++i)
-            printed += i + 1 < line.size()
-                           ? line[i] + std::string(widths[i] - line[i].size() + 2, ' ')
-                           : cutToWidth(line[i], last);
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            std::string cell = i + 1 < line.size() ? line[i] : cutToWidth(line[i], last);
+            // The codes go round the word, the padding after them, so the columns stay.
+            if (colour && at > 0 && i == resultColumn)
+                cell = (rows_[at - 1].result == Result::pass ? TerminalColour::kGreen
+                                                             : TerminalColour::kRed) +
+                       cell + TerminalColour::kPlain;
+            printed += cell;
+            if (i + 1 < line.size())
+                printed += std::string(widths[i] - line[i].size() + 2, ' ');
+        }
         printed.erase(printed.find_last_not_of(' ') + 1);
         text += printed + "\n";
     }

@@ -15,8 +15,9 @@ class MatrixReport final {
     MatrixReport(std::vector<MatrixRow> rows, std::string scriptName, double seconds,
                  unsigned jobs);
 
-    // Each row on a line of at most `width` characters, the last cell cut to fit; 0: whole.
-    std::string table(std::size_t width = 0) const;
+    // Each row on a line of at most `width` characters, the last cell cut to fit; 0: whole. In
+    // colour, a pass is green and every other result red, as a run's answers are.
+    std::string table(std::size_t width = 0, bool colour = false) const;
     std::string jsonLines() const;
     std::string junit() const;
     std::string summary() const;

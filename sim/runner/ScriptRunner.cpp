@@ -2,16 +2,13 @@
 
 #include <JSONText.h>
 #include <StateDifference.h>
+#include <TerminalColour.h>
 
 #include <iostream>
 
 namespace sim {
 namespace {
 
-constexpr const char* kGreen = "\x1b[32m";
-constexpr const char* kRed = "\x1b[31m";
-constexpr const char* kYellow = "\x1b[33m";
-constexpr const char* kPlain = "\x1b[0m";
 // The rows of a difference a terminal shows; --json has them all.
 constexpr std::size_t kDifferenceRows = 20;
 
@@ -62,9 +59,9 @@ int ScriptRunner::runLine(const Line& line) {
     if (!outcome.wasSkipped() || name != "say")
         printAnswer(line, name, outcome.answer());
     if (!outcome.answer().warning.empty())
-        std::cerr << (options_.colour ? kYellow : "") << line.sourceName << ":" << line.number
-                  << ": warning: " << outcome.answer().warning << (options_.colour ? kPlain : "")
-                  << std::endl;
+        std::cerr << (options_.colour ? TerminalColour::kYellow : "") << line.sourceName << ":"
+                  << line.number << ": warning: " << outcome.answer().warning
+                  << (options_.colour ? TerminalColour::kPlain : "") << std::endl;
     if (name == "expect" && !outcome.wasSkipped())
         ++expectationsHeld_;
     tell(line, before, outcome);
@@ -99,7 +96,7 @@ void ScriptRunner::printAnswer(const Line& line, const std::string& name,
     if (name == "say")
         text = "\n" + text;
     if (options_.colour && text == "ok")
-        text = std::string(kGreen) + text + kPlain;
+        text = std::string(TerminalColour::kGreen) + text + TerminalColour::kPlain;
     if (!text.empty())
         std::cout << text << (text.back() == '\n' ? "" : "\n");
     std::cout.flush();
@@ -107,8 +104,9 @@ void ScriptRunner::printAnswer(const Line& line, const std::string& name,
 
 void ScriptRunner::printFailure(const Line& line, const LineOutcome& outcome) const {
     const auto& failure = outcome.failure();
-    std::cerr << (options_.colour ? kRed : "") << line.sourceName << ":" << line.number << ": "
-              << failure.message() << (options_.colour ? kPlain : "") << "\n";
+    std::cerr << (options_.colour ? TerminalColour::kRed : "") << line.sourceName << ":"
+              << line.number << ": " << failure.message()
+              << (options_.colour ? TerminalColour::kPlain : "") << "\n";
     if (!failure.difference().is_null())
         for (const auto& row : differenceRows(failure.difference(), "  ", kDifferenceRows))
             std::cerr << row << "\n";

@@ -5,6 +5,7 @@ import fcntl
 import json
 import os
 import pty
+import re
 import struct
 import shutil
 import subprocess
@@ -13,6 +14,8 @@ import tempfile
 import termios
 import unittest
 import xml.etree.ElementTree as ElementTree
+
+from terminal import Terminal
 
 HALVIO = TWEAK = TWEAK_FILTER = None
 
@@ -134,8 +137,23 @@ class TableTest(MatrixCase):
             seen += chunk
         os.waitpid(pid, 0)
         os.close(fd)
-        at_terminal = seen.decode().replace("\r\n", "\n").splitlines()
-        self.assertEqual(at_terminal[1], lines[1][:67] + "...")
+        # Colour takes no columns.
+        at_terminal = re.sub(r"\x1b\[[0-9;]*m", "", seen.decode()).replace("\r\n", "\n")
+        self.assertEqual(at_terminal.splitlines()[1], lines[1][:67] + "...")
+
+    def test_results_in_colour_at_a_terminal_as_a_run_s_unless_no_color(self):
+        script = write_script(self.folder, STEP + "expect springboardPrefs == null\n")
+        args = ["matrix", "--releases", "7.1,8.2", "--idioms", "phone", script]
+        for env, coloured in (({}, True), ({"NO_COLOR": "1"}, False)):
+            with self.subTest(coloured=coloured):
+                plain = {name: value for name, value in os.environ.items() if name != "NO_COLOR"}
+                terminal = Terminal(HALVIO, {**plain, "TERM": "dumb", **env}, *args)
+                self.assertEqual(terminal.finish(), 1)
+                seen = terminal.seen.decode()
+                self.assertEqual("7.1      phone  \x1b[32mpass\x1b[0m\r\n" in seen, coloured, seen)
+                self.assertEqual("\x1b[31mfailed expect\x1b[0m  5" in seen, coloured, seen)
+                self.assertEqual("\x1b[" in seen, coloured, seen)
+        self.assertNotIn("\x1b[", matrix(*args).stdout)
 
 
 

@@ -23,10 +23,10 @@ TEST(TweakSettingsKeysTest, AreTheKeysAndNotificationsTheDeliverablesUse) {
     using namespace halvio;
     EXPECT_EQ(std::string(TweakSettingsKeys::kDomain), kSettingsDomain);
     EXPECT_EQ(std::string(TweakSettingsKeys::kDisablePrefix), kDisablePrefix);
-    EXPECT_EQ(names(), (std::set<std::string>{kEnabledKey, kAutoDismissKey, kDismissTimeKey,
-                                              kAlertStyleKey, kSetAlphaKey, kLandscapeKey,
-                                              kLumaStepKey, kIncrementKey, kForceModeKey,
-                                              std::string(kDisablePrefix) + "BUNDLEID"}));
+    EXPECT_EQ(names(),
+              (std::set<std::string>{kEnabledKey, kAutoDismissKey, kDismissTimeKey, kAlertStyleKey,
+                                     kSetAlphaKey, kLandscapeKey, kLumaStepKey, kIncrementKey,
+                                     kForceModeKey, std::string(kDisablePrefix) + "BUNDLEID"}));
     EXPECT_EQ(std::set<std::string>(TweakSettingsKeys::notifications().begin(),
                                     TweakSettingsKeys::notifications().end()),
               (std::set<std::string>{kPreferenceChangedNotification, kSwitchOnNotification,
