@@ -26,6 +26,11 @@ namespace sim {
 // for an answer.
 inline constexpr int kProtocolDescriptor = 3;
 
+// The one line a host sends unasked: a fatal signal struck it, and it waits to be let go (by a
+// SIGCONT to the thread named) while halvio reads that thread's stack.
+// {"crashed": {"signal": N, "thread": TID}}
+inline constexpr const char* kCrashNotice = "crashed";
+
 } // namespace sim
 
 namespace sim::request {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StackFrame.h"
+
 #include <nlohmann/json.hpp>
 
 #include <exception>
@@ -41,6 +43,12 @@ class ScriptFailure final : public std::exception {
     static ScriptFailure device(std::string message, Kind kind = Kind::device) {
         return {kind, std::move(message)};
     }
+    // A process died; `stack` is where a fatal signal struck it, when it was read.
+    static ScriptFailure crashed(std::string message, Stack stack) {
+        ScriptFailure failure{Kind::crashed, std::move(message)};
+        failure.stack_ = std::move(stack);
+        return failure;
+    }
 
     const char* what() const noexcept override { return message_.c_str(); }
     const std::string& message() const { return message_; }
@@ -48,6 +56,8 @@ class ScriptFailure final : public std::exception {
     const std::optional<nlohmann::json>& held() const { return held_; }
     // Null unless the failure is an expectation on an object or array.
     const nlohmann::json& difference() const { return difference_; }
+    // Empty unless a process died of a fatal signal and its stack was read.
+    const Stack& stack() const { return stack_; }
     // The kind as --json names it; a usage error is the script's.
     const char* kindName() const {
         switch (kind_) {
@@ -73,6 +83,7 @@ class ScriptFailure final : public std::exception {
     std::string message_;
     std::optional<nlohmann::json> held_;
     nlohmann::json difference_;
+    Stack stack_;
 };
 
 } // namespace sim

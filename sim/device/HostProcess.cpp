@@ -1,5 +1,6 @@
 #include "HostProcess.h"
 
+#include "CrashStack.h"
 #include "HostRequests.h"
 #include "SocketSend.h"
 
@@ -12,6 +13,7 @@
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,7 +60,7 @@ int millisecondsUntil(HostProcess::Clock::time_point deadline) {
 } // namespace
 
 HostProcess::HostProcess(std::string name, const std::string& executable, const std::string& role,
-                         ConsoleLine onConsole)
+                         ConsoleLine onConsole, bool waitForDebugger)
     : name_(std::move(name)), onConsole_(std::move(onConsole)) {
     int protocol[2], console[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, protocol) != 0) {
@@ -71,8 +73,9 @@ HostProcess::HostProcess(std::string name, const std::string& executable, const 
         ::close(protocol[1]);
         return;
     }
-    std::string program = executable, argument = role;
-    char* argv[] = {program.data(), argument.data(), nullptr};
+    std::string program = executable, argument = role, waiting = "--wait-for-debugger";
+    char* argv[] = {program.data(), argument.data(), waitForDebugger ? waiting.data() : nullptr,
+                    nullptr};
     const pid_t parent = ::getpid();
     pid_ = ::fork();
     if (pid_ == 0)
@@ -98,14 +101,20 @@ std::optional<nlohmann::json> HostProcess::request(const nlohmann::json& message
                                                    Clock::duration limit) {
     if (!running())
         return std::nullopt;
-    const auto deadline = Clock::now() + limit;
+    auto deadline = Clock::now() + limit;
     std::string line;
     auto received =
         sendAll(socket_, message.dump() + "\n") ? receiveLine(line, deadline) : Received::closed;
-    if (received == Received::line) {
+    while (received == Received::line) {
         auto reply = nlohmann::json::parse(line, nullptr, false);
-        if (!reply.is_discarded())
+        if (reply.is_discarded())
+            break;
+        if (!reply.is_object() || !reply.contains(kCrashNotice))
             return reply;
+        readStack(reply.at(kCrashNotice));
+        // It now dies by its signal, and has the whole limit again to do so.
+        deadline = Clock::now() + limit;
+        received = receiveLine(line, deadline);
     }
     if (received != Received::closed)
         ::kill(pid_, SIGKILL);
@@ -144,6 +153,21 @@ HostProcess::Received HostProcess::receiveLine(std::string& line, Clock::time_po
             return Received::late;
         }
     }
+}
+
+// The thread the notice names is stopped in its signal handler: its stack is read from outside,
+// and then it is let go, to die by its signal. tgkill reaches the thread only if it is one of
+// this process's.
+void HostProcess::readStack(const nlohmann::json& notice) {
+    const bool named =
+        notice.is_object() && notice.contains("thread") && notice.at("thread").is_number_integer();
+    const pid_t thread = named ? notice.at("thread").get<pid_t>() : pid_;
+    auto stack = readCrashedThread(pid_, thread);
+    if (stack)
+        stack_ = stack.releaseValue();
+    else
+        stackError_ = stack.error();
+    ::syscall(SYS_tgkill, pid_, thread, SIGCONT);
 }
 
 // Sleeps until the moment, showing the console as it comes.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SignalCleanup.h"
+#include "StackFrame.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,14 +17,16 @@ namespace sim {
 // own, so nothing a loaded library prints can be taken for an answer; what the process prints on
 // its standard output and error comes back on a pipe as its console, one line at a time. A
 // process that dies closes its end and the device is told; one that does not answer in time is
-// killed as hung. No process outlives the halvio that started it.
+// killed as hung. A process that a fatal signal struck says so and waits; its stack is read
+// then (CrashStack.h) before it is let die. No process outlives the halvio that started it.
 class HostProcess final {
   public:
     using Clock = std::chrono::steady_clock;
     using ConsoleLine = std::function<void(const std::string& line)>;
 
+    // A process started for a debugger waits for one to attach before it serves a request.
     HostProcess(std::string name, const std::string& executable, const std::string& role,
-                ConsoleLine onConsole);
+                ConsoleLine onConsole, bool waitForDebugger = false);
     ~HostProcess();
     HostProcess(const HostProcess&) = delete;
     HostProcess& operator=(const HostProcess&) = delete;
@@ -34,6 +37,11 @@ class HostProcess final {
     bool hung() const { return hung_; }
     // How the process ended, once it has: "exited with status 1", "killed by signal 11".
     const std::string& ending() const { return ending_; }
+    pid_t pid() const { return pid_; }
+    // The stack of the thread a fatal signal struck, once one has; empty when none did, or when
+    // it could not be read, which `stackError` then says why.
+    const Stack& stack() const { return stack_; }
+    const std::string& stackError() const { return stackError_; }
 
     // Sends one request and waits up to the limit for its answer; nothing when the process died
     // or hung meanwhile.
@@ -44,6 +52,7 @@ class HostProcess final {
     enum class Received { line, closed, late };
 
     Received receiveLine(std::string& line, Clock::time_point deadline);
+    void readStack(const nlohmann::json& notice);
     void showConsoleUntil(Clock::time_point until);
     void readConsole();
     void showConsoleLines();
@@ -61,6 +70,8 @@ class HostProcess final {
     std::string printed_;  // console bytes that are not yet a whole line
     bool hung_ = false;
     std::string ending_;
+    Stack stack_;
+    std::string stackError_;
 };
 
 } // namespace sim

@@ -36,6 +36,9 @@ void makeSkeleton() {
     }
 }
 
+// A request limit no debugging session reaches.
+constexpr auto kNoLimit = std::chrono::hours(24 * 365 * 10);
+
 std::string secondsText(SimulatedDevice::Clock::duration duration) {
     std::ostringstream text;
     text << std::chrono::duration<double>(duration).count();
@@ -84,9 +87,14 @@ void SimulatedDevice::start(const std::string& name) {
     ++launches_;
     processes_.erase(name);
     endings_.erase(name);
-    auto process =
-        std::make_unique<HostProcess>(name, hostExecutable_, kRoles.at(name), consoleOf(name));
+    stacks_.erase(name);
+    auto process = std::make_unique<HostProcess>(name, hostExecutable_, kRoles.at(name),
+                                                 consoleOf(name), name == debugged_);
     auto& started = *process;
+    if (name == debugged_ && started.running())
+        std::cerr << "halvio: " << name << " is process " << started.pid()
+                  << " and waits for a debugger: gdb -p " << started.pid()
+                  << " (its requests have no time limit)" << std::endl;
     processes_[name] = std::move(process);
     auto reply = exchange(started, request::encode(request::Boot{root_.string(), profile_, now_}));
     if (reply && !reply->value("ok", false))
@@ -97,15 +105,14 @@ void SimulatedDevice::start(const std::string& name) {
 // way is reported and left out of the device from then on. One that hung ends the run.
 std::optional<nlohmann::json> SimulatedDevice::exchange(HostProcess& process,
                                                         const nlohmann::json& request) {
-    auto reply = process.request(request, requestTimeout_);
+    auto reply = process.request(request, process.name() == debugged_ ? kNoLimit : requestTimeout_);
     if (!reply && process.hung())
         throw ScriptFailure::device(process.name() + " hung: no answer to " + request.dump() +
                                         " within " + secondsText(requestTimeout_) +
                                         " s; it was killed",
                                     ScriptFailure::Kind::hung);
     if (!reply) {
-        endings_[process.name()] = process.ending();
-        std::cerr << "halvio: " << process.name() << " died (" << process.ending() << ")\n";
+        reportDeath(process);
         return std::nullopt;
     }
     for (const auto& post : reply->value("posts", nlohmann::json::array())) {
@@ -117,6 +124,25 @@ std::optional<nlohmann::json> SimulatedDevice::exchange(HostProcess& process,
         openedURLs_.push_back(url.get<std::string>());
     }
     return reply;
+}
+
+// A death is told once, with where the signal struck, frame by frame.
+void SimulatedDevice::reportDeath(const HostProcess& process) {
+    endings_[process.name()] = process.ending();
+    stacks_[process.name()] = process.stack();
+    std::cerr << "halvio: " << process.name() << " died (" << process.ending() << ")"
+              << (process.stack().empty() ? "\n" : ", in:\n");
+    for (std::size_t i = 0; i < process.stack().size(); ++i)
+        std::cerr << "  #" << i << " " << frameText(process.stack()[i]) << "\n";
+    if (!process.stackError().empty())
+        std::cerr << "halvio: " << process.name()
+                  << "'s stack could not be read: " << process.stackError() << "\n";
+}
+
+ScriptFailure SimulatedDevice::deathOf(const std::string& name, std::string message) {
+    auto stack = stacks_.find(name);
+    return ScriptFailure::crashed(std::move(message),
+                                  stack == stacks_.end() ? Stack{} : stack->second);
 }
 
 // A request the device makes on its own account, such as a delivery; its failure is kept for
@@ -170,9 +196,8 @@ HostProcess& SimulatedDevice::running(const std::string& name) {
         throw ScriptFailure::device("the device is not booted; say boot first");
     auto found = processes_.find(name);
     if (found == processes_.end() || !found->second->running())
-        throw ScriptFailure::device(name + " is not running (" + endings_[name] +
-                                        "); respring brings it back",
-                                    ScriptFailure::Kind::crashed);
+        throw deathOf(name,
+                      name + " is not running (" + endings_[name] + "); respring brings it back");
     return *found->second;
 }
 
@@ -181,8 +206,7 @@ nlohmann::json SimulatedDevice::sendEncoded(const std::string& processName,
     auto reply = exchange(running(processName), request);
     settle();
     if (!reply)
-        throw ScriptFailure::device(processName + " died (" + endings_[processName] + ")",
-                                    ScriptFailure::Kind::crashed);
+        throw deathOf(processName, processName + " died (" + endings_[processName] + ")");
     if (!reply->value("ok", false))
         throw ScriptFailure::device(reply->value("error", "the request failed"));
     return reply->value("result", nlohmann::json());

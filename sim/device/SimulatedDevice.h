@@ -40,6 +40,9 @@ class SimulatedDevice final {
     const std::map<std::string, std::string>& endings() const { return endings_; }
     // How long a process may take over one request before it is killed as hung.
     void setRequestTimeout(Clock::duration limit) { requestTimeout_ = limit; }
+    // The process (SpringBoard or Settings) that waits at each start for a debugger to attach;
+    // its requests have no time limit.
+    void setDebuggedProcess(std::string name) { debugged_ = std::move(name); }
     // Called with each console line a process prints, after it is shown and logged.
     std::function<void(const std::string& process, const std::string& line)> on_console;
 
@@ -79,6 +82,8 @@ class SimulatedDevice final {
     void bringForward(const std::string& url);
     HostProcess& running(const std::string& name);
     HostProcess::ConsoleLine consoleOf(const std::string& process);
+    void reportDeath(const HostProcess& process);
+    ScriptFailure deathOf(const std::string& name, std::string message);
 
     std::filesystem::path root_;
     std::filesystem::path package_;
@@ -91,6 +96,8 @@ class SimulatedDevice final {
     std::map<std::string, std::unique_ptr<HostProcess>> processes_;
     std::uint64_t launches_ = 0; // processes started so far
     std::map<std::string, std::string> endings_;
+    std::map<std::string, Stack> stacks_; // where a fatal signal struck each that died of one
+    std::string debugged_;
     std::deque<std::string> pendingPosts_;
     std::vector<std::string> darwinPosts_;
     std::deque<std::string> pendingOpens_;

@@ -48,6 +48,7 @@ struct RunOptions {
     bool json = false;
     std::vector<std::string> deviceSettings; // KEY=VALUE, made before the script's own
     std::string trace;                       // the file a trace of the run goes to
+    std::string debugHost; // the process that waits for a debugger: SpringBoard or Settings
 };
 
 // ok in green and failures in red at a terminal, unless JSON is asked for.
@@ -189,6 +190,7 @@ int runOnDevice(const RunOptions& options, const std::string& file, int& held) t
                                 sim::hostExecutable());
     device.setRequestTimeout(std::chrono::duration_cast<sim::SimulatedDevice::Clock::duration>(
         std::chrono::duration<double>(options.requestTimeout)));
+    device.setDebuggedProcess(options.debugHost);
     if (auto set = setDeviceSettings(device.profile(), options.deviceSettings); !set) {
         std::cerr << "halvio: --device " << set.error() << "\n";
         return 2;
@@ -260,9 +262,19 @@ int serve(const RunOptions& options) {
                       .package = options.package,
                       .hostExecutable = sim::hostExecutable(),
                       .requestTimeout = std::chrono::duration<double>(options.requestTimeout),
-                      .profile = options.profile};
+                      .profile = options.profile,
+                      .debugHost = options.debugHost};
     serving.port = options.port;
     return sim::serve::serve(serving);
+}
+
+// Only a device of this halvio's own, of run, the prompt or serve, has processes that halvio can
+// hold for a debugger.
+int debuggedElsewhere(const CLI::App& subcommand) {
+    std::cerr << "halvio: --debug-host holds a process of this halvio's device for a debugger; "
+              << subcommand.get_name() << " has no such device (run, serve and the prompt do)\n"
+              << sim::CommandLine::usageOf(subcommand, "usage: halvio ") << "\n";
+    return 2;
 }
 
 // What halvio makes of itself (the manual, a completion script), on standard output or into the
@@ -333,6 +345,10 @@ void addOptions(CLI::App& app, RunOptions& options) {
         ->type_name("SECONDS")
         ->capture_default_str();
     app.add_flag("--json", options.json, "every answer one JSON object a line on standard output");
+    app.add_option("--debug-host", options.debugHost,
+                   "SpringBoard or Settings waits for a debugger, with no request time limit")
+        ->type_name("PROCESS")
+        ->transform(CLI::IsMember({"SpringBoard", "Settings"}, CLI::ignore_case));
 }
 
 CLI::App* addRun(CLI::App& app, RunOptions& options) {
@@ -480,7 +496,8 @@ int halvio(int argc, char** argv) {
     auto* matrixCommand = sim::MatrixCommand::add(app, matrixOptions);
     actions.emplace_back(
         matrixCommand, [&] { return runMatrix(matrixOptions, options, usageOf(*matrixCommand)); });
-    actions.emplace_back(addServe(app, options), [&] { return serve(options); });
+    auto* serveCommand = addServe(app, options);
+    actions.emplace_back(serveCommand, [&] { return serve(options); });
     sim::serve::ShowOptions showOptions;
     actions.emplace_back(addShow(app, showOptions), [&] { return sim::serve::show(showOptions); });
     sim::Watch::Options watchOptions;
@@ -521,7 +538,9 @@ int halvio(int argc, char** argv) {
         options.package = sim::defaultPackage().string();
     for (const auto& [subcommand, action] : actions)
         if (subcommand->parsed())
-            return action();
+            return options.debugHost.empty() || subcommand == serveCommand
+                       ? action()
+                       : debuggedElsewhere(*subcommand);
     return run(options, usageOf(*runCommand));
 }
 

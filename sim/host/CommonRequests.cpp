@@ -4,6 +4,7 @@
 #include <Device/DarwinNotifications.h>
 #include <Device/Device.h>
 
+#include <csignal>
 #include <cstdlib>
 
 namespace sim {
@@ -24,7 +25,11 @@ void addCommonRequests(HostProtocol& protocol, std::function<void()> onBoot) {
         return nlohmann::json();
     });
     protocol.on<request::Ping>([](const request::Ping&) { return nlohmann::json(); });
-    protocol.on<request::Crash>([](const request::Crash&) -> nlohmann::json { std::abort(); });
+    // A crash asked for: there is no fault to look for, and so no stack to read.
+    protocol.on<request::Crash>([](const request::Crash&) -> nlohmann::json {
+        std::signal(SIGABRT, SIG_DFL);
+        std::abort();
+    });
 }
 
 } // namespace sim

@@ -1,3 +1,5 @@
+#include "CrashReport.h"
+#include "DebuggerWait.h"
 #include "HostProtocol.h"
 #include "SettingsRole.h"
 #include "SpringBoardRole.h"
@@ -11,15 +13,20 @@
 
 // A simulated process of the device, driven by halvio over the protocol descriptor it was given.
 int main(int argc, char** argv) {
-    const std::string role = argc == 2 ? argv[1] : "";
-    if (role != "springboard" && role != "settings") {
-        std::cerr << "usage: halvio-host springboard|settings\n";
+    const std::string role = argc >= 2 ? argv[1] : "";
+    const bool waitForDebugger = argc == 3 && std::string(argv[2]) == "--wait-for-debugger";
+    if ((role != "springboard" && role != "settings") || (argc == 3 && !waitForDebugger) ||
+        argc > 3) {
+        std::cerr << "usage: halvio-host springboard|settings [--wait-for-debugger]\n";
         return 2;
     }
     if (::fcntl(sim::kProtocolDescriptor, F_GETFD) < 0) {
         std::cerr << "halvio-host: no protocol descriptor; halvio starts this program\n";
         return 2;
     }
+    sim::reportCrashesTo(sim::kProtocolDescriptor);
+    if (waitForDebugger)
+        sim::waitForDebugger();
     // Line by line, as on a terminal, so the console shows a print when it is made.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     platform::SystemLog::setProcessName(role == "springboard" ? "SpringBoard" : "Settings");

@@ -3,6 +3,7 @@
 #include "JSONText.h"
 #include "MarkupText.h"
 #include "Sha256.h"
+#include "StackFrame.h"
 
 #include <algorithm>
 #include <cctype>
@@ -114,6 +115,14 @@ std::string differenceTable(const nlohmann::json& difference) {
     return table + "</tbody></table>";
 }
 
+// Where a crash struck, innermost frame first: the function, and its source where known.
+std::string stackList(const Stack& stack) {
+    std::string list = "<ol class=\"stack\" start=\"0\">";
+    for (const auto& frame : stack)
+        list += "<li><code>" + htmlText(frameText(frame)) + "</code></li>";
+    return list + "</ol>";
+}
+
 std::string failureCell(const MatrixRow& row) {
     if (row.result == MatrixRow::Result::pass)
         return "";
@@ -129,6 +138,8 @@ std::string failureCell(const MatrixRow& row) {
         cell +=
             "<div class=\"actual\">actual: <code>" + htmlText(row.held->dump()) + "</code></div>";
     cell += "<div class=\"message\">" + htmlText(row.message) + "</div>";
+    if (row.stack.is_array())
+        cell += stackList(row.stack.get<Stack>());
     if (!row.console.empty())
         cell +=
             "<details><summary>console</summary><pre>" + htmlText(row.console) + "</pre></details>";

@@ -1,6 +1,7 @@
 #include "MatrixReport.h"
 
 #include "MarkupText.h"
+#include "StackFrame.h"
 #include "StateDifference.h"
 #include "TerminalColour.h"
 
@@ -35,6 +36,17 @@ std::string dumped(const nlohmann::json& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+Stack stackOf(const MatrixRow& row) {
+    return row.stack.is_array() ? row.stack.get<Stack>() : Stack{};
+}
+
+// Where a crash struck, as one line's end: " in FUNCTION at FILE:LINE".
+std::string whereItCrashed(const MatrixRow& row) {
+    const auto stack = stackOf(row);
+    const StackFrame* site = crashSite(stack);
+    return site ? " in " + frameText(*site) : "";
+}
+
 // The row's failure in one line: the line as written and what went wrong with it.
 std::string detail(const MatrixRow& row) {
     if (row.result == Result::pass)
@@ -44,11 +56,12 @@ std::string detail(const MatrixRow& row) {
     if (row.result == Result::failed && row.diff.is_array())
         return row.message + ": " + differenceInOneLine(row.diff);
     if (row.result == Result::failed || row.command.empty())
-        return row.message;
-    return row.command + ": " + row.message;
+        return row.message + whereItCrashed(row);
+    return row.command + ": " + row.message + whereItCrashed(row);
 }
 
-// What the state held, for a failure's text: only what differed, where that is known.
+// What the state held, for a failure's text (only what differed, where that is known), or where
+// a crash struck, frame by frame.
 std::string heldText(const MatrixRow& row) {
     if (row.diff.is_array()) {
         std::string text;
@@ -56,7 +69,13 @@ std::string heldText(const MatrixRow& row) {
             text += line + "\n";
         return text;
     }
-    return row.held ? "the state has " + dumped(*row.held) + "\n" : "";
+    if (row.held)
+        return "the state has " + dumped(*row.held) + "\n";
+    std::string text;
+    const auto stack = stackOf(row);
+    for (std::size_t i = 0; i < stack.size(); ++i)
+        text += "#" + std::to_string(i) + " " + frameText(stack[i]) + "\n";
+    return text;
 }
 
 // Text cut to the given number of characters (not bytes, so that no character is split), its
@@ -174,6 +193,8 @@ nlohmann::json MatrixReport::rowJSON(const MatrixRow& row) {
         object["held"] = *row.held;
     if (!row.diff.is_null())
         object["diff"] = row.diff;
+    if (!row.stack.is_null())
+        object["stack"] = row.stack;
     if (!row.console.empty())
         object["console"] = row.console;
     return object;

@@ -2,6 +2,7 @@
 
 #include "ScriptLine.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -60,6 +61,15 @@ std::string secondsText(double seconds) {
     return text.str();
 }
 
+// A stack as the run told it, when it is one: an array of frames, each an object.
+nlohmann::json framesOf(const nlohmann::json& stack) {
+    if (!stack.is_array() || stack.empty() ||
+        !std::all_of(stack.begin(), stack.end(),
+                     [](const auto& frame) { return frame.is_object(); }))
+        return nullptr;
+    return stack;
+}
+
 // A script that went wrong once a device's process had died went wrong because it died.
 void diedOnTheWay(MatrixRow& row, const nlohmann::json& died) {
     if (row.result != MatrixRow::Result::badScript || !died.is_object() || died.empty())
@@ -80,6 +90,7 @@ void fromReport(MatrixRow& row, const MatrixProcess::Ending& ending) {
         if (report.contains("held"))
             row.held = report.at("held");
         row.diff = report.value("diff", nlohmann::json());
+        row.stack = framesOf(report.value("stack", nlohmann::json()));
         diedOnTheWay(row, report.value("died", nlohmann::json::object()));
         return;
     }

@@ -24,8 +24,9 @@ struct MatrixRow {
     std::string command;
     std::string message;
     std::optional<nlohmann::json> held; // what the state held, for a failed expectation
-    nlohmann::json diff; // what differed, key by key, for an expectation on an object or array
-    std::string console; // the end of what the run printed on standard error
+    nlohmann::json diff;  // what differed, key by key, for an expectation on an object or array
+    nlohmann::json stack; // where a fatal signal struck a process that died of one, frame by frame
+    std::string console;  // the end of what the run printed on standard error
     double seconds = 0;
     // From the run's trace, when it was written: the file, the levels with their times, and
     // what the failing expectation asked for.

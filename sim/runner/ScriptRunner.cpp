@@ -124,6 +124,8 @@ void ScriptRunner::printFailure(const Line& line, const LineOutcome& outcome) co
         object["held"] = *failure.held();
     if (!failure.difference().is_null())
         object["diff"] = failure.difference();
+    if (!failure.stack().empty())
+        object["stack"] = failure.stack();
     // A line that fails once a process has died most likely fails because it died.
     if (!device_.endings().empty())
         object["died"] = device_.endings();

@@ -63,6 +63,8 @@ void TraceWriter::lineDone(const LineDone& line) {
             entry["held"] = *failure.held();
         if (!failure.difference().is_null())
             entry["diff"] = failure.difference();
+        if (!failure.stack().empty())
+            entry["stack"] = failure.stack();
         if (auto asked = expected(line.text); !asked.is_null())
             entry["expected"] = asked;
     }

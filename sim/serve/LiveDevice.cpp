@@ -92,6 +92,7 @@ LineOutcome LiveDevice::makeDevice(const std::vector<std::string>& settings) {
     noDevice_.clear();
     device_->setRequestTimeout(
         std::chrono::duration_cast<SimulatedDevice::Clock::duration>(options_.requestTimeout));
+    device_->setDebuggedProcess(options_.debugHost);
     device_->on_console = [this](const std::string& process, const std::string& line) {
         console_.append(process + ": " + line);
         if (trace_)

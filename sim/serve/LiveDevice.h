@@ -37,6 +37,7 @@ class LiveDevice final {
         std::chrono::duration<double> requestTimeout{5};
         std::vector<std::string> profile; // KEY=VALUE settings of the device line
         bool live = true;                 // false: the clock stands from the start
+        std::string debugHost = {};       // the process that waits for a debugger at each start
     };
     // Where one reader of the updates has got to.
     struct Cursor {

@@ -331,6 +331,28 @@ class ReportTest(MatrixCase):
                  for case in suite.findall("testcase")}
         self.assertEqual(types, {"8.2 pad": "hung", "9.3 pad": "crashed"})
 
+    def test_a_crashed_row_names_where_it_struck(self):
+        tweaks = "/Library/MobileSubstrate/DynamicLibraries/HalvioTestTweak"
+        script = write_script(self.folder, f"""\
+file put {tweaks}.dylib {quoted(TWEAK)}
+file put {tweaks}.plist {quoted(TWEAK_FILTER)}
+boot
+activator send test.abort
+""")
+        junit = os.path.join(self.folder, "report.xml")
+        result = matrix("matrix", "--releases", "9.3", "--idioms", "phone", "--json",
+                        "--junit", junit, script)
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        row = json.loads(result.stdout)
+        self.assertEqual(row["result"], "crashed")
+        site = next(frame for frame in row["stack"] if frame.get("file", "").endswith(
+            "HalvioTestTweak.cpp"))
+        self.assertIn("giveUp", site["function"])
+        self.assertEqual(row["stack"][-1]["function"], "main")
+        error = ElementTree.parse(junit).getroot().find("testsuite/testcase/error")
+        self.assertIn(f"giveUp() at {site['file']}:{site['line']}", error.get("message"))
+        self.assertIn(f"giveUp() at {site['file']}:{site['line']}\n", error.text)
+
     def test_orientations_are_a_third_axis(self):
         script = write_script(self.folder, "boot\nexpect@>=8.0 orientation >= 3\n")
         result = matrix("matrix", "--releases", "9.3", "--idioms", "phone", "--orientations",

@@ -12,7 +12,8 @@
 #include <thread>
 #include <unistd.h>
 
-HalvioRun::HalvioRun(const std::string& linesAfterBoot, const std::vector<std::string>& options) {
+HalvioRun::HalvioRun(const std::string& linesAfterBoot, const std::vector<std::string>& options,
+                     const std::vector<std::string>& runOptions) {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "halvio-device-test-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
@@ -27,8 +28,9 @@ HalvioRun::HalvioRun(const std::string& linesAfterBoot, const std::vector<std::s
         << linesAfterBoot;
     std::vector<std::string> arguments = {HALVIO};
     arguments.insert(arguments.end(), options.begin(), options.end());
-    for (const auto& word : {"run", "--root"})
-        arguments.push_back(word);
+    arguments.push_back("run");
+    arguments.insert(arguments.end(), runOptions.begin(), runOptions.end());
+    arguments.push_back("--root");
     arguments.push_back((folder_ / "root").string());
     arguments.push_back((folder_ / "test.halvio").string());
     int out[2], err[2];

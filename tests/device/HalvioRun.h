@@ -10,8 +10,10 @@
 // tweak put into the device before boot. The standard output and error are kept apart.
 class HalvioRun final {
   public:
-    // The script's lines come after the test tweak is put in place and the device booted.
-    HalvioRun(const std::string& linesAfterBoot, const std::vector<std::string>& options = {});
+    // The script's lines come after the test tweak is put in place and the device booted. The
+    // options are halvio's, before run; the run's own come after it.
+    HalvioRun(const std::string& linesAfterBoot, const std::vector<std::string>& options = {},
+              const std::vector<std::string>& runOptions = {});
     ~HalvioRun();
     HalvioRun(const HalvioRun&) = delete;
     HalvioRun& operator=(const HalvioRun&) = delete;

@@ -262,6 +262,27 @@ TEST(MatrixRowTest, AFailedExpectationOnAnObjectCarriesWhatDiffered) {
                     .diff.is_null());
 }
 
+TEST(MatrixRowTest, ACrashCarriesItsStack) {
+    const std::string stack = R"j([{"function":"giveUp()","file":"/src/Tweak.cpp","line":80,)j"
+                              R"j("address":"0x10","module":"/r/Tweak.dylib"}])j";
+    sim::MatrixProcess::Ending crashed{
+        .exitCode = 2,
+        .lastLine = R"j({"line":4,"command":"activator send test.abort","error":"SpringBoard )j"
+                    R"j(died (killed by signal 6)","exit":2,"kind":"crashed","stack":)j" +
+                    stack + "}"};
+    auto row = rowOf(crashed);
+    EXPECT_EQ(row.stack, nlohmann::json::parse(stack));
+    EXPECT_EQ(sim::MatrixReport::rowJSON(row)["stack"], row.stack);
+    // What is no stack is not taken for one.
+    for (const char* odd : {R"("stack":[])", R"("stack":[1])", R"("stack":"x")"}) {
+        SCOPED_TRACE(odd);
+        sim::MatrixProcess::Ending ending{
+            .exitCode = 2,
+            .lastLine = std::string(R"({"line":4,"error":"e","kind":"crashed",)") + odd + "}"};
+        EXPECT_TRUE(rowOf(ending).stack.is_null());
+    }
+}
+
 TEST(MatrixRowTest, AScriptThatGoesWrongOnceAProcessDiedIsACrash) {
     sim::MatrixProcess::Ending ending{
         .exitCode = 2,
@@ -377,6 +398,35 @@ TEST(MatrixReportTest, AFailedExpectationOnAnObjectShowsOnlyWhatDiffered) {
               std::string::npos)
         << page;
     EXPECT_EQ(page.find("visible"), std::string::npos);
+}
+
+// A crashed row says where the crash struck in its line, and frame by frame in JUnit and on the
+// page.
+TEST(MatrixReportTest, ACrashedRowNamesWhereItStruck) {
+    auto row = rowWith(MatrixRow::Result::crashed);
+    row.line = 4;
+    row.command = "activator send test.abort";
+    row.message = "SpringBoard died (killed by signal 6)";
+    row.stack = nlohmann::json::parse(R"j([
+        {"function": "raise", "address": "0x7f10", "module": "/lib/libc.so.6"},
+        {"function": "giveUp()", "file": "/src/Tweak.cpp", "line": 80, "address": "0x5500",
+         "module": "/r/Tweak.dylib"
+},
+        {"function": "main", "file": "/src/main.cpp", "line": 38, "address": "0x5510",
+         "module": "/b/halvio-host"}])j");
+    sim::MatrixReport report({row}, "s.halvio", 1, 1);
+    EXPECT_NE(report.table().find("activator send test.abort: SpringBoard died (killed by signal "
+                                  "6) in giveUp() at /src/Tweak.cpp:80\n"),
+              std::string::npos)
+        << report.table();
+    EXPECT_NE(report.junit().find("#0 raise in /lib/libc.so.6\n#1 giveUp() at /src/Tweak.cpp:80\n"
+                                  "#2 main at /src/main.cpp:38\n"),
+              std::string::npos)
+        << report.junit();
+    EXPECT_NE(sim::MatrixPage::html(report, "/tmp")
+                  .find("<ol class=\"stack\" start=\"0\"><li><code>raise in /lib/libc.so.6</code>"
+                        "</li><li><code>giveUp() at /src/Tweak.cpp:80</code></li>"),
+              std::string::npos);
 }
 
 // The table's lines are held to the width given by cutting what went wrong, a whole character

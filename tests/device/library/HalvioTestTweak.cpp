@@ -1,9 +1,11 @@
 // A developer's tweak as the device tests need one: Substrate loads it into SpringBoard by its
 // filter like any other, and its listeners do what a tweak under development does: print, spin,
-// block in the kernel, throw.
+// block in the kernel, throw, crash.
 #include <Activator/LAActivator.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <unistd.h>
 #include <utility>
@@ -50,13 +52,45 @@ void fail() {
     throw std::bad_alloc();
 }
 
+// The faults a test finds by name and line in the crash's stack: each line marked "planted".
+struct Step {
+    float level;
+    float increment;
+};
+
+// The step a listener was given, which nothing set: the compiler cannot know it is null.
+Step* volatile givenStep = nullptr;
+
+// Inlined into the listener, as small functions are: the stack names it all the same.
+[[gnu::always_inline]] inline void addIncrement(Step* step) {
+    step->level += step->increment; // planted: a store through null
+}
+
+[[gnu::noinline]] void stepThroughNull() {
+    addIncrement(givenStep); // planted: the call of the store
+}
+
+// An address in the null page, which no check for null catches.
+volatile std::uintptr_t nullPage = 16;
+
+void storeToTheNullPage() {
+    *reinterpret_cast<int*>(nullPage) = 1; // planted: a store to the null page
+}
+
+[[gnu::noinline]] void giveUp() {
+    std::abort(); // planted: an abort
+}
+
 __attribute__((constructor)) void load() {
     std::printf("the test tweak is loaded\n");
     const std::pair<const char*, void (*)()> listeners[] = {{"test.print", print},
                                                             {"test.flood", flood},
                                                             {"test.spin", spin},
                                                             {"test.block", block},
-                                                            {"test.throw", fail}};
+                                                            {"test.throw", fail},
+                                                            {"test.null", stepThroughNull},
+                                                            {"test.nullpage", storeToTheNullPage},
+                                                            {"test.abort", giveUp}};
     for (auto [name, action] : listeners)
         LAActivator::sharedInstance()->registerListenerForName(
             std::make_shared<TestListener>(action), name);
