@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -144,6 +145,27 @@ TEST(CrashStackTest, ACrashAskedForHasNoStack) {
     EXPECT_FALSE(contains(run.err(), "stack")) << run.err();
 }
 
+// gdb in batch mode attached to the process, with the commands given before and after it attaches:
+// what it said.
+std::string gdbSays(const std::string& pid, const std::string& before, const std::string& after) {
+    const std::string command = std::string(HALVIO_GDB) + " -q -batch -iex 'set debuginfod " +
+                                "enabled off' " + before + " -p " + pid + " " + after + " 2>&1";
+    std::unique_ptr<FILE, decltype(&::pclose)> gdb(::popen(command.c_str(), "r"), &::pclose);
+    std::string said;
+    char buffer[4096];
+    while (std::size_t count = gdb ? std::fread(buffer, 1, sizeof buffer, gdb.get()) : 0)
+        said.append(buffer, count);
+    return said;
+}
+
+// The process number in halvio's line for a process that waits for a debugger.
+std::optional<std::string> waitingProcess(HalvioRun& run) {
+    auto waiting = run.waitForErrorLine("halvio: SpringBoard is process ");
+    if (!waiting || !contains(*waiting, " and waits for a debugger: gdb -p "))
+        return std::nullopt;
+    return waiting->substr(0, waiting->find(' '));
+}
+
 // --debug-host holds the host at its start until a debugger attaches; gdb, attached by the pid
 // halvio prints, stops at a breakpoint in the tweak loaded after it, and the request waiting on
 // it is not taken for hung however long it takes.
@@ -151,26 +173,35 @@ TEST(DebugHostTest, AHostWaitsForGdbWhichStopsInTheTweakWithNoTimeLimit) {
     const int line = lineMarked("printed by a listener");
     HalvioRun run("activator send test.print\nsay the run went on\n",
                   {"--request-timeout", "1", "--debug-host", "springboard"});
-    auto waiting = run.waitForErrorLine("halvio: SpringBoard is process ");
-    ASSERT_TRUE(waiting) << run.err();
-    ASSERT_TRUE(contains(*waiting, " and waits for a debugger: gdb -p ")) << *waiting;
-    const std::string pid = waiting->substr(0, waiting->find(' '));
-    std::ostringstream command;
-    command << HALVIO_GDB << " -q -batch -iex 'set debuginfod enabled off'"
-            << " -ex 'set breakpoint pending on' -ex 'break HalvioTestTweak.cpp:" << line << "' -p "
-            << pid << " -ex continue -ex 'shell sleep 2' 2>&1";
-    std::unique_ptr<FILE, decltype(&::pclose)> gdb(::popen(command.str().c_str(), "r"), &::pclose);
-    ASSERT_TRUE(gdb);
-    std::string said;
-    char buffer[4096];
-    while (std::size_t count = std::fread(buffer, 1, sizeof buffer, gdb.get()))
-        said.append(buffer, count);
-    gdb.reset();
+    auto pid = waitingProcess(run);
+    ASSERT_TRUE(pid) << run.err();
+    auto said = gdbSays(*pid,
+                        "-ex 'set breakpoint pending on' -ex 'break HalvioTestTweak.cpp:" +
+                            std::to_string(line) + "'",
+                        "-ex continue -ex 'shell sleep 2'");
     EXPECT_TRUE(contains(said, "Breakpoint 1, (anonymous namespace)::print ()")) << said;
     EXPECT_TRUE(contains(said, "HalvioTestTweak.cpp:" + std::to_string(line))) << said;
     EXPECT_EQ(run.finish(), 0) << run.err();
     EXPECT_TRUE(contains(run.out(), "the run went on")) << run.out();
     EXPECT_FALSE(contains(run.err(), "hung")) << run.err();
+}
+
+// A process that another tracer holds (a debugger here) cannot be traced by halvio too: halvio
+// says why it has no stack, and the crash is told as it was before.
+TEST(DebugHostTest, AStackThatCannotBeReadIsSaidSoAndTheCrashToldAsBefore) {
+    HalvioRun run("activator send test.abort\n", {"--json", "--debug-host", "springboard"});
+    auto pid = waitingProcess(run);
+    ASSERT_TRUE(pid) << run.err();
+    auto said = gdbSays(*pid, "-ex 'handle SIGABRT nostop noprint pass'", "-ex continue");
+    EXPECT_TRUE(contains(said, "Program terminated with signal SIGABRT")) << said;
+    EXPECT_EQ(run.finish(), 2) << run.err();
+    EXPECT_TRUE(contains(run.err(), "halvio: SpringBoard died (killed by signal 6)\n"
+                                    "halvio: SpringBoard's stack could not be read: its thread " +
+                                        *pid + " could not be traced: "))
+        << run.err();
+    auto failure = lastLineOf(run.out());
+    EXPECT_EQ(failure.value("error", ""), "SpringBoard died (killed by signal 6)") << failure;
+    EXPECT_FALSE(failure.contains("stack")) << failure;
 }
 
 } // namespace
