@@ -32,10 +32,17 @@ int onFrame(Dwfl_Frame* frame, void* argument) {
     return frames.size() < kMostFrames ? DWARF_CB_OK : DWARF_CB_ABORT;
 }
 
+struct Freed {
+    void operator()(char* text) const { std::free(text); }
+};
+
+struct Ended {
+    void operator()(Dwfl* dwfl) const { dwfl_end(dwfl); }
+};
+
 std::string demangled(const char* name) {
     int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> readable(
-        abi::__cxa_demangle(name, nullptr, nullptr, &status), &std::free);
+    std::unique_ptr<char, Freed> readable(abi::__cxa_demangle(name, nullptr, nullptr, &status));
     return status == 0 && readable ? readable.get() : name;
 }
 
@@ -144,7 +151,7 @@ platform::ErrorOr<Stack> readCrashedThread(pid_t process, pid_t thread) {
                                              .find_debuginfo = dwfl_build_id_find_debuginfo,
                                              .section_address = nullptr,
                                              .debuginfo_path = &debugInfoPath};
-    std::unique_ptr<Dwfl, decltype(&dwfl_end)> dwfl(dwfl_begin(&callbacks), &dwfl_end);
+    std::unique_ptr<Dwfl, Ended> dwfl(dwfl_begin(&callbacks));
     if (!dwfl)
         return platform::Error{lastError()};
     dwfl_report_begin(dwfl.get());

@@ -150,7 +150,10 @@ TEST(CrashStackTest, ACrashAskedForHasNoStack) {
 std::string gdbSays(const std::string& pid, const std::string& before, const std::string& after) {
     const std::string command = std::string(HALVIO_GDB) + " -q -batch -iex 'set debuginfod " +
                                 "enabled off' " + before + " -p " + pid + " " + after + " 2>&1";
-    std::unique_ptr<FILE, decltype(&::pclose)> gdb(::popen(command.c_str(), "r"), &::pclose);
+    struct Closed {
+        void operator()(FILE* pipe) const { ::pclose(pipe); }
+    };
+    std::unique_ptr<FILE, Closed> gdb(::popen(command.c_str(), "r"));
     std::string said;
     char buffer[4096];
     while (std::size_t count = gdb ? std::fread(buffer, 1, sizeof buffer, gdb.get()) : 0)
