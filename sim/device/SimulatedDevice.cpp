@@ -139,6 +139,13 @@ void SimulatedDevice::reportDeath(const HostProcess& process) {
                   << "'s stack could not be read: " << process.stackError() << "\n";
 }
 
+Stack SimulatedDevice::stackOfTheDead() const {
+    for (const auto& [name, stack] : stacks_)
+        if (!stack.empty())
+            return stack;
+    return {};
+}
+
 ScriptFailure SimulatedDevice::deathOf(const std::string& name, std::string message) {
     auto stack = stacks_.find(name);
     return ScriptFailure::crashed(std::move(message),

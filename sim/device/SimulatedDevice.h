@@ -38,6 +38,9 @@ class SimulatedDevice final {
     double now() const { return now_; }
     // How each process that is down ended, by name, until it is started again.
     const std::map<std::string, std::string>& endings() const { return endings_; }
+    // Where a fatal signal struck a process that is down, when one did and it was read: what a
+    // line that fails once it has died most likely fails of.
+    Stack stackOfTheDead() const;
     // How long a process may take over one request before it is killed as hung.
     void setRequestTimeout(Clock::duration limit) { requestTimeout_ = limit; }
     // The process (SpringBoard or Settings) that waits at each start for a debugger to attach;

@@ -124,9 +124,10 @@ void ScriptRunner::printFailure(const Line& line, const LineOutcome& outcome) co
         object["held"] = *failure.held();
     if (!failure.difference().is_null())
         object["diff"] = failure.difference();
-    if (!failure.stack().empty())
-        object["stack"] = failure.stack();
     // A line that fails once a process has died most likely fails because it died.
+    if (auto stack = failure.stack().empty() ? device_.stackOfTheDead() : failure.stack();
+        !stack.empty())
+        object["stack"] = stack;
     if (!device_.endings().empty())
         object["died"] = device_.endings();
     std::cout << jsonText(object) << std::endl;

@@ -63,8 +63,9 @@ void TraceWriter::lineDone(const LineDone& line) {
             entry["held"] = *failure.held();
         if (!failure.difference().is_null())
             entry["diff"] = failure.difference();
-        if (!failure.stack().empty())
-            entry["stack"] = failure.stack();
+        if (auto stack = failure.stack().empty() ? device_.stackOfTheDead() : failure.stack();
+            !stack.empty())
+            entry["stack"] = stack;
         if (auto asked = expected(line.text); !asked.is_null())
             entry["expected"] = asked;
     }

@@ -136,6 +136,18 @@ INSTANTIATE_TEST_SUITE_P(
         PlantedFault{"test.abort", "planted: an abort", "giveUp", "", "", 6, "", true}),
     [](const auto& info) { return std::string(info.param.function); });
 
+// A process that crashes on the device's own account (a notification's delivery) fails the line
+// after, which finds it dead, and that line's failure carries the stack too.
+TEST(CrashStackTest, ALineThatFailsOnceAProcessCrashedCarriesItsStack) {
+    HalvioRun run("notify post test.abort\nexpect overlay == null\n", {"--json"});
+    EXPECT_EQ(run.finish(), 2) << run.err();
+    auto failure = lastLineOf(run.out());
+    EXPECT_EQ(failure.value("line", 0), 5) << failure;
+    EXPECT_EQ(failure.value("kind", ""), "script") << failure;
+    ASSERT_TRUE(failure.contains("stack")) << failure;
+    EXPECT_TRUE(contains(failure["stack"].dump(), "giveUp()")) << failure;
+}
+
 // A crash the script asks for has no fault to look for: it is told as before, with no stack.
 TEST(CrashStackTest, ACrashAskedForHasNoStack) {
     HalvioRun run("crash springboard\nexpect processes.SpringBoard contains died\n");

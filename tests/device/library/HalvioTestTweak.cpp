@@ -2,6 +2,7 @@
 // filter like any other, and its listeners do what a tweak under development does: print, spin,
 // block in the kernel, throw, crash.
 #include <Activator/LAActivator.h>
+#include <CoreFoundation/CFNotificationCenter.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -81,6 +82,12 @@ void storeToTheNullPage() {
     std::abort(); // planted: an abort
 }
 
+// The abort again, when a Darwin notification comes: a crash on the device's own account, in
+// no command's request.
+void giveUpOnNotice(CFNotificationCenterRef, void*, CFStringRef, const void*, CFDictionaryRef) {
+    giveUp();
+}
+
 __attribute__((constructor)) void load() {
     std::printf("the test tweak is loaded\n");
     const std::pair<const char*, void (*)()> listeners[] = {{"test.print", print},
@@ -94,6 +101,9 @@ __attribute__((constructor)) void load() {
     for (auto [name, action] : listeners)
         LAActivator::sharedInstance()->registerListenerForName(
             std::make_shared<TestListener>(action), name);
+    CFNotificationCenterAddObserver(CFNotificationCenterGetDarwinNotifyCenter(), nullptr,
+                                    giveUpOnNotice, CFSTR("test.abort"), nullptr,
+                                    CFNotificationSuspensionBehaviorDeliverImmediately);
 }
 
 } // namespace
