@@ -149,7 +149,7 @@ expect overlay.frame == [0, 0, 320, 480]
     const told = await page.locator("#failure-text").textContent();
     for (const item of failure.diff)
       assert.ok(told.includes(`  ${item.path}: expected ${JSON.stringify(item.expected)}, actual ${JSON.stringify(item.actual)}`), told);
-    assert.equal(await page.locator("#line-error").textContent(), told + `\n(failed, exit 1)`);
+    assert.equal(await page.locator("#line-error").textContent(), "This line failed (failed, exit 1): the failure is told above.");
   } finally {
     server.kill("SIGTERM");
   }

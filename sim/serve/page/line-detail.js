@@ -93,14 +93,16 @@ function keysInOrder(key, value) {
 
 // entry: the trace's entry; change: its key-by-key difference; state: after it; printed and
 // logged: the console and log lines that came while it ran.
-export function drawLineDetail({ entry, change, state, printed, logged, timeText }) {
+// failing: the line is the run's failure, which the page tells above already.
+export function drawLineDetail({ entry, change, state, printed, logged, timeText, failing }) {
   const moved = entry.t0 !== undefined && entry.t0 !== entry.t;
   $("line-heading").textContent = `Line ${entry.n} · t = ${moved ? `${timeText(entry.t0)} → ` : ""}${timeText(entry.t)} s` +
     (entry.error !== undefined ? " · failed" : "");
   $("line-text").textContent = entry.line;
   $("line-error").hidden = entry.error === undefined;
-  $("line-error").textContent = entry.error === undefined ? "" : failureText(entry) +
-    (entry.kind ? `\n(${entry.kind}, exit ${entry.exit})` : "");
+  $("line-error").textContent = entry.error === undefined ? ""
+    : failing ? `This line failed (${entry.kind || "failed"}, exit ${entry.exit}): the failure is told above.`
+    : failureText(entry) + (entry.kind ? `\n(${entry.kind}, exit ${entry.exit})` : "");
   const answered = entry.answer !== undefined;
   $("line-answer-box").hidden = !answered;
   $("line-answer").textContent = !answered ? ""

@@ -544,7 +544,7 @@ function showMoment(index, { fromAddress = false } = {}) {
   const printedFrom = index ? trace.consoleEnds[index - 1] : 0, loggedFrom = index ? trace.logEnds[index - 1] : 0;
   $("console").textContent = lastLines(trace.console, trace.consoleEnds[index]).join("\n");
   $("log").textContent = lastLines(trace.log, trace.logEnds[index]).join("\n");
-  drawLineDetail({ entry, change: moment.change, state, timeText,
+  drawLineDetail({ entry, change: moment.change, state, timeText, failing: index === trace.failed,
     printed: trace.console.slice(printedFrom, trace.consoleEnds[index]),
     logged: trace.log.slice(loggedFrom, trace.logEnds[index]) });
   replay.timeline.setCurrent(index);
