@@ -9,8 +9,9 @@ namespace sim::serve {
 namespace {
 
 constexpr auto kStreamPause = std::chrono::seconds(2);
-// Each connection holds a thread while its request arrives, up to the request's deadline: enough
-// threads that a crowd of slow clients leaves some for the page.
+// A connection holds a thread while its body arrives, up to the request's deadline (its head
+// arrives in the server's waiting room), and while it streams updates: enough threads that a
+// crowd of slow bodies leaves some for the page.
 constexpr std::size_t kServerThreads = 128;
 
 void answerJSON(httplib::Response& response, const nlohmann::json& value) {
@@ -74,7 +75,7 @@ std::optional<nlohmann::json> bodyObject(const httplib::ContentReader& reader,
 
 DeviceServer::DeviceServer(LiveDevice& device) : device_(device) {
     auto& routes = server_.routes();
-    routes.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+    server_.setThreads(kServerThreads);
     routes.set_payload_max_length(kBodyLimit);
     addRoutes();
 }

@@ -37,6 +37,10 @@ httplib::Server& GuardedServer::routes() {
     return *server_;
 }
 
+void GuardedServer::setThreads(std::size_t threads) {
+    server_->setThreads(threads);
+}
+
 void GuardedServer::serve() {
     server_->listen_after_bind();
 }

@@ -4,6 +4,7 @@
 
 #include <Device/ErrorOr.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,6 +37,9 @@ class GuardedServer final {
     int port() const { return port_; }
     // Where the page adds its routes and settings.
     httplib::Server& routes();
+    // How many threads answer requests whose head has come (the library's own count unless
+    // told); before serve().
+    void setThreads(std::size_t threads);
     // Answers requests until stop().
     void serve();
     void stop();

@@ -1,14 +1,17 @@
 #include "OneRequestServer.h"
 
 #include "RequestStream.h"
+#include "WaitingRoom.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace sim::serve {
 namespace {
@@ -45,8 +48,41 @@ void ownPortOnly(int socket) {
 
 } // namespace
 
+// The library's pool of threads, with the waiting room before it: a connection goes to a thread
+// only once its head has come. The room stops before the pool, so none leaves it for a pool that
+// is gone. The library's releases differ in what enqueue gives back; the pool's is passed on.
+class OneRequestServer::Queue final : public httplib::TaskQueue {
+  public:
+    using Enqueued = decltype(std::declval<httplib::TaskQueue&>().enqueue({}));
+
+    Queue(OneRequestServer& server, std::size_t threads)
+        : server_(server), pool_(threads),
+          room_(WaitingRoom::capacityOfThisProcess(),
+                [this](int socket, std::string head, WaitingRoom::Clock::time_point deadline) {
+                    pool_.enqueue([this, socket, head = std::move(head), deadline] {
+                        server_.answer(socket, head, deadline);
+                    });
+                }) {
+        server_.queue_ = this;
+    }
+    ~Queue() override { server_.queue_ = nullptr; }
+
+    Enqueued enqueue(std::function<void()> task) override { return pool_.enqueue(std::move(task)); }
+    void shutdown() override {
+        room_.stop();
+        pool_.shutdown();
+    }
+    void enter(int socket) { room_.enter(socket, WaitingRoom::Clock::now() + kDeadline); }
+
+  private:
+    OneRequestServer& server_;
+    httplib::ThreadPool pool_;
+    WaitingRoom room_;
+};
+
 OneRequestServer::OneRequestServer() {
     set_socket_options(ownPortOnly);
+    new_task_queue = [this] { return new Queue(*this, threads_); };
 }
 
 int OneRequestServer::bindLoopback(int port) {
@@ -81,13 +117,21 @@ std::string OneRequestServer::whyNotBound(int port) {
 }
 
 bool OneRequestServer::process_and_close_socket(int socket) {
-    bool answered = false;
+    if (Queue* queue = queue_.load()) {
+        queue->enter(socket);
+        return true;
+    }
+    ::close(socket);
+    return false;
+}
+
+void OneRequestServer::answer(int socket, std::string head,
+                              std::chrono::steady_clock::time_point deadline) {
     {
-        RequestStream stream(socket, RequestStream::Clock::now() + kDeadline, kReadLimit);
-        answered = processRequest(*this, stream);
+        RequestStream stream(socket, deadline, kReadLimit, std::move(head));
+        processRequest(*this, stream);
     }
     closeAfterAnswer(socket);
-    return answered;
 }
 
 } // namespace sim::serve

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -11,8 +12,10 @@ namespace sim::serve {
 // The HTTP library's server, answering one request on each connection and then closing it. No
 // byte a client sends after a request's head and body is ever read as another request, so a
 // request refused before its body was read cannot carry a second one inside that body. Each
-// connection's head and body must arrive within kDeadline and kReadLimit bytes. Its port is its
-// own: the library's default shares a port with any other server that asks, so that two
+// connection's head and body must arrive within kDeadline and kReadLimit bytes. Until its head
+// has all come, a connection waits in the WaitingRoom, holding none of the threads that answer,
+// so that connections that send nothing cannot keep the page's own requests waiting. Its port
+// is its own: the library's default shares a port with any other server that asks, so that two
 // devices would answer one address by turns.
 class OneRequestServer final : public httplib::Server {
   public:
@@ -20,6 +23,8 @@ class OneRequestServer final : public httplib::Server {
     static constexpr std::size_t kReadLimit = 512 * 1024;
 
     OneRequestServer();
+    // How many threads answer requests whose head has come; before it listens.
+    void setThreads(std::size_t threads) { threads_ = threads; }
     // Binds 127.0.0.1 at the port (0: any free one), with room in the queue of connections not
     // yet taken for a crowd that arrives at once (the library's holds 5); the port, or 0.
     int bindLoopback(int port);
@@ -27,7 +32,15 @@ class OneRequestServer final : public httplib::Server {
     static std::string whyNotBound(int port);
 
   private:
+    class Queue;
+
+    // Where the library hands each connection it accepts: into the waiting room.
     bool process_and_close_socket(int socket) override;
+    // A connection whose head has come, answered on a thread of the pool and closed.
+    void answer(int socket, std::string head, std::chrono::steady_clock::time_point deadline);
+
+    std::size_t threads_ = CPPHTTPLIB_THREAD_POOL_COUNT;
+    std::atomic<Queue*> queue_ = nullptr; // while the server listens
 
     // The library's own reading and answering of one request on the stream. Its releases differ
     // in what it takes: Debian 12's the stream alone, later ones the two ends' addresses too.

@@ -41,8 +41,11 @@ bool ready(int socket, short events, int milliseconds) {
 
 } // namespace
 
-RequestStream::RequestStream(int socket, Clock::time_point deadline, std::size_t readLimit)
-    : socket_(socket), deadline_(deadline), readLeft_(readLimit) {}
+RequestStream::RequestStream(int socket, Clock::time_point deadline, std::size_t readLimit,
+                             std::string readBefore)
+    : socket_(socket), deadline_(deadline),
+      readLeft_(readLimit - std::min(readLimit, readBefore.size())),
+      readBefore_(std::move(readBefore)) {}
 
 bool RequestStream::waitToRead() const {
     const auto left =
@@ -51,7 +54,7 @@ bool RequestStream::waitToRead() const {
 }
 
 bool RequestStream::is_readable() const {
-    return begin_ < end_ || waitToRead();
+    return readBeforeAt_ < readBefore_.size() || begin_ < end_ || waitToRead();
 }
 
 // A client that has gone shows as a socket that reads as ended.
@@ -65,6 +68,12 @@ bool RequestStream::is_writable() const {
 }
 
 ssize_t RequestStream::read(char* ptr, size_t size) {
+    if (readBeforeAt_ < readBefore_.size()) {
+        const std::size_t taken = std::min(size, readBefore_.size() - readBeforeAt_);
+        std::memcpy(ptr, readBefore_.data() + readBeforeAt_, taken);
+        readBeforeAt_ += taken;
+        return static_cast<ssize_t>(taken);
+    }
     if (begin_ == end_) {
         ssize_t got = -1;
         do {

@@ -1,10 +1,12 @@
 """halvio serve against clients that mean harm or are careless, over raw sockets: a page line
 that would become two, reads from another site, bodies past the limit in every encoding, slow
-clients, a port already taken, and a refused request that carries another inside its body.
+clients, hundreds of idle connections, a port already taken, and a refused request that carries
+another inside its body.
 Run as: python3 serve_hardening.py HALVIO [TestCase]"""
 
 import json
 import os
+import resource
 import socket
 import subprocess
 import sys
@@ -267,6 +269,41 @@ class SlowClientTest(HardeningCase):
             client.join(LIMIT)
         stop.set()
         self.assertEqual(len(cut), 64)
+
+
+class IdleClientTest(HardeningCase):
+    def test_hundreds_of_idle_connections_leave_the_page_answered_and_are_cut_at_the_deadline(self):
+        """Connections that send nothing, or their head a byte at a time, are more than the
+        server has threads; the page's own request is answered while every one of them is still
+        open, so none had to be cut to make way for it."""
+        wanted = 700
+        soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+        if soft < wanted + 100:
+            resource.setrlimit(resource.RLIMIT_NOFILE, (min(hard, wanted + 200), hard))
+        idle = [self.connect() for _ in range(500)]
+        slow = [self.connect() for _ in range(200)]
+        for connection in slow:
+            connection.sendall(b"G")
+        for connection in slow:
+            connection.sendall(b"ET /state HTTP/1.1\r\n")
+        status, _ = self.server.raw("GET", "/state", {"Host": self.own})
+        self.assertEqual(status, 200)
+        for connection in idle + slow:
+            connection.setblocking(False)
+        open_ones = 0
+        for connection in idle + slow:
+            try:
+                connection.recv(1)
+            except BlockingIOError:
+                open_ones += 1
+        self.assertEqual(open_ones, len(idle) + len(slow),
+                         "the state answered only once idle connections were cut")
+        # At the deadline each is closed.
+        for connection in idle + slow:
+            connection.setblocking(True)
+            connection.settimeout(LIMIT)
+            self.assertEqual(connection.recv(1), b"")
+            connection.close()
 
 
 class PortTest(unittest.TestCase):
