@@ -5,9 +5,14 @@
 #include <histedit.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <fcntl.h>
+#include <unistd.h>
+#include <utility>
 
 namespace sim {
 namespace {
@@ -103,10 +108,30 @@ std::optional<std::string> LineEditor::readLine() {
             ::history(history_, &event, H_ENTER, line.c_str());
             // Saved at once, so that a session that ends any way keeps what it was given.
             if (!historyFile_.empty())
-                ::history(history_, &event, H_SAVE, historyFile_.c_str());
+                saveHistory();
         }
         return line;
     }
+}
+
+// Written without following a link standing at the file's name, which halvio chooses itself: a
+// link planted there would have the history written over whatever it points to.
+void LineEditor::saveHistory() {
+    const int descriptor =
+        ::open(historyFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    FILE* file = descriptor < 0 ? nullptr : ::fdopen(descriptor, "w");
+    if (!file) {
+        if (!std::exchange(historyRefused_, true))
+            std::fprintf(stderr, "halvio: the history is not kept in %s: %s\n",
+                         historyFile_.c_str(),
+                         errno == ELOOP ? "a symbolic link stands there" : std::strerror(errno));
+        if (descriptor >= 0)
+            ::close(descriptor);
+        return;
+    }
+    HistEvent event;
+    ::history(history_, &event, H_SAVE_FP, file);
+    std::fclose(file);
 }
 
 char* LineEditor::prompt(EditLine* editor) {

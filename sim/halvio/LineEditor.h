@@ -37,6 +37,7 @@ class LineEditor final {
     static unsigned char complete(editline* editor, int key);
     static unsigned char interrupt(editline* editor, int key);
     unsigned char completeLine();
+    void saveHistory();
 
     std::string prompt_;
     std::filesystem::path historyFile_;
@@ -44,6 +45,7 @@ class LineEditor final {
     editline* editor_ = nullptr;
     history* history_ = nullptr;
     bool interrupted_ = false;
+    bool historyRefused_ = false; // told once
 };
 
 } // namespace sim

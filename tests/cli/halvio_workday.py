@@ -175,6 +175,23 @@ class InteractiveTest(unittest.TestCase):
         second.type("\x04")
         self.assertEqual(second.finish(), 0)
 
+    def test_a_link_at_the_history_is_refused_not_written_through(self):
+        victim = os.path.join(self.folder, "victim")
+        with open(victim, "w") as f:
+            f.write("a host file's own bytes\n")
+        os.makedirs(os.path.join(self.folder, "state", "halvio"))
+        history = os.path.join(self.folder, "state", "halvio", "history")
+        os.symlink(victim, history)
+        terminal = Terminal(HALVIO, self.env)
+        terminal.prompt()
+        terminal.type("say typed\n")
+        terminal.wait_for("the history is not kept in " + history + ": a symbolic link stands")
+        terminal.prompt()
+        terminal.type("\x04")
+        self.assertEqual(terminal.finish(), 0)
+        with open(victim) as f:
+            self.assertEqual(f.read(), "a host file's own bytes\n")
+
     def test_ok_and_failures_in_colour_unless_no_color(self):
         for env, coloured in ((self.env, True), ({**self.env, "NO_COLOR": "1"}, False)):
             with self.subTest(coloured=coloured):
