@@ -13,6 +13,7 @@ import random
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
@@ -22,9 +23,11 @@ def one_run(halvio, script, cores):
     """The wall time of one matrix on the given cores, -j as many, and its rows."""
     cpu_list = ",".join(str(core) for core in cores)
     started = time.monotonic()
-    result = subprocess.run(["taskset", "-c", cpu_list, halvio, "matrix", script, "--releases",
-                             "all", "--idioms", "phone,pad", "-j", str(len(cores)), "--json"],
-                            capture_output=True, text=True, timeout=3600)
+    with tempfile.TemporaryDirectory() as output:
+        result = subprocess.run(["taskset", "-c", cpu_list, halvio, "matrix", script,
+                                 "--releases", "all", "--idioms", "phone,pad",
+                                 "-j", str(len(cores)), "--json", "--output", output],
+                                capture_output=True, text=True, timeout=3600)
     seconds = time.monotonic() - started
     rows = [json.loads(line) for line in result.stdout.splitlines()]
     if result.returncode != 0 or any(row["result"] != "pass" for row in rows):

@@ -67,11 +67,19 @@ void SimulatedDevice::boot() {
     settle();
 }
 
+// A package given as a folder is one unpacked already (the matrix unpacks its package once for
+// all its rows).
 void SimulatedDevice::install() {
-    auto package = UnpackedPackage::unpack(package_);
-    if (!package)
-        throw ScriptFailure::device(package.error());
-    if (auto installed = platform::installPackage((*package)->folder(), root_); !installed)
+    std::error_code error;
+    std::unique_ptr<UnpackedPackage> unpacked;
+    if (!std::filesystem::is_directory(package_, error)) {
+        auto package = UnpackedPackage::unpack(package_);
+        if (!package)
+            throw ScriptFailure::device(package.error());
+        unpacked = std::move(*package);
+    }
+    if (auto installed = platform::installPackage(unpacked ? unpacked->folder() : package_, root_);
+        !installed)
         throw ScriptFailure::device(installed.error());
     installed_ = true;
 }

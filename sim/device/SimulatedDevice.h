@@ -28,7 +28,7 @@ class SimulatedDevice final {
 
     // The device's folders exist from here on, as a phone's root does before SpringBoard
     // starts; a ScriptFailure (kind device) when they cannot be made. The package, a Debian
-    // archive, is installed at the first boot.
+    // archive or a folder holding one unpacked, is installed at the first boot.
     SimulatedDevice(std::filesystem::path root, std::filesystem::path package,
                     std::filesystem::path hostExecutable);
 

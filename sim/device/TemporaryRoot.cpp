@@ -4,9 +4,11 @@
 
 namespace sim {
 
-TemporaryRoot::TemporaryRoot() {
+TemporaryRoot::TemporaryRoot() : TemporaryRoot(std::filesystem::temp_directory_path()) {}
+
+TemporaryRoot::TemporaryRoot(const std::filesystem::path& parent) {
     SignalCleanup::watch();
-    std::string pattern = (std::filesystem::temp_directory_path() / "halvio-XXXXXX").string();
+    std::string pattern = (parent / "halvio-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
         return;
     path_ = pattern;

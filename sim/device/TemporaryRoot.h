@@ -10,8 +10,10 @@ namespace sim {
 // SIGINT (SignalCleanup).
 class TemporaryRoot final {
   public:
-    // Empty path() when no folder could be made.
+    // A new folder in the system's temporary folder, or in the one given; empty path() when no
+    // folder could be made.
     TemporaryRoot();
+    explicit TemporaryRoot(const std::filesystem::path& parent);
     ~TemporaryRoot();
     TemporaryRoot(const TemporaryRoot&) = delete;
     TemporaryRoot& operator=(const TemporaryRoot&) = delete;

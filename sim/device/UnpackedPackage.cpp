@@ -54,10 +54,14 @@ platform::ErrorOr<void> run(std::vector<std::string> arguments) {
 
 platform::ErrorOr<std::unique_ptr<UnpackedPackage>>
 UnpackedPackage::unpack(const std::filesystem::path& archive) {
+    return unpack(archive, std::filesystem::temp_directory_path());
+}
+
+platform::ErrorOr<std::unique_ptr<UnpackedPackage>>
+UnpackedPackage::unpack(const std::filesystem::path& archive, const std::filesystem::path& parent) {
     const std::string failure = "cannot unpack the package " + archive.string() + ": ";
     SignalCleanup::watch();
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "halvio-package-XXXXXX").string();
+    std::string pattern = (parent / "halvio-package-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
         return platform::Error{failure + std::strerror(errno)};
     std::unique_ptr<UnpackedPackage> package(new UnpackedPackage(pattern));

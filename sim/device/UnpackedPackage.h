@@ -14,8 +14,11 @@ namespace sim {
 // with dpkg-deb, when halvio is ended by a signal meanwhile (SignalCleanup).
 class UnpackedPackage final {
   public:
+    // Into a new folder in the system's temporary folder, or in the one given.
     static platform::ErrorOr<std::unique_ptr<UnpackedPackage>>
     unpack(const std::filesystem::path& archive);
+    static platform::ErrorOr<std::unique_ptr<UnpackedPackage>>
+    unpack(const std::filesystem::path& archive, const std::filesystem::path& parent);
     ~UnpackedPackage();
     UnpackedPackage(const UnpackedPackage&) = delete;
     UnpackedPackage& operator=(const UnpackedPackage&) = delete;

@@ -7,8 +7,10 @@
 #include "LineEditor.h"
 #include "ManPage.h"
 #include "MatrixCommand.h"
+#include "MatrixMerge.h"
 #include "OutputFile.h"
 #include "ScriptRunner.h"
+#include "ScriptSet.h"
 #include "Serve.h"
 #include "ShellCompletion.h"
 #include "Show.h"
@@ -23,14 +25,20 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iomanip>
 #include <iostream>
+#include <map>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -48,7 +56,16 @@ struct RunOptions {
     bool json = false;
     std::vector<std::string> deviceSettings; // KEY=VALUE, made before the script's own
     std::string trace;                       // the file a trace of the run goes to
-    std::string debugHost; // the process that waits for a debugger: SpringBoard or Settings
+    std::string debugHost;  // the process that waits for a debugger: SpringBoard or Settings
+    bool exitFirst = false; // stop at the first script that does not pass
+    std::string grep;       // run only the scripts whose names match
+};
+
+// What the scripts of one run came to so far: the expectations that held, and where the last
+// script stopped, if it did.
+struct Tally {
+    int held = 0;
+    std::optional<sim::ScriptRunner::Stop> stop;
 };
 
 // ok in green and failures in red at a terminal, unless JSON is asked for.
@@ -56,10 +73,10 @@ bool colourWanted(const RunOptions& options) {
     return !options.json && sim::TerminalColour::wanted();
 }
 
-// The commands of one script, or of standard input when the file is empty or "-". The
-// expectations that held are added to `held`.
+// The commands of one script, or of standard input when its name is empty or "-". `named` puts
+// the script's name in every JSON line, for a run of many scripts.
 int runCommands(sim::SimulatedDevice& device, const RunOptions& options, const std::string& file,
-                int& held, sim::LineObserver* observer) {
+                bool named, Tally& tally, sim::LineObserver* observer) {
     const bool fromInput = file.empty() || file == "-";
     if (fromInput && !options.json && ::isatty(STDIN_FILENO)) {
         sim::ScriptRunner runner(device, std::filesystem::current_path(),
@@ -76,20 +93,24 @@ int runCommands(sim::SimulatedDevice& device, const RunOptions& options, const s
     }
     // Named with "-", standard input is echoed as a named script is.
     const bool echo = !options.quiet && !options.json && file == "-";
-    const std::string named = options.files.size() > 1 ? file : "";
+    const std::string name = named ? file : "";
     if (fromInput) {
         sim::ScriptRunner runner(device, std::filesystem::current_path(),
                                  {.echo = echo,
                                   .json = options.json,
                                   .colour = colourWanted(options),
                                   .observer = observer,
-                                  .script = named});
-        return runner.run(std::cin, "stdin");
+                                  .script = name});
+        const int status = runner.run(std::cin, "stdin");
+        tally.held += runner.expectationsHeld();
+        tally.stop = runner.stop();
+        return status;
     }
     std::ifstream script(file);
     std::error_code error;
     if (!script || std::filesystem::is_directory(file, error)) {
         std::cerr << "halvio: cannot read the script " << file << "\n";
+        tally.stop = {0, file + ": cannot read the script", "script"};
         return 2;
     }
     sim::ScriptRunner runner(device, std::filesystem::absolute(file).parent_path(),
@@ -97,9 +118,10 @@ int runCommands(sim::SimulatedDevice& device, const RunOptions& options, const s
                               .json = options.json,
                               .colour = colourWanted(options),
                               .observer = observer,
-                              .script = named});
+                              .script = name});
     int status = runner.run(script, file);
-    held += runner.expectationsHeld();
+    tally.held += runner.expectationsHeld();
+    tally.stop = runner.stop();
     return status;
 }
 
@@ -125,7 +147,7 @@ platform::ErrorOr<std::unique_ptr<sim::OutputFile>> openTrace(const RunOptions& 
 // The run with every line and the state after it written to the trace file. A trace that cannot
 // be kept whole fails the run, saying why.
 int runTraced(sim::SimulatedDevice& device, const RunOptions& options, const std::string& file,
-              int& held, sim::OutputFile& output) {
+              Tally& tally, sim::OutputFile& output) {
     sim::TraceWriter trace(output.stream(), device, file.empty() ? "-" : file);
     const auto lost = [&options](const std::string& why) {
         std::cerr << "halvio: cannot keep the trace " << options.trace << ": " << why << "\n";
@@ -140,7 +162,7 @@ int runTraced(sim::SimulatedDevice& device, const RunOptions& options, const std
     device.on_console = [&trace](const std::string& process, const std::string& line) {
         trace.console(process + ": " + line);
     };
-    const int status = runCommands(device, options, file, held, &trace);
+    const int status = runCommands(device, options, file, false, tally, &trace);
     trace.finish(status);
     device.on_console = nullptr;
     if (auto closed = output.close(); !closed) {
@@ -166,12 +188,13 @@ platform::ErrorOr<void> setDeviceSettings(platform::DeviceProfile& profile,
 }
 
 // One device, made for the script and gone after it unless its root was given.
-int runOnDevice(const RunOptions& options, const std::string& file, int& held) try {
+int runOnDevice(const RunOptions& options, const std::string& file, bool named, Tally& tally) try {
     std::unique_ptr<sim::OutputFile> trace;
     if (!options.trace.empty()) {
         auto opened = openTrace(options, file);
         if (!opened) {
             std::cerr << "halvio: " << opened.error() << "\n";
+            tally.stop = {0, "halvio: " + opened.error(), "script"};
             return 2;
         }
         trace = std::move(*opened);
@@ -182,6 +205,7 @@ int runOnDevice(const RunOptions& options, const std::string& file, int& held) t
         temporary = std::make_unique<sim::TemporaryRoot>();
         if (temporary->path().empty()) {
             std::cerr << "halvio: cannot make a temporary device root\n";
+            tally.stop = {0, "halvio: cannot make a temporary device root", "device"};
             return 2;
         }
         root = temporary->path();
@@ -193,13 +217,15 @@ int runOnDevice(const RunOptions& options, const std::string& file, int& held) t
     device.setDebuggedProcess(options.debugHost);
     if (auto set = setDeviceSettings(device.profile(), options.deviceSettings); !set) {
         std::cerr << "halvio: --device " << set.error() << "\n";
+        tally.stop = {0, "halvio: --device " + set.error(), "script"};
         return 2;
     }
     if (!trace)
-        return runCommands(device, options, file, held, nullptr);
-    return runTraced(device, options, file, held, *trace);
+        return runCommands(device, options, file, named, tally, nullptr);
+    return runTraced(device, options, file, tally, *trace);
 } catch (const sim::ScriptFailure& failure) {
     std::cerr << "halvio: " << failure.message() << "\n";
+    tally.stop = {0, (file.empty() ? "stdin" : file) + ": " + failure.message(), "device"};
     return 2;
 }
 
@@ -217,29 +243,103 @@ int runMatrix(sim::MatrixCommand::Options matrix, const RunOptions& options,
     return sim::MatrixCommand::run(matrix);
 }
 
-// Each script on a device of its own, in order, up to the first that fails; after more than
-// one, how many expectations held in them.
+// A script's stop as the summary of a run counts it: failed (an expectation, or another answer
+// that is a failure), crashed, hung, or bad (the script itself, or a device that could not be
+// made).
+std::string stopCategory(const sim::ScriptRunner::Stop& stop) {
+    if (stop.kind == "failed" || stop.kind == "crashed" || stop.kind == "hung")
+        return stop.kind;
+    return "bad";
+}
+
+// After a run of many scripts: each one that did not pass with where it stopped, then how many
+// passed, failed, crashed, hung, were bad or were not run, the time and the expectations held.
+void printSummary(std::ostream& out, const std::vector<sim::ScriptRunner::Stop>& stops,
+                  std::size_t scripts, std::size_t ran, double seconds, int held, bool colour) {
+    out << "\n";
+    std::map<std::string, std::size_t> counts;
+    for (const auto& stop : stops) {
+        const auto category = stopCategory(stop);
+        ++counts[category];
+        out << (colour ? sim::TerminalColour::kRed : "") << category
+            << (colour ? sim::TerminalColour::kPlain : "") << std::string(9 - category.size(), ' ')
+            << stop.message << "\n";
+    }
+    std::ostringstream time;
+    time << std::fixed << std::setprecision(1) << seconds;
+    out << scripts << " scripts: " << ran - stops.size() << " passed";
+    for (const char* category : {"failed", "crashed", "hung", "bad"})
+        if (counts[category])
+            out << ", " << counts[category] << " " << category;
+    if (ran < scripts)
+        out << ", " << scripts - ran << " not run";
+    out << " (" << time.str() << " s); " << held << (held == 1 ? " expectation" : " expectations")
+        << " held\n";
+    if (ran < scripts)
+        out << "stopped at the first script that did not pass (-x)\n";
+}
+
+// Each script on a device of its own, in order; every one is run unless -x stops the run at
+// the first that does not pass. The exit code is the worst of the scripts' own.
+int runScripts(const RunOptions& options, const sim::ScriptSet::Scripts& scripts) {
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<sim::ScriptRunner::Stop> stops;
+    int worst = 0, held = 0;
+    std::size_t ran = 0;
+    for (const auto& script : scripts) {
+        if (!options.quiet && !options.json)
+            std::cout << (ran ? "\n" : "") << "== " << script.name << "\n" << std::flush;
+        Tally tally;
+        const int status = runOnDevice(options, script.name, true, tally);
+        ++ran;
+        held += tally.held;
+        if (status != 0) {
+            stops.push_back(tally.stop.value_or(sim::ScriptRunner::Stop{
+                0, script.name + ": ended with " + std::to_string(status), "script"}));
+            worst = std::max(worst, status);
+            if (options.exitFirst)
+                break;
+        }
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    printSummary(options.json ? std::cerr : std::cout, stops, scripts.size(), ran, seconds, held,
+                 colourWanted(options));
+    return worst;
+}
+
+// The scripts named (files, folders, patterns), picked by --grep, each on a device of its own.
 int run(const RunOptions& options, const std::string& usage) {
-    if (options.files.size() > 1 && !options.root.empty()) {
+    Tally tally;
+    if (options.files.empty())
+        return runOnDevice(options, "", false, tally);
+    auto scripts = sim::ScriptSet::expand(options.files);
+    if (scripts && !options.grep.empty()) {
+        const auto given = scripts->size();
+        scripts = sim::ScriptSet::grep(*scripts, options.grep);
+        if (scripts && scripts->empty()) {
+            std::cerr << "halvio: --grep '" << options.grep << "' picks none of the " << given
+                      << (given == 1 ? " script" : " scripts") << "\n";
+            return 2;
+        }
+    }
+    if (!scripts) {
+        std::cerr << "halvio: " << scripts.error() << "\n" << usage << "\n";
+        return 2;
+    }
+    if (scripts->size() > 1 && !options.root.empty()) {
         std::cerr << "halvio: --root takes one script, each script being a device of its own\n"
                   << usage << "\n";
         return 2;
     }
-    if (options.files.size() > 1 && !options.trace.empty()) {
+    if (scripts->size() > 1 && !options.trace.empty()) {
         std::cerr << "halvio: --trace takes one script, a trace being one device's run\n"
                   << usage << "\n";
         return 2;
     }
-    int held = 0;
-    const auto files = options.files.empty() ? std::vector<std::string>{""} : options.files;
-    for (const auto& file : files)
-        if (int status = runOnDevice(options, file, held))
-            return status;
-    if (files.size() > 1 && !options.json)
-        std::cout << "\n"
-                  << held << (held == 1 ? " expectation" : " expectations") << " held in "
-                  << files.size() << " scripts\n";
-    return 0;
+    if (scripts->size() == 1)
+        return runOnDevice(options, scripts->front().name, false, tally);
+    return runScripts(options, *scripts);
 }
 
 // The explorer takes halvio's own options too; each session runs on a fresh root of its own.
@@ -354,8 +454,14 @@ void addOptions(CLI::App& app, RunOptions& options) {
 CLI::App* addRun(CLI::App& app, RunOptions& options) {
     auto* command = app.add_subcommand("run", "run scripts, each on a device of its own");
     command->add_option("FILE", options.files,
-                        "the scripts, run in order up to the first that fails; - reads standard "
-                        "input");
+                        "the scripts: files, folders of them and patterns, every one run in "
+                        "order; - reads standard input");
+    command->add_flag("-x,--exitfirst", options.exitFirst,
+                      "stop at the first script that does not pass");
+    command
+        ->add_option("--grep", options.grep,
+                     "run only the scripts whose paths hold a match of PATTERN")
+        ->type_name("PATTERN");
     command->add_flag("--quiet", options.quiet,
                       "print the answers only, not each command before its answer");
     command
@@ -378,9 +484,11 @@ CLI::App* addRun(CLI::App& app, RunOptions& options) {
     sim::CommandLine::addExamples(
         *command,
         {{"halvio run demo/demo.halvio", "a script, each command echoed before its answer"},
-         {"halvio run --quiet tests/scripts/*.halvio",
-          "every script on a device of its own, the answers only, then how many expectations "
-          "held"},
+         {"halvio run --quiet tests/scripts",
+          "every script of the folder on a device of its own, the answers only, then one "
+          "summary"},
+         {"halvio run -x --grep pane tests/scripts",
+          "the folder's scripts with pane in their paths, up to the first that does not pass"},
          {"halvio run --device ios=8.2 --device idiom=pad s.halvio",
           "the script on an iPad with iOS 8.2, unless its own device line says otherwise"},
          {"halvio run --trace s.halviotrace s.halvio",
@@ -413,9 +521,11 @@ CLI::App* addServe(CLI::App& app, RunOptions& options) {
 }
 
 CLI::App* addShow(CLI::App& app, sim::serve::ShowOptions& options) {
-    auto* command = app.add_subcommand("show", "a trace of a run played on the page, on 127.0.0.1");
+    auto* command = app.add_subcommand(
+        "show", "a trace, or a matrix's results folder, on the page on 127.0.0.1");
     command
-        ->add_option("FILE", options.trace, "the trace halvio run --trace or matrix --traces wrote")
+        ->add_option("PATH", options.path,
+                     "a trace (run --trace) or a results folder (matrix --output)")
         ->required();
     command->add_option("--port", options.port, "the port on 127.0.0.1; 0 takes any free one")
         ->type_name("N")
@@ -424,7 +534,10 @@ CLI::App* addShow(CLI::App& app, sim::serve::ShowOptions& options) {
     sim::CommandLine::addExamples(
         *command,
         {{"halvio show s.halviotrace", "the run on the page, opened at its failure or its end"},
-         {"halvio show --port 0 traces/8.2-pad.halviotrace", "a matrix row's trace, any port"}});
+         {"halvio show halvio-results",
+          "a matrix's report, each row's trace opened on the page at its failure"},
+         {"halvio show --port 0 halvio-results/traces/s.halvio/8.2-pad.halviotrace",
+          "one row's trace, on any free port"}});
     return command;
 }
 
@@ -496,6 +609,11 @@ int halvio(int argc, char** argv) {
     auto* matrixCommand = sim::MatrixCommand::add(app, matrixOptions);
     actions.emplace_back(
         matrixCommand, [&] { return runMatrix(matrixOptions, options, usageOf(*matrixCommand)); });
+    sim::MatrixMerge::Options mergeOptions;
+    actions.emplace_back(sim::MatrixMerge::add(app, mergeOptions), [&] {
+        mergeOptions.json = mergeOptions.json || options.json;
+        return sim::MatrixMerge::run(mergeOptions);
+    });
     auto* serveCommand = addServe(app, options);
     actions.emplace_back(serveCommand, [&] { return serve(options); });
     sim::serve::ShowOptions showOptions;

@@ -3,8 +3,12 @@
 namespace sim {
 
 std::vector<std::string> MatrixCombination::deviceSettings() const {
-    std::vector<std::string> settings = {"ios=" + release, "idiom=" + idiom};
-    if (orientation)
+    std::vector<std::string> settings;
+    if (!pinsRelease())
+        settings.push_back("ios=" + release);
+    if (!pinsIdiom())
+        settings.push_back("idiom=" + idiom);
+    if (orientation && !pinsOrientation())
         settings.push_back("orientation=" + *orientation);
     return settings;
 }

@@ -4,33 +4,39 @@
 #include "CommandLine.h"
 #include "Executable.h"
 #include "MatrixAxis.h"
-#include "MatrixGuard.h"
 #include "MatrixPage.h"
 #include "MatrixReport.h"
+#include "MatrixResults.h"
 #include "MatrixRunner.h"
+#include "MatrixScript.h"
 #include "MatrixShard.h"
-#include "OutputFile.h"
-#include "ScriptLine.h"
+#include "ScriptSet.h"
 #include "TemporaryRoot.h"
 #include "TerminalColour.h"
+#include "UnpackedPackage.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
+#include <set>
 #include <sys/ioctl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace sim {
 namespace {
 
+namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using Job = MatrixRunner::Job;
+
+constexpr const char* kTraceModes[] = {"all", "failed", "none"};
+// The least room a memory file system must have to take the rows' roots.
+constexpr unsigned long long kRoomInMemory = 1ull << 30;
 
 int usageError(const std::string& message, const std::string& usage) {
     std::cerr << "halvio matrix: " << message << "\n" << usage << "\n";
@@ -61,180 +67,352 @@ std::size_t tableWidth() {
     return kWidthOffTerminal;
 }
 
-// The script's lines, with every guard in it checked before any device starts: a bad guard is
-// the script's fault on every row alike. A line that does not split has no guard to check; each
-// run stops on it.
-platform::ErrorOr<std::vector<std::string>> readScript(const std::string& file) {
-    std::ifstream input(file);
-    std::error_code folder;
-    if (!input || std::filesystem::is_directory(file, folder))
-        return platform::Error{"cannot read the script " + file};
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(input, line);) {
-        lines.push_back(line);
-        auto split = splitScriptLine(line);
-        auto guard = !split || split->words.empty()
-                         ? std::nullopt
-                         : MatrixGuard::split(split->words.front()).guard;
-        if (!guard)
-            continue;
-        if (auto parsed = MatrixGuard::parse(*guard); !parsed)
-            return platform::Error{file + ":" + std::to_string(lines.size()) + ": " +
-                                   parsed.error()};
-    }
-    return lines;
+// Where the rows' roots are made: in TMPDIR when it is set; else in memory (/dev/shm) where that
+// is a file system the hosts can load libraries from, with room to spare, since making and
+// removing a root's files on a disk takes much of a short row's time; else in the system's
+// temporary folder.
+fs::path rootsParent() {
+    const char* chosen = std::getenv("TMPDIR");
+    struct statvfs memory {};
+    if ((!chosen || !*chosen) && ::statvfs("/dev/shm", &memory) == 0 &&
+        !(memory.f_flag & (ST_NOEXEC | ST_RDONLY)) &&
+        static_cast<unsigned long long>(memory.f_bavail) * memory.f_frsize >= kRoomInMemory &&
+        ::access("/dev/shm", W_OK | X_OK) == 0)
+        return "/dev/shm";
+    return fs::temp_directory_path();
 }
 
-// The report written, its folders made as needed, or why it could not be, as the system gives
-// the reason.
-platform::ErrorOr<void> writeReport(const std::string& file, const std::string& text) {
-    std::error_code error;
-    if (auto folder = std::filesystem::path(file).parent_path(); !folder.empty())
-        if (!std::filesystem::create_directories(folder, error) && error)
-            return platform::Error{"cannot make the folder " + folder.string() + ": " +
-                                   error.message()};
-    errno = 0;
-    std::ofstream output(file, std::ios::binary | std::ios::trunc);
-    if (output) {
-        output << text;
-        output.close();
-    }
-    if (output)
-        return {};
-    return platform::Error{errno ? std::strerror(errno) : "the file system refused it"};
+// A path as one word for the shell: quoted when it holds anything but plainly safe characters.
+std::string shellWord(const std::string& path) {
+    if (!path.empty() &&
+        path.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                               "0123456789_./-+:@%") == std::string::npos)
+        return path;
+    std::string quoted = "'";
+    for (char c : path)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
 }
 
-// The traces of the rows that did not pass go to the folder, named after their combination,
-// each made as a file of its own (a link planted at the name is refused, never written through);
-// the others go with the devices' roots. What the rows' traces that could not be kept, and why.
-platform::ErrorOr<std::vector<std::string>> keepTraces(std::vector<MatrixRow>& rows,
-                                                       const std::string& folder) {
-    std::error_code error;
-    if (!folder.empty())
-        std::filesystem::create_directories(folder, error);
-    if (error)
-        return platform::Error{"cannot make the folder " + folder + ": " + error.message()};
-    std::vector<std::string> lost;
-    for (auto& row : rows) {
-        std::ifstream trace(row.trace, std::ios::binary);
-        if (row.result == MatrixRow::Result::pass || folder.empty() || !trace) {
-            row.trace.clear(); // passed, or a run that ended before it made its trace
+std::string rowKey(const std::string& script, const MatrixCombination& combination) {
+    return script + "\n" + combination.name();
+}
+
+// What --last-failed takes from the last run: the rows that did not pass, and their scripts,
+// found from the folder that run was started in.
+struct LastFailed {
+    std::set<std::string> rows;
+    ScriptSet::Scripts scripts;
+    std::vector<std::string> orientations;
+};
+
+LastFailed lastFailed(const MatrixResults::Kept& kept) {
+    LastFailed last;
+    std::set<std::string> scripts, orientations;
+    for (const auto& row : kept.rows) {
+        if (row.result == MatrixRow::Result::pass)
             continue;
+        last.rows.insert(rowKey(row.script, row.combination));
+        if (row.combination.orientation && orientations.insert(*row.combination.orientation).second)
+            last.orientations.push_back(*row.combination.orientation);
+        if (!scripts.insert(row.script).second)
+            continue;
+        fs::path path = row.script;
+        if (path.is_relative() && !kept.run.folder.empty())
+            path = kept.run.folder / path;
+        last.scripts.push_back({row.script, fs::absolute(path)});
+    }
+    return last;
+}
+
+// The scripts named, or the last run's failed ones, picked by --grep.
+platform::ErrorOr<ScriptSet::Scripts> scriptsOf(const MatrixCommand::Options& options,
+                                                const LastFailed* last) {
+    auto scripts =
+        options.files.empty() && last ? last->scripts : TRY(ScriptSet::expand(options.files));
+    if (options.grep.empty())
+        return scripts;
+    auto picked = TRY(ScriptSet::grep(scripts, options.grep));
+    if (picked.empty())
+        return platform::Error{"--grep '" + options.grep + "' picks none of the " +
+                               std::to_string(scripts.size()) +
+                               (scripts.size() == 1 ? " script" : " scripts")};
+    return picked;
+}
+
+platform::ErrorOr<std::vector<MatrixScript>> readScripts(const ScriptSet::Scripts& scripts) {
+    std::vector<MatrixScript> read;
+    for (const auto& script : scripts) {
+        if (script.path.empty())
+            return platform::Error{"the matrix reads no script from standard input; name a file"};
+        read.push_back(TRY(MatrixScript::read(script.name, script.path)));
+    }
+    return read;
+}
+
+struct Axes {
+    MatrixAxis::Values releases, idioms, orientations;
+};
+
+platform::ErrorOr<Axes> axesOf(const MatrixCommand::Options& options, const LastFailed* last) {
+    Axes axes;
+    // Rerunning what failed, an axis not given takes every value, so that the last run's rows
+    // are all there to pick.
+    axes.releases =
+        TRY(MatrixAxis::releases(last && !options.releasesGiven ? "all" : options.releases));
+    axes.idioms = TRY(MatrixAxis::idioms(last && !options.idiomsGiven ? "all" : options.idioms));
+    if (last && !options.orientationsGiven)
+        axes.orientations = last->orientations;
+    else if (!options.orientations.empty())
+        axes.orientations = TRY(MatrixAxis::orientations(options.orientations));
+    return axes;
+}
+
+// Every row of every script in turn, with its place among them all; then those of the shard
+// (and, rerunning what failed, those that failed last time).
+struct Plan {
+    std::vector<Job> jobs;
+    std::vector<std::size_t> places;
+};
+
+Plan plan(const std::vector<MatrixScript>& scripts, const Axes& axes, const MatrixShard& shard,
+          const LastFailed* last) {
+    Plan plan;
+    std::size_t place = 0;
+    for (const auto& script : scripts)
+        for (auto& combination :
+             script.combinations(axes.releases, axes.idioms, axes.orientations)) {
+            if (last && !last->rows.contains(rowKey(script.name(), combination)))
+                continue;
+            if (shard.picks(place))
+                plan.jobs.push_back({&script, std::move(combination)}),
+                    plan.places.push_back(place);
+            ++place;
         }
-        std::string name = row.combination.name();
-        std::replace(name.begin(), name.end(), ' ', '-');
-        const auto kept = std::filesystem::absolute(folder) / (name + ".halviotrace");
-        const std::string bytes{std::istreambuf_iterator<char>(trace), {}};
-        if (auto written = OutputFile::writeWhole(kept, bytes); !written) {
-            lost.push_back("cannot keep the trace of " + row.combination.name() + " as " +
-                           kept.string() + ": " + written.error());
-            row.trace.clear();
-        } else {
-            row.trace = kept;
+    return plan;
+}
+
+// The rows, each with a trace as --traces asks. For the rows that did not pass the trace is
+// made by running them once more with one (writing a trace costs a run about as much as the run
+// itself, and most rows pass); a second run that ends otherwise says so on its row. A row ended
+// at its limit is not run again, which would take the whole limit once more.
+std::vector<MatrixRow> runRows(MatrixRunner& runner, const Plan& plan, const std::string& traces) {
+    auto rows = runner.run(plan.jobs, traces == "all");
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i].place = plan.places[i];
+    if (traces != "failed")
+        return rows;
+    std::vector<Job> again;
+    std::vector<std::size_t> where;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].pastLimit)
+            rows[i].traceNote = "no trace: run again it would take the row's limit once more; "
+                                "--traces all keeps one of every row as it runs";
+        else if (rows[i].result != MatrixRow::Result::pass) {
+            again.push_back(plan.jobs[i]);
+            where.push_back(i);
         }
     }
-    return lost;
+    auto traced = runner.run(again, true);
+    for (std::size_t k = 0; k < traced.size(); ++k) {
+        auto& row = rows[where[k]];
+        const auto& rerun = traced[k];
+        row.trace = rerun.trace;
+        row.levels = rerun.levels;
+        row.levelTimes = rerun.levelTimes;
+        row.expected = rerun.expected;
+        row.traceTime = rerun.traceTime;
+        row.traceLine = rerun.traceLine;
+        if (rerun.result != row.result || rerun.line != row.line)
+            row.traceNote = std::string("the trace is of a second run, which ended otherwise: ") +
+                            MatrixRow::resultName(rerun.result) +
+                            (rerun.line ? " at line " + std::to_string(rerun.line) : "");
+    }
+    return rows;
+}
+
+// The scripts that set an axis themselves, whose rows run on their own value alone.
+void tellPins(std::ostream& out, const std::vector<MatrixScript>& scripts) {
+    for (const auto& script : scripts) {
+        if (script.pinned().empty())
+            continue;
+        std::string pins;
+        for (const auto& [key, value] : script.pinned())
+            pins += (pins.empty() ? "" : " ") + key + "=" + value;
+        out << "note: " << script.name() << " sets " << pins
+            << " itself; its rows run on that alone, marked (pinned)\n";
+    }
+}
+
+void tellResults(std::ostream& out, const std::string& folder, std::size_t traces) {
+    out << "results in " << folder << ": " << MatrixResults::kReport << ", " << MatrixResults::kRows
+        << ", " << MatrixResults::kJUnit << " and " << traces
+        << (traces == 1 ? " trace" : " traces") << "\nopen them with: halvio show "
+        << shellWord(folder) << std::endl;
+}
+
+// The rows' devices get the package unpacked once, in the rows' folder, rather than each
+// unpacking it again.
+platform::ErrorOr<fs::path> unpackedPackage(const std::string& package, const fs::path& folder,
+                                            std::unique_ptr<UnpackedPackage>& unpacked) {
+    std::error_code error;
+    if (fs::is_directory(package, error))
+        return fs::absolute(package);
+    unpacked = TRY(UnpackedPackage::unpack(fs::absolute(package), folder));
+    return unpacked->folder();
 }
 
 } // namespace
 
 CLI::App* MatrixCommand::add(CLI::App& app, Options& options) {
     auto* command = app.add_subcommand(
-        "matrix", "run a script once on every combination of releases and idioms, at once");
-    command->add_option("FILE", options.file, "the script")->required();
-    command->final_callback(
-        [command, &options] { options.usage = CommandLine::usageOf(*command, "usage: halvio "); });
+        "matrix", "run scripts on every combination of releases and idioms, at once");
+    command->add_option("FILE", options.files, "scripts, folders of them and patterns");
     AxisOptions::addReleasesAndIdioms(*command, options.releases, options.idioms);
     command
         ->add_option("--orientations", options.orientations,
                      "device orientations (1,3), ranges (1-4) or all; none: the script's own")
         ->type_name("ORIENTATION,...");
-    AxisOptions::addJobs(*command, options.jobs, "combinations");
-    CommandLine::seconds(
-        command->add_option("--row-timeout", options.rowLimit,
-                            "seconds one combination may take before it is ended as hung"))
+    command->final_callback([command, &options] {
+        options.usage = CommandLine::usageOf(*command, "usage: halvio ");
+        options.releasesGiven = command->get_option("--releases")->count() > 0;
+        options.idiomsGiven = command->get_option("--idioms")->count() > 0;
+        options.orientationsGiven = command->get_option("--orientations")->count() > 0;
+    });
+    AxisOptions::addJobs(*command, options.jobs, "rows");
+    CommandLine::seconds(command->add_option("--row-timeout", options.rowLimit,
+                                             "seconds one row may take before it is ended as hung"))
         ->type_name("SECONDS")
         ->capture_default_str();
-    command
-        ->add_option("--shard", options.shard,
-                     "run shard K of N: every Nth combination from the Kth")
+    command->add_option("--shard", options.shard, "run shard K of N: every Nth row from the Kth")
         ->type_name("K/N");
+    command->add_option("--grep", options.grep, "only the scripts whose paths match PATTERN")
+        ->type_name("PATTERN");
+    command->add_flag("--last-failed", options.lastFailed,
+                      "only the rows that did not pass in the results folder's last run");
+    command->add_option("--output", options.output, "the results folder (default halvio-results)")
+        ->type_name("DIR");
+    command
+        ->add_option("--traces", options.traces,
+                     "which rows keep a trace in the results folder: all, failed or none")
+        ->type_name("WHICH")
+        ->capture_default_str();
     command->add_flag("--json", options.json, "every row one JSON object a line");
     command->add_option("--junit", options.junit, "also write the rows as JUnit XML to FILE")
         ->type_name("FILE");
-    command
-        ->add_option("--traces", options.traces,
-                     "keep a trace of each row that did not pass in DIR, for halvio show")
-        ->type_name("DIR");
-    command
-        ->add_option("--html", options.html,
-                     "also write the rows to FILE as one page that loads nothing else")
-        ->type_name("FILE");
+    command->add_option("--html", options.html, "also write the report to FILE")->type_name("FILE");
     CommandLine::addExamples(
         *command,
         {{"halvio matrix demo/matrix.halvio", "every release the device knows, phone and pad"},
+         {"halvio matrix tests/scripts demo/matrix.halvio",
+          "every script of the folder and the one named, in one run with one results folder"},
          {"halvio matrix --releases '>=9' --idioms pad s.halvio", "iOS 9 and later, on an iPad"},
-         {"halvio matrix s.halvio --junit matrix.xml --html matrix.html --traces traces",
-          "the table, and the rows for CI, for a browser and, where one failed, for halvio show"},
-         {"halvio matrix s.halvio --shard 2/3", "a third of the combinations, for one of three CI "
-                                                "jobs"}});
+         {"halvio matrix --last-failed", "only the rows that did not pass in the last run"},
+         {"halvio matrix suite --shard 2/3 --output results-2",
+          "a third of the rows, for one of three CI jobs; halvio merge-reports joins them"}});
     return command;
 }
 
 int MatrixCommand::run(const Options& options) {
-    auto releases = MatrixAxis::releases(options.releases);
-    auto idioms = MatrixAxis::idioms(options.idioms);
-    auto orientations = options.orientations.empty()
-                            ? platform::ErrorOr<MatrixAxis::Values>(MatrixAxis::Values{})
-                            : MatrixAxis::orientations(options.orientations);
-    for (const auto* axis : {&releases, &idioms, &orientations})
-        if (!*axis)
-            return usageError(axis->error(), options.usage);
     auto shard = MatrixShard::parse(options.shard);
     if (!shard)
         return usageError(shard.error(), options.usage);
-    auto lines = readScript(options.file);
-    if (!lines)
-        return failure(lines.error());
-    TemporaryRoot roots;
+    if (std::find(std::begin(kTraceModes), std::end(kTraceModes), options.traces) ==
+        std::end(kTraceModes))
+        return usageError("--traces takes all, failed or none, not '" + options.traces +
+                              "'; the traces go to the results folder (--output DIR)",
+                          options.usage);
+    if (options.files.empty() && !options.lastFailed)
+        return usageError("name the scripts (files, folders or patterns), or rerun what failed "
+                          "with --last-failed",
+                          options.usage);
+    const std::string folder =
+        options.output.empty() ? MatrixResults::kDefaultFolder : options.output;
+    std::optional<LastFailed> last;
+    if (options.lastFailed) {
+        auto kept = MatrixResults::read(folder);
+        if (!kept)
+            return failure(kept.error() + "; --last-failed reruns what did not pass there");
+        last = lastFailed(*kept);
+    }
+    auto axes = axesOf(options, last ? &*last : nullptr);
+    if (!axes)
+        return usageError(axes.error(), options.usage);
+    auto scripts = scriptsOf(options, last ? &*last : nullptr);
+    if (!scripts)
+        return usageError(scripts.error(), options.usage);
+    if (last && last->rows.empty()) {
+        std::cerr << "halvio matrix: every row passed in the last run in " << folder
+                  << "; nothing to run\n";
+        return 0;
+    }
+    auto read = readScripts(*scripts);
+    if (!read)
+        return failure(read.error());
+    // Every output is checked, and no output is an input, before any device starts.
+    std::vector<fs::path> inputs;
+    for (const auto& script : *scripts)
+        inputs.push_back(script.path);
+    auto results = MatrixResults::open(folder, inputs);
+    if (!results)
+        return failure(results.error());
+    for (const auto& [option, file] :
+         {std::pair{"--junit", options.junit}, {"--html", options.html}})
+        if (!file.empty())
+            if (auto checked = MatrixResults::checkFile(option, file, inputs); !checked)
+                return failure(checked.error());
+    if (!options.junit.empty() && !options.html.empty() &&
+        fs::weakly_canonical(options.junit) == fs::weakly_canonical(options.html))
+        return failure("--junit and --html name one file, " + options.junit);
+    const auto rows = plan(*read, *axes, *shard, last ? &*last : nullptr);
+
+    TemporaryRoot roots(rootsParent());
     if (roots.path().empty())
         return failure("cannot make a temporary folder for the devices' roots");
+    std::unique_ptr<UnpackedPackage> unpacked;
+    auto package = unpackedPackage(options.package, roots.path(), unpacked);
+    if (!package)
+        return failure(package.error());
     const unsigned jobs = options.jobs ? options.jobs : AxisOptions::coresToRunOn();
     MatrixRunner runner({.halvio = executable(),
-                         .script = std::filesystem::absolute(options.file),
-                         .package = std::filesystem::absolute(options.package),
+                         .package = *package,
                          .roots = roots.path(),
                          .requestTimeout = options.requestTimeout,
                          .rowLimit = options.rowLimit,
-                         .jobs = jobs,
-                         .traces = !options.traces.empty() || !options.html.empty()});
+                         .jobs = jobs});
     const auto started = Clock::now();
-    auto rows = runner.run(shard->pick(MatrixCombination::every(*releases, *idioms, *orientations)),
-                           *lines);
-    auto lost = keepTraces(rows, options.traces);
-    if (!lost)
-        return failure(lost.error());
-    MatrixReport report(std::move(rows), std::filesystem::path(options.file).filename().string(),
-                        std::chrono::duration<double>(Clock::now() - started).count(), jobs);
+    auto ran = runRows(runner, rows, options.traces);
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    auto traces = results->keepTraces(ran, roots.path());
+    if (!traces)
+        return failure(traces.error());
+    MatrixReport report(std::move(ran),
+                        read->size() == 1 ? fs::path(read->front().name()).filename().string()
+                                          : std::to_string(read->size()) + " scripts",
+                        seconds, jobs);
     // Under --json standard output holds the rows alone.
+    std::ostream& told = options.json ? std::cerr : std::cout;
     std::cout << (options.json ? report.jsonLines()
                                : report.table(tableWidth(), TerminalColour::wanted()))
               << std::flush;
-    (options.json ? std::cerr : std::cout)
-        << (shard->name().empty() ? "" : shard->name() + " of ") << report.summary() << std::endl;
+    tellPins(told, *read);
+    told << (shard->name().empty() ? "" : shard->name() + " of ") << report.summary() << std::endl;
+    const MatrixResults::Run run{.folder = fs::current_path(),
+                                 .shard = shard->count > 1 ? options.shard : "",
+                                 .seconds = seconds,
+                                 .jobs = jobs,
+                                 .traces = options.traces};
+    if (auto written = results->write(report, run); !written)
+        return failure("cannot write the results: " + written.error());
+    tellResults(told, folder, *traces);
     if (!options.junit.empty())
-        if (auto written = writeReport(options.junit, report.junit()); !written)
-            return failure("cannot write the JUnit report to " + options.junit + ": " +
-                           written.error());
-    if (!options.html.empty()) {
-        const auto folder = std::filesystem::absolute(options.html).parent_path();
-        if (auto written = writeReport(options.html, MatrixPage::html(report, folder)); !written)
-            return failure("cannot write the page of the rows to " + options.html + ": " +
-                           written.error());
-    }
-    for (const auto& why : *lost)
-        failure(why);
-    return lost->empty() || report.exitCode() != 0 ? report.exitCode() : 2;
+        if (auto written = MatrixResults::writeFile(options.junit, report.junit()); !written)
+            return failure(written.error());
+    if (!options.html.empty())
+        if (auto written = MatrixResults::writeFile(options.html, MatrixPage::html(report));
+            !written)
+            return failure(written.error());
+    return report.exitCode();
 }
 
 } // namespace sim

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string_view>
 #include <utility>
@@ -34,7 +35,8 @@ pre { margin: 4px 0 0; max-width: 60em; white-space: pre-wrap; font-size: 11px; 
 code { white-space: pre-wrap; }
 )";
 
-// A relative path as a link: each byte that is not plainly safe in an address, escaped.
+// A relative path as a link's query value: each byte that is not plainly safe in an address,
+// escaped.
 std::string linkTo(const std::filesystem::path& path) {
     std::string link;
     for (unsigned char c : path.generic_string()) {
@@ -50,11 +52,31 @@ std::string linkTo(const std::filesystem::path& path) {
     return link;
 }
 
-std::string number(double value) {
+std::string number(double value, int digits = 2) {
     std::ostringstream text;
-    text.precision(2);
+    text.precision(digits);
     text << std::fixed << value;
     return text.str();
+}
+
+// The trace in the viewer, at the failing line's moment (#t=TIME&line=N, as the viewer's
+// address names a moment), or at the last line of a run that stopped without one.
+std::string traceLink(const MatrixRow& row) {
+    std::string link = "view?trace=" + linkTo(row.trace);
+    if (row.traceTime)
+        link += "#t=" + number(*row.traceTime, 3) +
+                (row.traceLine ? "&line=" + std::to_string(row.traceLine) : "");
+    return link;
+}
+
+// The axis values of a row, a value the script pins marked so.
+std::string combinationText(const MatrixRow& row) {
+    if (row.combination.pinned.empty())
+        return row.combination.name();
+    std::string pins;
+    for (const auto& [key, value] : row.combination.pinned)
+        pins += (pins.empty() ? "" : " ") + key + "=" + value;
+    return row.combination.name() + " (pinned by the script: " + pins + ")";
 }
 
 // The levels as a step line over the run's virtual time (or in turn, when they were all set at
@@ -146,36 +168,38 @@ std::string failureCell(const MatrixRow& row) {
     return cell;
 }
 
-std::string rowHtml(const MatrixRow& row, const std::filesystem::path& folder) {
+std::string rowHtml(const MatrixRow& row) {
     const bool pass = row.result == MatrixRow::Result::pass;
     std::string html = "<tr class=\"" + std::string(pass ? "pass" : "fail") + "\"><td>" +
-                       htmlText(row.combination.name()) + "</td><td class=\"result\">" +
-                       MatrixRow::resultName(row.result) + "</td><td>" + number(row.seconds) +
-                       " s</td><td>" + levelPlot(row) + "</td><td>" +
-                       (row.line ? std::to_string(row.line) : "") + "</td><td>" + failureCell(row) +
-                       "</td><td>";
-    if (!pass && !row.trace.empty())
-        html += "<a class=\"trace\" href=\"" +
-                htmlText(linkTo(std::filesystem::proximate(row.trace, folder))) + "\">trace</a>";
+                       htmlText(row.script) + "</td><td>" + htmlText(combinationText(row)) +
+                       "</td><td class=\"result\">" + MatrixRow::resultName(row.result) +
+                       "</td><td>" + number(row.seconds) + " s</td><td>" + levelPlot(row) +
+                       "</td><td>" + (row.line ? std::to_string(row.line) : "") + "</td><td>" +
+                       failureCell(row) + "</td><td>";
+    if (!row.trace.empty())
+        html += "<a class=\"trace\" href=\"" + htmlText(traceLink(row)) + "\">trace</a>";
+    if (!row.traceNote.empty())
+        html += "<div class=\"trace-note\">" + htmlText(row.traceNote) + "</div>";
     return html + "</td></tr>\n";
 }
 
 } // namespace
 
-std::string MatrixPage::html(const MatrixReport& report, const std::filesystem::path& folder) {
+std::string MatrixPage::html(const MatrixReport& report) {
     std::string html =
         "<!doctype html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
         "style-src 'sha256-" +
         sha256Base64(kStyle) + "'; base-uri 'none'; form-action 'none'\">\n<title>" +
-        htmlText(report.scriptName()) + ": halvio matrix</title>\n<style>" + kStyle +
-        "</style>\n</head>\n<body>\n<h1>" + htmlText(report.scriptName()) + "</h1>\n<p>" +
+        htmlText(report.name()) + ": halvio matrix</title>\n<style>" + kStyle +
+        "</style>\n</head>\n<body>\n<h1>" + htmlText(report.name()) + "</h1>\n<p>" +
         htmlText(report.summary()) +
-        "</p>\n<p>A failed row's trace opens with <code>halvio show FILE</code>.</p>\n"
-        "<table>\n<thead><tr><th>combination</th><th>result</th><th>time</th><th>levels</th>"
-        "<th>line</th><th>what</th><th>trace</th></tr></thead>\n<tbody>\n";
+        "</p>\n<p>A row's trace opens in the viewer at its failure when this folder is served "
+        "by <code>halvio show DIR</code>.</p>\n"
+        "<table>\n<thead><tr><th>script</th><th>combination</th><th>result</th><th>time</th>"
+        "<th>levels</th><th>line</th><th>what</th><th>trace</th></tr></thead>\n<tbody>\n";
     for (const auto& row : report.rows())
-        html += rowHtml(row, folder);
+        html += rowHtml(row);
     return html + "</tbody>\n</table>\n</body>\n</html>\n";
 }
 

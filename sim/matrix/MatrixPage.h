@@ -2,20 +2,20 @@
 
 #include "MatrixReport.h"
 
-#include <filesystem>
 #include <string>
 
 namespace sim {
 
 // The matrix as one HTML page that needs nothing else: its style and level plots are inline, and
 // its content-security policy lets it load nothing at all and apply no style but its own (named
-// by its digest), so opening it sends no request. A row
-// a combination, with its result and time, a small plot of its levels, the failing line with
-// what was expected and what the state held, its console, and a link to its trace.
+// by its digest), so opening it sends no request. A row a combination of a script, with its
+// result and time, a small plot of its levels, the failing line with what was expected and what
+// the state held, its console, and a link that opens its trace in halvio show's viewer at the
+// failure (the page is the report of a results folder, served by `halvio show DIR`).
 class MatrixPage final {
   public:
-    // `folder` is where the page is written: the links to traces are relative to it.
-    static std::string html(const MatrixReport& report, const std::filesystem::path& folder);
+    // The rows' traces are named relative to the results folder the page is written in.
+    static std::string html(const MatrixReport& report);
 };
 
 } // namespace sim

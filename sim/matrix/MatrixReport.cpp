@@ -6,8 +6,11 @@
 #include "TerminalColour.h"
 
 #include <algorithm>
+#include <cctype>
 #include <iomanip>
+#include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string_view>
 
 namespace sim {
@@ -96,9 +99,20 @@ std::string attribute(const std::string& name, const std::string& value) {
     return " " + name + "=\"" + xmlText(value) + "\"";
 }
 
+// A combination as a JUnit case names it: a pinned one says so, as no release runs it but the
+// script's.
+std::string combinationName(const MatrixCombination& combination) {
+    if (combination.pinned.empty())
+        return combination.name();
+    std::string pins;
+    for (const auto& [key, value] : combination.pinned)
+        pins += (pins.empty() ? "" : " ") + key + "=" + value;
+    return combination.name() + " (pinned " + pins + ")";
+}
+
 std::string junitCase(const MatrixRow& row, const std::string& scriptName) {
     std::string text = "    <testcase" + attribute("classname", scriptName) +
-                       attribute("name", row.combination.name()) +
+                       attribute("name", combinationName(row.combination)) +
                        attribute("time", fixed(row.seconds, 3));
     if (row.result == Result::pass)
         return text + "/>\n";
@@ -114,30 +128,68 @@ std::string junitCase(const MatrixRow& row, const std::string& scriptName) {
     return text + "    </testcase>\n";
 }
 
+std::string counts(std::size_t tests, std::size_t failures, std::size_t errors, double seconds) {
+    return attribute("tests", std::to_string(tests)) +
+           attribute("failures", std::to_string(failures)) +
+           attribute("errors", std::to_string(errors)) + attribute("time", fixed(seconds, 3));
+}
+
+// A value of an axis as the table shows it: a value the script pins is marked so.
+std::string axisCell(const std::string& value, bool pinned) {
+    return pinned ? value + " (pinned)" : value;
+}
+
+Result resultNamed(const std::string& name) {
+    for (Result result : kResults)
+        if (name == MatrixRow::resultName(result))
+            return result;
+    throw std::invalid_argument("'" + name + "' is no result");
+}
+
 } // namespace
 
-MatrixReport::MatrixReport(std::vector<MatrixRow> rows, std::string scriptName, double seconds,
+MatrixReport::MatrixReport(std::vector<MatrixRow> rows, std::string name, double seconds,
                            unsigned jobs)
-    : rows_(std::move(rows)), scriptName_(std::move(scriptName)), seconds_(seconds), jobs_(jobs) {}
+    : rows_(std::move(rows)), name_(std::move(name)), seconds_(seconds),
+      jobs_(static_cast<unsigned>(std::min<std::size_t>(jobs, rows_.size()))) {}
 
 std::size_t MatrixReport::count(Result result) const {
     return static_cast<std::size_t>(std::count_if(
         rows_.begin(), rows_.end(), [&](const MatrixRow& row) { return row.result == result; }));
 }
 
+std::vector<std::string> MatrixReport::scripts() const {
+    std::vector<std::string> names;
+    for (const auto& row : rows_)
+        if (std::find(names.begin(), names.end(), row.script) == names.end())
+            names.push_back(row.script);
+    return names;
+}
+
 std::string MatrixReport::table(std::size_t width, bool colour) const {
     const bool turned = std::any_of(rows_.begin(), rows_.end(), [](const MatrixRow& row) {
         return row.combination.orientation.has_value();
     });
-    std::vector<std::vector<std::string>> cells = {{"release", "idiom"}};
+    const bool manyScripts = scripts().size() > 1;
+    std::vector<std::vector<std::string>> cells(1);
+    if (manyScripts)
+        cells[0].push_back("script");
+    for (const char* heading : {"release", "idiom"})
+        cells[0].push_back(heading);
     if (turned)
         cells[0].push_back("orientation");
     for (const char* heading : {"result", "line", "what"})
         cells[0].push_back(heading);
     for (const auto& row : rows_) {
-        std::vector<std::string> line = {row.combination.release, row.combination.idiom};
+        const auto& combination = row.combination;
+        std::vector<std::string> line;
+        if (manyScripts)
+            line.push_back(row.script);
+        line.push_back(axisCell(combination.release, combination.pinsRelease()));
+        line.push_back(axisCell(combination.idiom, combination.pinsIdiom()));
         if (turned)
-            line.push_back(row.combination.orientation.value_or(""));
+            line.push_back(
+                axisCell(combination.orientation.value_or(""), combination.pinsOrientation()));
         line.push_back(MatrixRow::resultName(row.result));
         line.push_back(row.line ? std::to_string(row.line) : "");
         line.push_back(detail(row));
@@ -153,7 +205,7 @@ std::string MatrixReport::table(std::size_t width, bool colour) const {
         before += widths[i] + 2;
     const std::size_t last =
         width ? std::max(width > before ? width - before : 0, kNarrowestCell) : 0;
-    const std::size_t resultColumn = turned ? 3 : 2;
+    const std::size_t resultColumn = (manyScripts ? 1 : 0) + (turned ? 3 : 2);
     std::string text;
     for (std::size_t at = 0; at < cells.size(); ++at) {
         const auto& line = cells[at];
@@ -176,12 +228,24 @@ std::string MatrixReport::table(std::size_t width, bool colour) const {
 }
 
 nlohmann::json MatrixReport::rowJSON(const MatrixRow& row) {
-    nlohmann::json object = {{"release", row.combination.release},
+    nlohmann::json object = {{"script", row.script},
+                             {"release", row.combination.release},
                              {"idiom", row.combination.idiom},
                              {"result", MatrixRow::resultName(row.result)},
                              {"seconds", row.seconds}};
-    if (row.combination.orientation)
-        object["orientation"] = std::stoi(*row.combination.orientation);
+    if (const auto& orientation = row.combination.orientation) {
+        // A number, as the axis gives it; a value a script pins is as it wrote it.
+        const bool number = !orientation->empty() && orientation->size() < 3 &&
+                            std::all_of(orientation->begin(), orientation->end(), ::isdigit);
+        object["orientation"] =
+            number ? nlohmann::json(std::stoi(*orientation)) : nlohmann::json(*orientation);
+    }
+    if (!row.combination.pinned.empty())
+        object["pinned"] = row.combination.pinned;
+    if (!row.trace.empty())
+        object["trace"] = row.trace.generic_string();
+    if (!row.traceNote.empty())
+        object["traceNote"] = row.traceNote;
     if (row.result == Result::pass)
         return object;
     if (row.line)
@@ -200,6 +264,57 @@ nlohmann::json MatrixReport::rowJSON(const MatrixRow& row) {
     return object;
 }
 
+nlohmann::json MatrixReport::keptJSON(const MatrixRow& row) {
+    auto object = rowJSON(row);
+    object["place"] = row.place;
+    if (row.levels.is_array() && !row.levels.empty()) {
+        object["levels"] = row.levels;
+        object["levelTimes"] = row.levelTimes;
+    }
+    if (!row.expected.is_null())
+        object["expected"] = row.expected;
+    if (row.traceTime)
+        object["traceTime"] = *row.traceTime;
+    if (row.traceLine)
+        object["traceLine"] = row.traceLine;
+    return object;
+}
+
+// The JSON library's own errors (a key missing, a value of another type) name what was wrong.
+platform::ErrorOr<MatrixRow> MatrixReport::rowOf(const nlohmann::json& kept) try {
+    MatrixRow row;
+    row.script = kept.at("script").get<std::string>();
+    row.place = kept.value("place", std::size_t{0});
+    row.combination.release = kept.at("release").get<std::string>();
+    row.combination.idiom = kept.at("idiom").get<std::string>();
+    if (kept.contains("orientation"))
+        row.combination.orientation = kept["orientation"].is_string()
+                                          ? kept["orientation"].get<std::string>()
+                                          : std::to_string(kept["orientation"].get<int>());
+    row.combination.pinned =
+        kept.value("pinned", nlohmann::json::object()).get<std::map<std::string, std::string>>();
+    row.result = resultNamed(kept.at("result").get<std::string>());
+    row.seconds = kept.value("seconds", 0.0);
+    row.line = kept.value("line", 0);
+    row.command = kept.value("command", "");
+    row.message = kept.value("message", "");
+    if (kept.contains("held"))
+        row.held = kept["held"];
+    row.diff = kept.value("diff", nlohmann::json());
+    row.console = kept.value("console", "");
+    row.trace = kept.value("trace", "");
+    row.traceNote = kept.value("traceNote", "");
+    row.levels = kept.value("levels", nlohmann::json::array());
+    row.levelTimes = kept.value("levelTimes", nlohmann::json::array());
+    row.expected = kept.value("expected", nlohmann::json());
+    if (kept.contains("traceTime"))
+        row.traceTime = kept["traceTime"].get<double>();
+    row.traceLine = kept.value("traceLine", 0);
+    return row;
+} catch (const std::exception& error) {
+    return platform::Error{std::string("a row that cannot be read: ") + error.what()};
+}
+
 std::string MatrixReport::jsonLines() const {
     std::string text;
     for (const auto& row : rows_)
@@ -207,23 +322,34 @@ std::string MatrixReport::jsonLines() const {
     return text;
 }
 
+// One suite a script, its cases in the rows' order; the suite's time is its rows' own.
 std::string MatrixReport::junit() const {
     const auto failures = count(Result::failed);
     const auto errors = rows_.size() - failures - count(Result::pass);
-    std::string counts = attribute("tests", std::to_string(rows_.size())) +
-                         attribute("failures", std::to_string(failures)) +
-                         attribute("errors", std::to_string(errors)) +
-                         attribute("time", fixed(seconds_, 3));
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites" + counts +
-                       ">\n  <testsuite" + attribute("name", scriptName_) + counts +
-                       attribute("skipped", "0") + ">\n";
-    for (const auto& row : rows_)
-        text += junitCase(row, scriptName_);
-    return text + "  </testsuite>\n</testsuites>\n";
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites" +
+                       counts(rows_.size(), failures, errors, seconds_) + ">\n";
+    for (const auto& script : scripts()) {
+        std::size_t tests = 0, failed = 0, passed = 0;
+        double seconds = 0;
+        std::string cases;
+        for (const auto& row : rows_) {
+            if (row.script != script)
+                continue;
+            ++tests;
+            failed += row.result == Result::failed;
+            passed += row.result == Result::pass;
+            seconds += row.seconds;
+            cases += junitCase(row, script.empty() ? name_ : script);
+        }
+        text += "  <testsuite" + attribute("name", script.empty() ? name_ : script) +
+                counts(tests, failed, tests - failed - passed, seconds) +
+                attribute("skipped", "0") + ">\n" + cases + "  </testsuite>\n";
+    }
+    return text + "</testsuites>\n";
 }
 
 std::string MatrixReport::summary() const {
-    std::string text = scriptName_ + ": " + std::to_string(rows_.size()) +
+    std::string text = name_ + ": " + std::to_string(rows_.size()) +
                        (rows_.size() == 1 ? " combination" : " combinations");
     for (Result result : kResults)
         if (auto n = count(result); n > 0 || result == Result::pass)

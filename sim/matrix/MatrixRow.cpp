@@ -119,6 +119,7 @@ MatrixRow MatrixRow::fromEnding(const MatrixCombination& combination,
         auto answered = nlohmann::json::parse(ending.lastLine, nullptr, false);
         lineAfter(row, answered.is_object() ? answered.value("line", 0) : 0, scriptLines);
         row.result = ending.overTime ? Result::hung : Result::crashed;
+        row.pastLimit = ending.overTime;
         row.message = ending.overTime
                           ? "no end within the row's limit of " + secondsText(rowLimit) +
                                 " s; the run was killed"

@@ -3,7 +3,6 @@
 #include "TraceReader.h"
 
 #include <algorithm>
-#include <atomic>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -22,8 +21,8 @@ std::string secondsText(double seconds) {
 
 MatrixRunner::MatrixRunner(Settings settings) : settings_(std::move(settings)) {}
 
-std::vector<std::string> MatrixRunner::arguments(const MatrixCombination& combination,
-                                                 const std::filesystem::path& root) const {
+std::vector<std::string> MatrixRunner::arguments(const Job& job, const std::filesystem::path& root,
+                                                 bool traced) const {
     std::vector<std::string> words = {settings_.halvio.string(),
                                       "--package",
                                       settings_.package.string(),
@@ -34,49 +33,70 @@ std::vector<std::string> MatrixRunner::arguments(const MatrixCombination& combin
                                       "--json",
                                       "--root",
                                       root.string()};
-    if (settings_.traces)
+    if (traced)
         words.push_back("--trace=" + root.string() + ".halviotrace");
-    for (const auto& setting : combination.deviceSettings())
+    for (const auto& setting : job.combination.deviceSettings())
         words.push_back("--device=" + setting);
-    words.push_back(settings_.script.string());
+    // The script by the name it was given where that finds it, so that the run's messages and its
+    // trace name it so too.
+    std::error_code error;
+    const auto& script = *job.script;
+    words.push_back(std::filesystem::absolute(script.name(), error) == script.path()
+                        ? script.name()
+                        : script.path().string());
     return words;
 }
 
-// What the report shows of the run's trace: the levels at its end, and what a failed
-// expectation asked for. A trace that cannot be read (a run killed mid-line) shows nothing.
+// What the report shows of the run's trace: the levels at its end, what a failed expectation
+// asked for, and the moment of the failure. A trace that cannot be read (a run killed before it
+// wrote one) shows nothing.
 void MatrixRunner::readTrace(MatrixRow& row) const {
     std::ifstream in(row.trace, std::ios::binary);
-    auto whole = TraceReader::read(in, [&row](const nlohmann::json& entry, const nlohmann::json&) {
-        if (entry.contains("expected") && row.expected.is_null())
+    std::optional<double> last;
+    auto whole = TraceReader::read(in, [&](const nlohmann::json& entry, const nlohmann::json&) {
+        last = entry.value("t", 0.0);
+        if (!entry.contains("error") || row.traceTime)
+            return;
+        row.traceTime = last;
+        row.traceLine = entry.value("n", 0);
+        if (entry.contains("expected"))
             row.expected = entry["expected"];
     });
-    if (!whole || !whole->state.is_object())
+    if (!whole)
+        return;
+    if (!row.traceTime)
+        row.traceTime = last;
+    if (!whole->state.is_object())
         return;
     row.levels = whole->state.value("levels", nlohmann::json::array());
     row.levelTimes = whole->state.value("levelTimes", nlohmann::json::array());
 }
 
-std::vector<MatrixRow> MatrixRunner::run(const std::vector<MatrixCombination>& combinations,
-                                         const std::vector<std::string>& scriptLines) const {
-    std::vector<MatrixRow> rows(combinations.size());
+MatrixRow MatrixRunner::runOne(const Job& job, bool traced) {
+    auto root = settings_.roots / ("row-" + std::to_string(roots_++));
+    auto ending = MatrixProcess::run(arguments(job, root, traced),
+                                     std::chrono::duration<double>(settings_.rowLimit));
+    auto row =
+        MatrixRow::fromEnding(job.combination, ending, job.script->lines(), settings_.rowLimit);
+    row.script = job.script->name();
+    if (traced) {
+        row.trace = root.string() + ".halviotrace";
+        readTrace(row);
+    }
+    std::error_code error;
+    std::filesystem::remove_all(root, error);
+    return row;
+}
+
+std::vector<MatrixRow> MatrixRunner::run(const std::vector<Job>& jobs, bool traced) {
+    std::vector<MatrixRow> rows(jobs.size());
     std::atomic<std::size_t> next = 0;
     auto work = [&] {
-        for (std::size_t index; (index = next++) < combinations.size();) {
-            auto root = settings_.roots / ("row-" + std::to_string(index));
-            auto ending = MatrixProcess::run(arguments(combinations[index], root),
-                                             std::chrono::duration<double>(settings_.rowLimit));
-            rows[index] =
-                MatrixRow::fromEnding(combinations[index], ending, scriptLines, settings_.rowLimit);
-            if (settings_.traces) {
-                rows[index].trace = root.string() + ".halviotrace";
-                readTrace(rows[index]);
-            }
-            std::error_code error;
-            std::filesystem::remove_all(root, error);
-        }
+        for (std::size_t index; (index = next++) < jobs.size();)
+            rows[index] = runOne(jobs[index], traced);
     };
     std::vector<std::jthread> workers;
-    const auto count = std::min<std::size_t>(std::max(settings_.jobs, 1u), combinations.size());
+    const auto count = std::min<std::size_t>(std::max(settings_.jobs, 1u), jobs.size());
     for (std::size_t i = 0; i < count; ++i)
         workers.emplace_back(work);
     workers.clear(); // every row is in once they are all joined

@@ -2,43 +2,50 @@
 
 #include "MatrixCombination.h"
 #include "MatrixRow.h"
+#include "MatrixScript.h"
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace sim {
 
-// Runs one script on many devices at once: each combination is a `halvio run` of its own, on a
-// fresh root of its own, with the combination's settings made before the script's own device
-// lines (so that a key the script sets wins). At most `jobs` run at a time.
+// Runs scripts on many devices at once: each row is a `halvio run` of its own, on a fresh root
+// of its own, with the combination's settings made before the script's own device lines (so
+// that a key the script sets wins). At most `jobs` run at a time.
 class MatrixRunner final {
   public:
     struct Settings {
-        std::filesystem::path halvio;  // the program each combination runs
-        std::filesystem::path script;  // absolute
-        std::filesystem::path package; // the package each device installs
+        std::filesystem::path halvio;  // the program each row runs
+        std::filesystem::path package; // what each device installs: an archive, or it unpacked
         std::filesystem::path roots;   // the folder the devices' roots are made in, one a row
         double requestTimeout = 5;     // seconds a device's process may take over one request
-        double rowLimit = 300;         // seconds one combination may take in all
+        double rowLimit = 300;         // seconds one row may take in all
         unsigned jobs = 1;
-        bool traces = false; // each row writes a trace beside its root
+    };
+    // One row to run: a script on a combination.
+    struct Job {
+        const MatrixScript* script;
+        MatrixCombination combination;
     };
 
     explicit MatrixRunner(Settings settings);
 
-    // One row a combination, in the combinations' order.
-    std::vector<MatrixRow> run(const std::vector<MatrixCombination>& combinations,
-                               const std::vector<std::string>& scriptLines) const;
+    // One row a job, in the jobs' order. With `traced` each run writes a trace beside its root,
+    // which the row names and reads.
+    std::vector<MatrixRow> run(const std::vector<Job>& jobs, bool traced);
 
-    // The arguments of one combination's run.
-    std::vector<std::string> arguments(const MatrixCombination& combination,
-                                       const std::filesystem::path& root) const;
+    // The arguments of one row's run.
+    std::vector<std::string> arguments(const Job& job, const std::filesystem::path& root,
+                                       bool traced) const;
 
   private:
+    MatrixRow runOne(const Job& job, bool traced);
     void readTrace(MatrixRow& row) const;
 
     Settings settings_;
+    std::atomic<std::size_t> roots_ = 0; // roots made so far, which names the next
 };
 
 } // namespace sim

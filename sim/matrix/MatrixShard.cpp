@@ -18,14 +18,6 @@ platform::ErrorOr<MatrixShard> MatrixShard::parse(const std::string& text) {
     return MatrixShard{static_cast<unsigned>(*index), static_cast<unsigned>(*count)};
 }
 
-std::vector<MatrixCombination>
-MatrixShard::pick(const std::vector<MatrixCombination>& every) const {
-    std::vector<MatrixCombination> part;
-    for (std::size_t i = index - 1; i < every.size(); i += count)
-        part.push_back(every[i]);
-    return part;
-}
-
 std::string MatrixShard::name() const {
     return count == 1 ? "" : "shard " + std::to_string(index) + "/" + std::to_string(count);
 }

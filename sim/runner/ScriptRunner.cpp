@@ -50,6 +50,11 @@ int ScriptRunner::runLine(const Line& line) {
         std::cout << "$ " << line.text << "\n";
     auto outcome = split ? runner_.run(*split) : LineOutcome::badLine(split.error());
     if (!outcome.answered()) {
+        if (!options_.interactive)
+            stop_ = Stop{line.number,
+                         line.sourceName + ":" + std::to_string(line.number) + ": " +
+                             outcome.failure().message(),
+                         outcome.failure().kindName()};
         printFailure(line, outcome);
         tell(line, before, outcome);
         return outcome.exitCode();

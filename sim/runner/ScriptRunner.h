@@ -38,6 +38,15 @@ class ScriptRunner final {
     // How many expectations have held so far.
     int expectationsHeld() const { return expectationsHeld_; }
 
+    // Where a script stopped, and why: its line, its message as it was printed
+    // ("s.halvio:3: ...") and its kind as --json names it.
+    struct Stop {
+        int line = 0;
+        std::string message;
+        std::string kind;
+    };
+    const std::optional<Stop>& stop() const { return stop_; }
+
   private:
     struct Line {
         const std::string& text;
@@ -55,6 +64,7 @@ class ScriptRunner final {
     LineRunner runner_;
     Options options_;
     int expectationsHeld_ = 0;
+    std::optional<Stop> stop_;
 };
 
 } // namespace sim

@@ -3,9 +3,24 @@
 #include "PageAssets.h"
 
 #include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <fstream>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sim::serve {
 namespace {
+
+namespace fs = std::filesystem;
+
+// How much of a file a reader is sent at a time.
+constexpr std::size_t kPiece = 64 * 1024;
+constexpr const char* kReport = "report.html";
 
 void pageHeaders(httplib::Response& response) {
     response.set_header("Cache-Control", "no-store");
@@ -23,10 +38,59 @@ std::string replayPage(std::string_view page) {
     return text;
 }
 
+// An open file, closed when the last reader of it is done.
+struct OpenFile {
+    explicit OpenFile(int descriptor) : fd(descriptor) {}
+    ~OpenFile() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    int fd;
+};
+
+// The file as the answer, read a piece at a time as the reader takes it, so that a reader holds
+// a piece of it and not the whole; false when it cannot be opened.
+bool sendFile(httplib::Response& response, const fs::path& file, const char* type) {
+    auto open = std::make_shared<OpenFile>(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat status {};
+    if (open->fd < 0 || ::fstat(open->fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    pageHeaders(response);
+    response.set_content_provider(
+        static_cast<std::size_t>(status.st_size), type,
+        [open](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            std::vector<char> piece(std::min(length, kPiece));
+            ssize_t got;
+            do
+                got = ::pread(open->fd, piece.data(), piece.size(), static_cast<off_t>(offset));
+            while (got < 0 && errno == EINTR);
+            // A file cut short since it was opened ends the answer there.
+            return got > 0 && sink.write(piece.data(), static_cast<std::size_t>(got));
+        });
+    return true;
+}
+
+void sendAsset(std::string_view path, httplib::Response& response) {
+    const PageAsset* asset = findPageAsset(path);
+    if (!asset)
+        return GuardedServer::refuse(response, 404, "no such page");
+    pageHeaders(response);
+    response.set_content(asset->path == "/index.html" ? replayPage(asset->body)
+                                                      : std::string(asset->body),
+                         std::string(asset->type));
+}
+
+bool within(const fs::path& folder, const fs::path& file) {
+    auto [left, right] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
+    return left == folder.end();
+}
+
 } // namespace
 
-ReplayServer::ReplayServer(std::string trace)
-    : trace_(std::move(trace)), server_([](const httplib::Request& request) {
+ReplayServer::ReplayServer(fs::path path, Source source)
+    : path_(std::move(path)), source_(source), server_([](const httplib::Request& request) {
           return request.method == "GET" || request.method == "HEAD"
                      ? std::nullopt
                      : std::optional<RequestGuard::Refusal>(
@@ -34,19 +98,60 @@ ReplayServer::ReplayServer(std::string trace)
       }) {
     auto& routes = server_.routes();
     routes.set_payload_max_length(0);
-    routes.Get("/trace", [this](const httplib::Request&, httplib::Response& response) {
-        pageHeaders(response);
-        response.set_content(trace_, "application/x-ndjson");
-    });
+    if (source_ == Source::results)
+        addResultsRoutes();
+    else
+        routes.Get("/trace", [this](const httplib::Request&, httplib::Response& response) {
+            if (!sendFile(response, path_, "application/x-ndjson"))
+                GuardedServer::refuse(response, 404, "the trace " + path_.string() + " is gone");
+        });
     routes.Get(".*", [](const httplib::Request& request, httplib::Response& response) {
-        const PageAsset* asset = findPageAsset(request.path);
-        if (!asset)
-            return GuardedServer::refuse(response, 404, "no such page");
-        pageHeaders(response);
-        response.set_content(asset->path == "/index.html" ? replayPage(asset->body)
-                                                          : std::string(asset->body),
-                             std::string(asset->type));
+        sendAsset(request.path, response);
     });
+}
+
+void ReplayServer::addResultsRoutes() {
+    auto& routes = server_.routes();
+    routes.Get("/", [this](const httplib::Request&, httplib::Response& response) {
+        if (!sendFile(response, path_ / kReport, "text/html; charset=utf-8"))
+            GuardedServer::refuse(response, 404,
+                                  "the results folder holds no " + std::string(kReport));
+    });
+    routes.Get("/view", [](const httplib::Request&, httplib::Response& response) {
+        sendAsset("/", response);
+    });
+    routes.Get("/trace", [this](const httplib::Request& request, httplib::Response& response) {
+        const std::string name = request.get_param_value("name");
+        auto trace = namedTrace(name);
+        if (!trace || !sendFile(response, *trace, "application/x-ndjson"))
+            GuardedServer::refuse(response, 404,
+                                  "the results folder holds no trace named '" + name + "'");
+    });
+}
+
+std::optional<fs::path> ReplayServer::namedTrace(const std::string& name) const {
+    const fs::path relative(name);
+    if (name.empty() || relative.is_absolute() ||
+        std::find(relative.begin(), relative.end(), "..") != relative.end())
+        return std::nullopt;
+    std::error_code error;
+    const auto folder = fs::canonical(path_, error);
+    const auto file = fs::canonical(path_ / relative, error);
+    if (error || !within(folder, file) || !isTrace(file))
+        return std::nullopt;
+    return file;
+}
+
+bool ReplayServer::isTrace(const fs::path& file) {
+    std::error_code error;
+    if (!fs::is_regular_file(file, error))
+        return false;
+    std::ifstream in(file, std::ios::binary);
+    std::string first;
+    if (!in || !std::getline(in, first))
+        return false;
+    auto header = nlohmann::json::parse(first, nullptr, false);
+    return header.is_object() && header.contains("halvioTrace");
 }
 
 ReplayServer::~ReplayServer() = default;

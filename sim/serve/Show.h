@@ -5,13 +5,13 @@
 namespace sim::serve {
 
 struct ShowOptions {
-    std::string trace; // the file halvio run --trace wrote
-    int port = 8765;   // 0: any free port
+    std::string path; // a trace halvio run --trace wrote, or a results folder halvio matrix wrote
+    int port = 8765;  // 0: any free port
 };
 
-// halvio show: serves the page in replay mode with the trace, prints its address and serves it
-// until halvio is stopped. The exit code: 2 when the trace cannot be read or the server cannot
-// start.
+// halvio show: serves a trace played on the page, or a results folder's report whose rows open
+// their traces on the page, prints the address and serves it until halvio is stopped. The exit
+// code: 2 when the path is neither or the server cannot start.
 int show(const ShowOptions& options);
 
 } // namespace sim::serve

@@ -182,11 +182,11 @@ class ArgumentsTest(unittest.TestCase):
         self.assertEqual(run("--request-timeout", "1e9", "run", "-", stdin="boot\n").returncode,
                          0)
 
-    def test_a_directory_is_no_script(self):
+    def test_a_folder_without_scripts_is_refused(self):
         with tempfile.TemporaryDirectory() as folder:
             result = run("run", folder)
         self.assertEqual(result.returncode, 2)
-        self.assertIn("cannot read the script " + folder, result.stderr)
+        self.assertIn("the folder " + folder + " holds no script (*.halvio)", result.stderr)
 
     def test_help_fits_a_screen_and_the_rest_is_a_help_away(self):
         result = run("help")
@@ -262,14 +262,75 @@ class ScriptsTest(unittest.TestCase):
             third = script(folder, "c.halvio", "boot\nexpect booted == true\n")
             result = run("run", "--quiet", first, third)
             self.assertEqual(result.returncode, 0, result.stderr)
-            self.assertEqual(result.stdout, "ok\nok\nok\n\n3 expectations held in 2 scripts\n")
+            self.assertRegex(result.stdout, r"^ok\nok\nok\n\n2 scripts: 2 passed "
+                             r"\(\d+\.\d s\); 3 expectations held\n$")
             # The second script's device has none of the first one's files.
             result = run("run", first, second, third)
             self.assertEqual(result.returncode, 1, result.stderr)
             self.assertIn("b.halvio:1: /var/mobile/Library/Preferences/com.example.a.plist does "
                           "not exist", result.stderr)
-            self.assertNotIn("booted", result.stdout)
-            self.assertNotIn("held in", result.stdout)
+            self.assertIn("booted", result.stdout)
+
+    def test_every_script_runs_and_one_summary_counts_how_each_ended(self):
+        with tempfile.TemporaryDirectory() as folder:
+            suite = os.path.join(folder, "suite")
+            os.mkdir(suite)
+            passing = script(suite, "a.halvio", "boot\nexpect brightness == 0.5\n")
+            failing = script(suite, "b.halvio", "boot\nexpect brightness == 0.9\n")
+            bad = script(suite, "c.halvio", "boot\nbot\n")
+            crashing = script(suite, "d.halvio", "boot\ncrash springboard\n"
+                              "activator send com.tovalde.halviopro\n")
+            missing = os.path.join(folder, "missing.halvio")
+            result = run("run", "--quiet", suite, missing)
+            self.assertEqual(result.returncode, 2, result.stdout + result.stderr)
+            summary = result.stdout[result.stdout.index("\nfailed "):].splitlines()[1:]
+            self.assertEqual(summary[:4], [
+                f"failed   {failing}:2: expect brightness == 0.9: the state has 0.5",
+                f"bad      {bad}:2: unknown command 'bot'; did you mean 'boot'? help lists the "
+                "commands",
+                f"crashed  {crashing}:3: SpringBoard is not running (killed by signal 6); "
+                "respring brings it back",
+                f"bad      {missing}: cannot read the script"])
+            self.assertRegex(summary[4], r"^5 scripts: 1 passed, 1 failed, 1 crashed, 2 bad "
+                             r"\(\d+\.\d s\); 1 expectation held$")
+            # Only failures: exit 1. Under --json the summary goes to standard error.
+            result = run("--json", "run", passing, failing)
+            self.assertEqual(result.returncode, 1)
+            self.assertEqual({json.loads(line)["script"] for line in result.stdout.splitlines()},
+                             {passing, failing})
+            self.assertIn("2 scripts: 1 passed, 1 failed", result.stderr)
+
+    def test_exitfirst_stops_at_the_first_script_that_does_not_pass(self):
+        with tempfile.TemporaryDirectory() as folder:
+            names = [script(folder, f"{n}.halvio", text) for n, text in
+                     [("a", "boot\n"), ("b", "boot\nexpect brightness == 1\n"), ("c", "boot\n")]]
+            for flag in ("-x", "--exitfirst"):
+                result = run("run", flag, *names)
+                self.assertEqual(result.returncode, 1)
+                self.assertNotIn("c.halvio", result.stdout.split("\n\n")[-1].split("failed")[0])
+                self.assertIn("3 scripts: 1 passed, 1 failed, 1 not run", result.stdout)
+                self.assertIn("stopped at the first script that did not pass (-x)",
+                              result.stdout)
+                self.assertNotIn("== " + names[2], result.stdout)
+
+    def test_grep_picks_scripts_by_path_and_patterns_the_shell_left_are_expanded(self):
+        with tempfile.TemporaryDirectory() as folder:
+            for name in ("step-up.halvio", "step-down.halvio", "pane.halvio"):
+                script(folder, name, "boot\n")
+            result = run("run", "--quiet", "--grep", "step-(up|down)", folder)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertIn("2 scripts: 2 passed", result.stdout)
+            result = run("run", "--quiet", os.path.join(folder, "p*.halvio"),
+                         os.path.join(folder, "*-up.halvio"))
+            self.assertIn("2 scripts: 2 passed", result.stdout)
+            for args, why in [(["--grep", "nothing", folder], "--grep 'nothing' picks none of "
+                               "the 3 scripts"),
+                              (["--grep", "(", folder], "--grep '(' is no pattern"),
+                              ([os.path.join(folder, "*.txt")], "matches no script")]:
+                result = run("run", *args)
+                self.assertEqual(result.returncode, 2, args)
+                self.assertIn(why, result.stderr)
+                self.assertEqual(result.stdout, "")
 
 
 def gone(pid):

@@ -1,6 +1,7 @@
 """halvio matrix: one script on many releases and idioms at once, answered as a table, JSON lines
 or JUnit XML. Run as: python3 halvio_matrix.py HALVIO TEST_TWEAK TEST_TWEAK_FILTER Case.test"""
 
+import atexit
 import fcntl
 import json
 import os
@@ -362,7 +363,242 @@ activator send test.abort
         self.assertEqual([r["orientation"] for r in rows], [3, 4])
 
 
+def suite_rows(stdout):
+    """The table's rows of a matrix of many scripts: {(script, release, idiom): [result, ...]}."""
+    lines = stdout.splitlines()
+    header = lines[0].split()
+    assert header[:3] == ["script", "release", "idiom"], lines[0]
+    starts = [lines[0].index(word) for word in header]
+    rows = {}
+    for line in lines[1:]:
+        if not line.strip() or line.startswith(("note:", "results in", "open them")) or \
+                ": " in line[:starts[1]]:
+            break
+        cells = [line[a:b].strip() for a, b in zip(starts, starts[1:] + [None])]
+        rows[tuple(cells[:3])] = cells[3:]
+    return rows
+
+
+class SuiteCase(MatrixCase):
+    """A suite in a folder: a script that passes everywhere, one that fails on iOS 8, one with a
+    line that is bad, and one whose device crashes."""
+
+    def setUp(self):
+        super().setUp()
+        self.suite = os.path.join(self.folder, "suite")
+        os.mkdir(self.suite)
+        self.scripts = {
+            "pass": write_script(self.suite, STEP, "a-pass.halvio"),
+            "fail": write_script(self.suite, STEP + "expect springboardPrefs == null\n",
+                                 "b-fail.halvio"),
+            "bad": write_script(self.suite, "boot\nexpect@>=9.0 overlay.visible == false\n",
+                                "c-bad.halvio"),
+            "crash": write_script(self.suite, "boot\ncrash springboard\n"
+                                  "activator send com.tovalde.halviopro\n", "d-crash.halvio"),
+        }
+        self.axes = ["--releases", "8.2,9.3", "--idioms", "phone", "-j", "8"]
+
+
+class SuiteTest(SuiteCase):
+    def test_every_script_on_every_combination_in_one_table_json_and_junit(self):
+        # A folder, a file named again (taken once) and a pattern the shell left alone.
+        result = matrix("matrix", self.suite, self.scripts["pass"],
+                        os.path.join(self.suite, "*-fail.halvio"), *self.axes)
+        self.assertEqual(result.returncode, 2, result.stdout + result.stderr)
+        rows = suite_rows(result.stdout)
+        self.assertEqual(len(rows), 8)
+        expected = {"pass": ["pass", "pass"], "fail": ["failed expect", "pass"],
+                    "bad": ["pass", "bad script"], "crash": ["crashed", "crashed"]}
+        for kind, results in expected.items():
+            for release, wanted in zip(("8.2", "9.3"), results):
+                self.assertEqual(rows[(self.scripts[kind], release, "phone")][0], wanted,
+                                 (kind, release))
+        self.assertIn("4 scripts: 8 combinations: 4 pass, 1 failed expect, 1 bad script, "
+                      "2 crashed", result.stdout)
+        self.assertIn("8 at once", result.stdout)
+
+        result = matrix("matrix", self.suite, *self.axes, "--json", "--junit", "all.xml")
+        rows = [json.loads(line) for line in result.stdout.splitlines()]
+        self.assertEqual([row["script"] for row in rows],
+                         [self.scripts[k] for k in ("pass", "fail", "bad", "crash") for _ in "xy"])
+        suites = ElementTree.parse("all.xml").getroot().findall("testsuite")
+        self.assertEqual([suite.get("name") for suite in suites],
+                         [self.scripts[k] for k in ("pass", "fail", "bad", "crash")])
+        self.assertEqual([(s.get("tests"), s.get("failures"), s.get("errors")) for s in suites],
+                         [("2", "0", "0"), ("2", "1", "0"), ("2", "0", "1"), ("2", "0", "2")])
+
+    def test_shards_split_the_rows_of_every_script_and_never_claim_more_at_once(self):
+        whole = matrix("--json", "matrix", self.suite, *self.axes)
+        every = [(r["script"], r["release"]) for r in map(json.loads, whole.stdout.splitlines())]
+        seen = []
+        for k in (1, 2, 3):
+            result = matrix("--json", "matrix", self.suite, *self.axes, "--shard", f"{k}/3",
+                            "--output", f"shard-{k}")
+            rows = [(r["script"], r["release"]) for r in map(json.loads, result.stdout.splitlines())]
+            self.assertEqual(rows, every[k - 1::3])
+            self.assertIn(f"shard {k}/3 of 4 scripts: {len(rows)} combinations", result.stderr)
+            self.assertIn(f"{len(rows)} at once)", result.stderr)
+            seen += rows
+        self.assertEqual(sorted(seen), sorted(every))
+
+    def test_grep_picks_scripts_and_a_bad_pick_starts_nothing(self):
+        result = matrix("--json", "matrix", self.suite, *self.axes, "--grep", "pass|crash")
+        self.assertEqual({json.loads(line)["script"] for line in result.stdout.splitlines()},
+                         {self.scripts["pass"], self.scripts["crash"]})
+        for args, why in [(["--grep", "none"], "--grep 'none' picks none of the 4 scripts"),
+                          (["--grep", "["], "--grep '[' is no pattern"),
+                          (["--traces", "folder"], "--traces takes all, failed or none"),
+                          ([os.path.join(self.suite, "*.txt")], "matches no script"),
+                          (["-"], "reads no script from standard input")]:
+            result = matrix("matrix", self.suite, *self.axes, *args, "--output", "fresh")
+            self.assertEqual(result.returncode, 2, args)
+            self.assertIn(why, result.stderr)
+            self.assertEqual(result.stdout, "")
+        self.assertFalse(os.path.exists("fresh"), "nothing is written for a bad run")
+
+
+class ResultsTest(SuiteCase):
+    def test_the_results_folder_holds_the_report_rows_junit_and_the_failed_rows_traces(self):
+        result = matrix("matrix", self.suite, *self.axes)
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stdout.splitlines()[-2:],
+                         ["results in halvio-results: report.html, results.json, junit.xml and "
+                          "4 traces", "open them with: halvio show halvio-results"])
+        folder = "halvio-results"
+        self.assertEqual(sorted(os.listdir(folder)),
+                         ["junit.xml", "report.html", "results.json", "run.json", "traces"])
+        with open(os.path.join(folder, "results.json")) as f:
+            kept = [json.loads(line) for line in f]
+        self.assertEqual(len(kept), 8)
+        traced = {(row["script"], row["release"]): row["trace"] for row in kept if "trace" in row}
+        self.assertEqual(traced, {
+            (self.scripts["fail"], "8.2"): "traces/b-fail.halvio/8.2-phone.halviotrace",
+            (self.scripts["bad"], "9.3"): "traces/c-bad.halvio/9.3-phone.halviotrace",
+            (self.scripts["crash"], "8.2"): "traces/d-crash.halvio/8.2-phone.halviotrace",
+            (self.scripts["crash"], "9.3"): "traces/d-crash.halvio/9.3-phone.halviotrace"})
+        for name in traced.values():
+            with open(os.path.join(folder, name)) as f:
+                lines = [json.loads(line) for line in f]
+            self.assertIn("halvioTrace", lines[0])
+            self.assertNotEqual(lines[-1]["end"]["exit"], 0)
+        failed = next(r for r in kept if r["result"] == "failed expect")
+        self.assertEqual((failed["traceLine"], failed["held"]), (5, {"SBBacklightLevel2": 0.5}))
+        with open(os.path.join(folder, "report.html")) as f:
+            html = f.read()
+        self.assertIn('href="view?trace=traces/b-fail.halvio/8.2-phone.halviotrace#t=0.000&amp;'
+                      'line=5"', html)
+        self.assertEqual(ElementTree.parse(os.path.join(folder, "junit.xml")).getroot()
+                         .get("tests"), "8")
+
+        # All keeps every row's trace, none keeps none; an earlier run's traces go.
+        result = matrix("matrix", self.scripts["pass"], *self.axes, "--traces", "all")
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(sorted(os.listdir(os.path.join(folder, "traces"))), ["a-pass.halvio"])
+        self.assertEqual(len(os.listdir(os.path.join(folder, "traces", "a-pass.halvio"))), 2)
+        result = matrix("matrix", self.scripts["fail"], *self.axes, "--traces", "none",
+                        "--output", "elsewhere")
+        self.assertIn("and 0 traces", result.stdout)
+        self.assertEqual(os.listdir(os.path.join("elsewhere", "traces")), [])
+
+
+class LastFailedTest(SuiteCase):
+    def test_only_what_did_not_pass_runs_again_until_it_passes(self):
+        self.assertEqual(matrix("matrix", self.suite, *self.axes).returncode, 2)
+        result = matrix("matrix", "--last-failed")
+        rows = suite_rows(result.stdout)
+        self.assertEqual(set(rows), {(self.scripts["fail"], "8.2", "phone"),
+                                     (self.scripts["bad"], "9.3", "phone"),
+                                     (self.scripts["crash"], "8.2", "phone"),
+                                     (self.scripts["crash"], "9.3", "phone")})
+        # Mended, what failed passes; then nothing is left to run.
+        write_script(self.suite, STEP, "b-fail.halvio")
+        write_script(self.suite, "boot\n", "c-bad.halvio")
+        write_script(self.suite, "boot\n", "d-crash.halvio")
+        result = matrix("matrix", self.suite, "--last-failed")
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("4 combinations: 4 pass", result.stdout)
+        result = matrix("matrix", "--last-failed")
+        self.assertEqual(result.returncode, 0)
+        self.assertIn("every row passed in the last run in halvio-results; nothing to run",
+                      result.stderr)
+        result = matrix("matrix", "--last-failed", "--output", "never")
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("no results of a run in never", result.stderr)
+
+
+class PinnedTest(MatrixCase):
+    def test_a_script_that_pins_its_release_is_shown_pinned_never_as_another_release(self):
+        script = write_script(self.folder, "device ios=8.2\nboot\nexpect release == \"8.2\"\n")
+        result = matrix("matrix", "--releases", "9.3,13.0", script)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        rows = table_rows(result.stdout.split("\nnote:")[0])
+        self.assertEqual(set(rows), {("8.2 (pinned)", "phone"), ("8.2 (pinned)", "pad")})
+        self.assertIn("note: " + script + " sets ios=8.2 itself; its rows run on that alone",
+                      result.stdout)
+        self.assertIn("2 combinations: 2 pass (", result.stdout)
+        self.assertIn("2 at once", result.stdout)
+        rows = [json.loads(line) for line in
+                matrix("--json", "matrix", "--releases", "9.3", script).stdout.splitlines()]
+        self.assertEqual([(r["release"], r["idiom"], r["pinned"]) for r in rows],
+                         [("8.2", "phone", {"ios": "8.2"}), ("8.2", "pad", {"ios": "8.2"})])
+        with open(os.path.join("halvio-results", "report.html")) as f:
+            self.assertIn("8.2 phone (pinned by the script: ios=8.2)", f.read())
+        guarded = write_script(self.folder, "device@pad ios=8.2\nboot\n", "guarded.halvio")
+        result = matrix("matrix", guarded)
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("guarded.halvio:1: a guarded device line sets ios=", result.stderr)
+
+
+class OutputsTest(MatrixCase):
+    def test_an_output_that_is_an_input_or_cannot_be_written_is_refused_before_any_device(self):
+        script = write_script(self.folder, "boot\nexpect brightness == 0.5\n")
+        with open(script) as f:
+            text = f.read()
+        blocked = os.path.join(self.folder, "a-file")
+        open(blocked, "w").close()
+        cases = [
+            (["--html", script], f"--html {script} is {script}, which the run reads"),
+            (["--junit", script], f"--junit {script} is {script}, which the run reads"),
+            (["--junit", os.path.join(blocked, "j.xml")], "cannot make the folder " + blocked),
+            (["--html", self.folder], f"--html {self.folder} is a folder"),
+            (["--output", blocked], f"the results folder {blocked} is a file, not a folder"),
+            (["--output", os.path.join(blocked, "out")], "cannot make the results folder"),
+            (["--junit", "same.xml", "--html", "same.xml"], "--junit and --html name one file"),
+        ]
+        for args, why in cases:
+            with self.subTest(args=args):
+                result = matrix("matrix", "--releases", "9.3", script, *args)
+                self.assertEqual(result.returncode, 2, result.stdout)
+                self.assertIn(why, result.stderr)
+                self.assertEqual(result.stdout, "", "no row ran")
+        # A results folder whose report is the script, by a link.
+        os.makedirs("linked")
+        os.symlink(script, os.path.join("linked", "report.html"))
+        result = matrix("matrix", "--releases", "9.3", script, "--output", "linked")
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("would write its report.html over " + script, result.stderr)
+        with open(script) as f:
+            self.assertEqual(f.read(), text)
+
+    def test_a_results_folder_another_run_is_writing_is_refused(self):
+        import fcntl
+        script = write_script(self.folder, "boot\n")
+        os.makedirs("busy")
+        held = os.open("busy", os.O_RDONLY)
+        self.addCleanup(os.close, held)
+        fcntl.flock(held, fcntl.LOCK_EX)
+        result = matrix("matrix", "--releases", "9.3", script, "--output", "busy")
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("another halvio is writing the results folder busy", result.stderr)
+        fcntl.flock(held, fcntl.LOCK_UN)
+        self.assertEqual(matrix("matrix", "--releases", "9.3", script, "--output", "busy")
+                         .returncode, 0)
+
 if __name__ == "__main__":
     HALVIO, TWEAK, TWEAK_FILTER = sys.argv[1:4]
     del sys.argv[1:4]
+    # Each test works in a folder of its own, where the matrix writes its results folder.
+    work = tempfile.mkdtemp()
+    atexit.register(shutil.rmtree, work, True)
+    os.chdir(work)
     unittest.main()

@@ -4,6 +4,7 @@ expected and what was there; long runs and a failing matrix stay small; and halv
 the trace only to the page on the loopback address.
 Run as: python3 halvio_trace.py HALVIO REPO Case.test"""
 
+import atexit
 import json
 import os
 import select
@@ -173,8 +174,9 @@ class FailureTest(TraceCase):
         _, entries, ending = read_trace(trace)
         self.assertEqual((ending["failed"], entries[1][0]["kind"]), (1, "script"))
         script = write(self.folder, "boot\n")
+        other = write(self.folder, "boot\n", "other.halvio")
         for options, why in [(["--trace", self.folder], "cannot write the trace"),
-                             (["--trace", "t", script], "--trace takes one script")]:
+                             (["--trace", "t", other], "--trace takes one script")]:
             result = subprocess.run([HALVIO, "run", *options, script], capture_output=True,
                                     text=True, timeout=120)
             self.assertEqual(result.returncode, 2)
@@ -198,11 +200,12 @@ class SizeTest(TraceCase):
     def test_the_traces_of_a_failing_demo_matrix_stay_under_ten_megabytes(self):
         with open(os.path.join(REPO, "demo", "matrix.halvio")) as f:
             script = write(self.folder, f.read() + "expect brightness == 2\n", "matrix.halvio")
-        traces = os.path.join(self.folder, "traces")
+        output = os.path.join(self.folder, "out")
         result = subprocess.run([HALVIO, "matrix", script, "--releases", "all", "--idioms",
-                                 "phone,pad", "-j", "4", "--traces", traces],
+                                 "phone,pad", "-j", "4", "--output", output],
                                 capture_output=True, text=True, timeout=600)
         self.assertEqual(result.returncode, 1, result.stdout[-2000:])
+        traces = os.path.join(output, "traces", "matrix.halvio")
         names = os.listdir(traces)
         self.assertEqual(len(names), 48)
         self.assertLess(sum(os.path.getsize(os.path.join(traces, n)) for n in names),
@@ -212,18 +215,19 @@ class SizeTest(TraceCase):
 class MatrixTest(TraceCase):
     def test_only_rows_that_did_not_pass_keep_a_trace_and_the_page_links_them(self):
         script = write(self.folder, "boot\nexpect@8.0-8.4 release == none\n", "m.halvio")
-        traces = os.path.join(self.folder, "out", "traces")
-        page = os.path.join(self.folder, "out", "report.html")
+        output = os.path.join(self.folder, "out")
+        traces = os.path.join(output, "traces", "m.halvio")
         result = subprocess.run([HALVIO, "matrix", script, "--releases", "7.1,8.2,9.3",
-                                 "--idioms", "phone", "--traces", traces, "--html", page],
+                                 "--idioms", "phone", "--output", output],
                                 capture_output=True, text=True, timeout=300)
         self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
         self.assertEqual(os.listdir(traces), ["8.2-phone.halviotrace"])
         _, entries, ending = read_trace(os.path.join(traces, "8.2-phone.halviotrace"))
         self.assertEqual((ending["failed"], entries[-1][0]["held"]), (1, "8.2"))
-        with open(page) as f:
+        with open(os.path.join(output, "report.html")) as f:
             html = f.read()
-        self.assertIn('href="traces/8.2-phone.halviotrace"', html)
+        self.assertIn('href="view?trace=traces/m.halvio/8.2-phone.halviotrace#t=0.000&amp;line=2"',
+                      html)
         self.assertEqual(html.count('<tr class="pass">'), 2)
         self.assertEqual(html.count("<a class=\"trace\""), 1)
         self.assertIn("default-src 'none'", html)
@@ -239,6 +243,7 @@ class ShowTest(TraceCase):
         ready, _, _ = select.select([process.stdout], [], [], LIMIT)
         line = process.stdout.readline() if ready else ""
         self.assertIn("http://127.0.0.1:", line)
+        self.process = process
         return int(line.split("http://127.0.0.1:")[1].split("/")[0])
 
     def request(self, port, text):
@@ -266,6 +271,58 @@ class ShowTest(TraceCase):
                  "Content-Length: 2\r\n\r\n{}", 405)]:
             self.assertEqual(self.request(port, text)[0], refused, text)
 
+    def test_a_results_folder_serves_its_report_the_viewer_and_its_own_traces_only(self):
+        script = write(self.folder, "boot\nexpect@8.0-8.4 release == none\n", "m.halvio")
+        output = os.path.join(self.folder, "out")
+        result = subprocess.run([HALVIO, "matrix", script, "--releases", "8.2,9.3", "--idioms",
+                                 "phone", "--output", output], capture_output=True, text=True,
+                                timeout=300)
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertIn("open them with: halvio show " + output, result.stdout)
+        outside = write(self.folder, '{"halvioTrace": 1}\n', "outside.halviotrace")
+        os.symlink(outside, os.path.join(output, "traces", "link.halviotrace"))
+        port = self.start(output)
+        host = f"Host: 127.0.0.1:{port}\r\nConnection: close\r\n"
+        get = lambda path: self.request(port, f"GET {path} HTTP/1.1\r\n{host}\r\n")
+        with open(os.path.join(output, "report.html"), "rb") as f:
+            self.assertEqual(get("/"), (200, f.read()))
+        name = "traces/m.halvio/8.2-phone.halviotrace"
+        status, body = get("/view?trace=" + name)
+        self.assertEqual(status, 200)
+        self.assertIn(b'<body data-mode="replay">', body)
+        with open(os.path.join(output, name), "rb") as f:
+            self.assertEqual(get("/trace?name=" + name), (200, f.read()))
+        for refused in ["../outside.halviotrace", outside, "traces/link.halviotrace", "run.json",
+                        "", "traces/m.halvio/../../../outside.halviotrace", "traces"]:
+            self.assertEqual(get("/trace?name=" + refused)[0], 404, refused)
+        empty = os.path.join(self.folder, "empty")
+        os.mkdir(empty)
+        result = subprocess.run([HALVIO, "show", "--port", "0", empty], capture_output=True,
+                                text=True, timeout=LIMIT)
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("holds no report", result.stderr)
+
+    def test_readers_at_once_are_sent_the_trace_from_its_file_not_a_copy_each(self):
+        """Eight readers that take the first bytes of a 64 MB trace and then wait: the server
+        holds a piece of it for each, not the whole."""
+        path = os.path.join(self.folder, "big.halviotrace")
+        size = 64 * MEGABYTE
+        line = json.dumps({"n": 1, "line": "wait 1", "t": 1, "patch": [["=", "/x", "y" * 1000]]})
+        with open(path, "w") as f:
+            f.write('{"halvioTrace": 1, "source": "s.halvio"}\n')
+            f.write((line + "\n") * (size // (len(line) + 1)))
+        port = self.start(path)
+        readers = []
+        for _ in range(8):
+            reader = socket.create_connection(("127.0.0.1", port), timeout=LIMIT)
+            self.addCleanup(reader.close)
+            reader.sendall(f"GET /trace HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n\r\n".encode())
+            self.assertTrue(reader.recv(65536).startswith(b"HTTP/1.1 200"))
+            readers.append(reader)
+        with open(f"/proc/{self.process.pid}/status") as f:
+            peak = next(int(l.split()[1]) * 1024 for l in f if l.startswith("VmHWM:"))
+        self.assertLess(peak, size // 2)
+
     def test_what_is_no_trace_is_refused(self):
         for content in ["", "boot\n", '{"halvio": 1}\n']:
             path = write(self.folder, content, "not.halviotrace")
@@ -278,4 +335,8 @@ class ShowTest(TraceCase):
 if __name__ == "__main__":
     HALVIO, REPO = sys.argv[1:3]
     del sys.argv[1:3]
+    # Each test works in a folder of its own, where the matrix writes its results folder.
+    work = tempfile.mkdtemp()
+    atexit.register(shutil.rmtree, work, True)
+    os.chdir(work)
     unittest.main()

@@ -2,6 +2,7 @@
 every command, the tools' own formats, shell completion and the manual, and matrix shards. Run
 as: python3 halvio_workday.py HALVIO MAN_PAGE Case.test"""
 
+import atexit
 import json
 import os
 import re
@@ -386,8 +387,8 @@ class ConventionsTest(unittest.TestCase):
         blocked = os.path.join(script, "j.xml")
         result = run("matrix", script, *axes, "--junit", blocked)
         self.assertEqual(result.returncode, 2)
-        self.assertIn("cannot write the JUnit report to " + blocked + ": cannot make the folder " +
-                      script + ": Not a directory", result.stderr)
+        self.assertIn("cannot make the folder " + script + " of --junit " + blocked +
+                      ": Not a directory", result.stderr)
 
 
 class CompletionTest(unittest.TestCase):
@@ -703,4 +704,8 @@ rm -f '{self.go}'
 if __name__ == "__main__":
     HALVIO = sys.argv.pop(1)
     MAN_PAGE = sys.argv.pop(1)
+    # Each test works in a folder of its own, where the matrix writes its results folder.
+    work = tempfile.mkdtemp()
+    atexit.register(shutil.rmtree, work, True)
+    os.chdir(work)
     unittest.main()

@@ -4,15 +4,23 @@
 #include "MatrixPage.h"
 #include "MatrixReport.h"
 #include "MatrixRow.h"
+#include "MatrixScript.h"
+#include "ScriptSet.h"
 #include "support/ErrorText.h"
+
+#include <JSONText.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace {
 
+using sim::jsonText;
 using sim::MatrixAxis;
 using sim::MatrixGuard;
 using sim::MatrixRelease;
@@ -470,8 +478,7 @@ TEST(MatrixReportTest, TheTableIsCutToTheWidthGiven) {
 
 // What a run printed reaches the page as text, never as markup of its own.
 TEST(MatrixPageTest, ARunsTextIsEscapedAndItsBadBytesReplaced) {
-    auto page =
-        sim::MatrixPage::html(sim::MatrixReport({rowWithMarkup()}, "s&t.halvio", 1, 1), "/tmp");
+    auto page = sim::MatrixPage::html(sim::MatrixReport({rowWithMarkup()}, "s&t.halvio", 1, 1));
     EXPECT_NE(page.find("&quot;&lt;b&gt;&amp;&#39;&quot;"), std::string::npos) << page;
     EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos) << page;
     EXPECT_NE(page.find("s&amp;t.halvio"), std::string::npos);
@@ -482,3 +489,178 @@ TEST(MatrixPageTest, ARunsTextIsEscapedAndItsBadBytesReplaced) {
 }
 
 } // namespace
+
+// A file of its own for the test, removed after it.
+class ScriptFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "halvio-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    std::filesystem::path write(const std::string& name, const std::string& text) {
+        auto path = folder_ / name;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+        return path;
+    }
+    sim::MatrixScript script(const std::string& text) {
+        auto read = sim::MatrixScript::read("s.halvio", write("s.halvio", text));
+        EXPECT_TRUE(read) << read.error();
+        return *read;
+    }
+
+    std::filesystem::path folder_;
+};
+
+using MatrixScriptTest = ScriptFiles;
+
+// A script that sets its release or idiom has one row where the matrix would have many, and its
+// rows say so; the combination's own settings leave out what the script sets.
+TEST_F(MatrixScriptTest, AnAxisTheScriptSetsItselfHasTheScriptsValueAlone) {
+    const Strings releases = {"7.1", "9.3", "13.0"}, idioms = {"phone", "pad"};
+    auto plain = script("boot\n").combinations(releases, idioms, {});
+    EXPECT_EQ(plain.size(), 6u);
+    EXPECT_TRUE(plain[0].pinned.empty());
+
+    auto pinned =
+        script("device ios=8.2 brightness=0.3\nboot\n").combinations(releases, idioms, {});
+    ASSERT_EQ(pinned.size(), 2u);
+    EXPECT_EQ(pinned[0].name(), "8.2 phone");
+    EXPECT_EQ(pinned[1].name(), "8.2 pad");
+    EXPECT_EQ(pinned[1].pinned, (std::map<std::string, std::string>{{"ios", "8.2"}}));
+    EXPECT_EQ(pinned[1].deviceSettings(), Strings{"idiom=pad"});
+
+    // By its CoreFoundation number it stands at the newest release that number reaches.
+    auto byNumber = script("device cf=1241 idiom=pad\n").combinations(releases, idioms, {"1", "3"});
+    ASSERT_EQ(byNumber.size(), 2u);
+    EXPECT_EQ(byNumber[0].name(), "9.0 pad orientation 1");
+    EXPECT_EQ(byNumber[0].deviceSettings(), Strings{"orientation=1"});
+
+    // The orientation is the script's anyway where it is no axis.
+    auto turned = script("device orientation=3\n");
+    EXPECT_TRUE(turned.combinations(releases, idioms, {})[0].pinned.empty());
+    EXPECT_EQ(turned.combinations(releases, idioms, {"1", "2"}).size(), 6u);
+}
+
+TEST_F(MatrixScriptTest, ABadGuardOrAGuardedAxisSettingIsRefusedWithItsLine) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"boot\nexpect@9.0 brightness == 0.5\n", "s.halvio:2: '9.0' is no condition"},
+        {"device@pad ios=8.2\n", "s.halvio:1: a guarded device line sets ios="},
+    };
+    for (const auto& [text, error] : cases) {
+        auto read = sim::MatrixScript::read("s.halvio", write("s.halvio", text));
+        ASSERT_FALSE(read) << text;
+        EXPECT_TRUE(read.error().starts_with(error)) << read.error();
+    }
+    EXPECT_TRUE(
+        sim::MatrixScript::read("s.halvio", write("s.halvio", "device@pad brightness=1\n")));
+    EXPECT_FALSE(sim::MatrixScript::read("gone.halvio", folder_ / "gone.halvio"));
+}
+
+using ScriptSetTest = ScriptFiles;
+
+TEST_F(ScriptSetTest, FoldersAndPatternsGiveTheirScriptsInOrderEachOnce) {
+    write("suite/b.halvio", "");
+    write("suite/a.halvio", "");
+    write("suite/notes.txt", "");
+    write("suite/deeper/c.halvio", "");
+    const auto suite = (folder_ / "suite").string();
+    auto scripts = sim::ScriptSet::expand({suite, suite + "/a.halvio", suite + "/*.halvio", "-"});
+    ASSERT_TRUE(scripts) << scripts.error();
+    Strings names;
+    for (const auto& script : *scripts)
+        names.push_back(script.name);
+    EXPECT_EQ(names, (Strings{suite + "/a.halvio", suite + "/b.halvio", "-"}));
+
+    auto picked = sim::ScriptSet::grep(*scripts, "b\\.halvio$");
+    ASSERT_TRUE(picked);
+    ASSERT_EQ(picked->size(), 1u);
+    EXPECT_EQ(picked->front().name, suite + "/b.halvio");
+    // A file that is not there is found missing when it runs.
+    EXPECT_TRUE(sim::ScriptSet::expand({suite + "/missing.halvio"}));
+
+    const std::pair<Strings, const char*> refused[] = {
+        {{suite + "/deeper/*.txt"}, "matches no script"},
+        {{(folder_ / "empty").string()}, "holds no script"},
+    };
+    std::filesystem::create_directories(folder_ / "empty");
+    for (const auto& [arguments, error] : refused) {
+        auto expanded = sim::ScriptSet::expand(arguments);
+        ASSERT_FALSE(expanded) << arguments[0];
+        EXPECT_NE(expanded.error().find(error), std::string::npos) << expanded.error();
+    }
+    auto bad = sim::ScriptSet::grep(*scripts, "(");
+    ASSERT_FALSE(bad);
+    EXPECT_NE(bad.error().find("--grep '(' is no pattern"), std::string::npos) << bad.error();
+}
+
+MatrixRow scriptRow(const std::string& script, MatrixRow::Result result,
+                    std::map<std::string, std::string> pinned = {}) {
+    auto row = rowWith(result);
+    row.script = script;
+    row.combination.pinned = std::move(pinned);
+    return row;
+}
+
+TEST(MatrixReportTest, RowsOfManyScriptsNameTheirScriptAndPinnedValuesAreMarked) {
+    using R = MatrixRow::Result;
+    sim::MatrixReport report({scriptRow("a.halvio", R::pass), scriptRow("b.halvio", R::failed),
+                              scriptRow("b.halvio", R::pass, {{"ios", "9.3"}})},
+                             "2 scripts", 1, 16);
+    const auto table = report.table();
+    EXPECT_TRUE(table.starts_with("script    release       idiom  result")) << table;
+    EXPECT_NE(table.find("b.halvio  9.3 (pinned)  pad    pass"), std::string::npos) << table;
+    EXPECT_EQ(report.scripts(), (Strings{"a.halvio", "b.halvio"}));
+    // "N at once" never counts more than the rows.
+    EXPECT_NE(report.summary().find("(1.0 s, 3 at once)"), std::string::npos) << report.summary();
+
+    const auto xml = report.junit();
+    EXPECT_NE(xml.find("<testsuite name=\"a.halvio\" tests=\"1\" failures=\"0\""),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<testsuite name=\"b.halvio\" tests=\"2\" failures=\"1\""),
+              std::string::npos);
+    EXPECT_NE(xml.find("name=\"9.3 pad (pinned ios=9.3)\""), std::string::npos);
+
+    const auto json = sim::MatrixReport::rowJSON(report.rows()[2]);
+    EXPECT_EQ(json["script"], "b.halvio");
+    EXPECT_EQ(json["pinned"], nlohmann::json({{"ios", "9.3"}}));
+}
+
+// What the results folder keeps of a row reads back as the same row.
+TEST(MatrixReportTest, AKeptRowReadsBackWhole) {
+    auto row = rowWith(MatrixRow::Result::failed);
+    row.line = 3;
+    row.command = "expect a == 1";
+    row.message = "expect a == 1: the state has 0";
+    row.console = "SpringBoard: hello\n";
+    row.script = "suite/m.halvio";
+    row.place = 7;
+    row.combination.orientation = "3";
+    row.combination.pinned = {{"idiom", "pad"}};
+    row.held = nlohmann::json({{"visible", false}});
+    row.trace = "traces/m.halvio/9.3-pad-orientation-3.halviotrace";
+    row.levels = {0.5, 0.55};
+    row.levelTimes = {0, 1.5};
+    row.expected = {{"path", "a"}, {"op", "=="}, {"value", "1"}};
+    row.traceTime = 1.5;
+    row.traceLine = 3;
+    row.traceNote = "a note";
+    auto kept = sim::MatrixReport::keptJSON(row);
+    auto read = sim::MatrixReport::rowOf(nlohmann::json::parse(jsonText(kept)));
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(sim::MatrixReport::keptJSON(*read), kept);
+    EXPECT_EQ(read->combination.name(), "9.3 pad orientation 3");
+
+    kept.erase("release");
+    EXPECT_FALSE(sim::MatrixReport::rowOf(kept));
+    kept = sim::MatrixReport::keptJSON(row);
+    kept["result"] = "fine";
+    auto unknown = sim::MatrixReport::rowOf(kept);
+    ASSERT_FALSE(unknown);
+    EXPECT_NE(unknown.error().find("'fine' is no result"), std::string::npos) << unknown.error();
+}
