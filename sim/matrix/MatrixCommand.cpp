@@ -82,18 +82,6 @@ fs::path rootsParent() {
     return fs::temp_directory_path();
 }
 
-// A path as one word for the shell: quoted when it holds anything but plainly safe characters.
-std::string shellWord(const std::string& path) {
-    if (!path.empty() &&
-        path.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                               "0123456789_./-+:@%") == std::string::npos)
-        return path;
-    std::string quoted = "'";
-    for (char c : path)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 std::string rowKey(const std::string& script, const MatrixCombination& combination) {
     return script + "\n" + combination.name();
 }
@@ -242,13 +230,6 @@ void tellPins(std::ostream& out, const std::vector<MatrixScript>& scripts) {
         out << "note: " << script.name() << " sets " << pins
             << " itself; its rows run on that alone, marked (pinned)\n";
     }
-}
-
-void tellResults(std::ostream& out, const std::string& folder, std::size_t traces) {
-    out << "results in " << folder << ": " << MatrixResults::kReport << ", " << MatrixResults::kRows
-        << ", " << MatrixResults::kJUnit << " and " << traces
-        << (traces == 1 ? " trace" : " traces") << "\nopen them with: halvio show "
-        << shellWord(folder) << std::endl;
 }
 
 // The rows' devices get the package unpacked once, in the rows' folder, rather than each
@@ -404,7 +385,7 @@ int MatrixCommand::run(const Options& options) {
                                  .traces = options.traces};
     if (auto written = results->write(report, run); !written)
         return failure("cannot write the results: " + written.error());
-    tellResults(told, folder, *traces);
+    MatrixResults::tell(told, folder, *traces);
     if (!options.junit.empty())
         if (auto written = MatrixResults::writeFile(options.junit, report.junit()); !written)
             return failure(written.error());

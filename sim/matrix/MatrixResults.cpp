@@ -138,6 +138,18 @@ std::string traceName(const MatrixCombination& combination) {
     return name + kTraceExtension;
 }
 
+// A path as one word for the shell: quoted when it holds anything but plainly safe characters.
+std::string shellWord(const std::string& path) {
+    if (!path.empty() &&
+        path.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                               "0123456789_./-+:@%") == std::string::npos)
+        return path;
+    std::string quoted = "'";
+    for (char c : path)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 } // namespace
 
 nlohmann::json MatrixResults::Run::json() const {
@@ -272,6 +284,12 @@ platform::ErrorOr<void> MatrixResults::write(const MatrixReport& report, const R
     TRY(writeFile(folder_ / kRun, jsonText(run.json()) + "\n"));
     TRY(writeFile(folder_ / kJUnit, report.junit()));
     return writeFile(folder_ / kReport, MatrixPage::html(report));
+}
+
+void MatrixResults::tell(std::ostream& out, const std::string& folder, std::size_t traces) {
+    out << "results in " << folder << ": " << kReport << ", " << kRows << ", " << kJUnit << " and "
+        << traces << (traces == 1 ? " trace" : " traces") << "\nopen them with: halvio show "
+        << shellWord(folder) << std::endl;
 }
 
 platform::ErrorOr<void> MatrixResults::writeFile(const fs::path& file, const std::string& text) {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,8 @@ class MatrixResults final {
                                               const std::filesystem::path& from);
     // The report's files, in place of the earlier run's.
     platform::ErrorOr<void> write(const MatrixReport& report, const Run& run);
+    // Where a run's results are, and the one command that opens them.
+    static void tell(std::ostream& out, const std::string& folder, std::size_t traces);
     // Text written to a file as the folder's own are, with its folder made.
     static platform::ErrorOr<void> writeFile(const std::filesystem::path& file,
                                              const std::string& text);

@@ -594,6 +594,49 @@ class OutputsTest(MatrixCase):
         self.assertEqual(matrix("matrix", "--releases", "9.3", script, "--output", "busy")
                          .returncode, 0)
 
+class MergeTest(SuiteCase):
+    def test_the_shards_results_folders_merge_into_the_whole_matrix(self):
+        whole = matrix("--json", "matrix", self.suite, *self.axes, "--output", "whole")
+        every = [json.loads(line) for line in whole.stdout.splitlines()]
+        for k in (1, 2, 3):
+            shard = matrix("matrix", self.suite, *self.axes, "--shard", f"{k}/3", "--output",
+                           f"shard-{k}")
+            self.assertIn(f"open them with: halvio show shard-{k}", shard.stdout)
+        result = matrix("--json", "merge-reports", "shard-1", "shard-2", "shard-3")
+        self.assertEqual(result.returncode, 2, result.stderr)
+        merged = [json.loads(line) for line in result.stdout.splitlines()]
+        key = lambda row: (row["script"], row["release"], row["idiom"], row["result"])
+        self.assertEqual([key(row) for row in merged], [key(row) for row in every])
+        self.assertIn("3 folders merged: 4 scripts: 8 combinations: 4 pass, 1 failed expect, "
+                      "1 bad script, 2 crashed", result.stderr)
+        self.assertIn("open them with: halvio show halvio-results", result.stderr)
+        with open(os.path.join("halvio-results", "results.json")) as f:
+            kept = [json.loads(line) for line in f]
+        traced = [row["trace"] for row in kept if "trace" in row]
+        self.assertEqual(len(traced), 4)
+        for name in traced:
+            self.assertTrue(os.path.isfile(os.path.join("halvio-results", name)), name)
+        with open(os.path.join("halvio-results", "report.html")) as f:
+            self.assertEqual(f.read().count("<tr class="), 8)
+        suites = ElementTree.parse(os.path.join("halvio-results", "junit.xml")).getroot()
+        self.assertEqual(suites.get("tests"), "8")
+
+        # A shard missing, a row twice, an output that is merged, no results at all.
+        result = matrix("merge-reports", "shard-1", "shard-3", "--output", "part")
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("shard 2/3 of the whole is not among the folders merged", result.stderr)
+        self.assertTrue(os.path.isfile(os.path.join("part", "report.html")))
+        os.makedirs("nothing")
+        for args, why in [(["shard-1", "shard-1", "--output", "twice"], "is in both shard-1 and "
+                            "shard-1"),
+                          (["shard-1", "shard-2", "--output", "shard-2"], "the output shard-2 is "
+                           "the folder shard-2, which is merged"),
+                          (["nothing"], "no results of a run in nothing")]:
+            result = matrix("merge-reports", *args)
+            self.assertEqual(result.returncode, 2, args)
+            self.assertIn(why, result.stderr)
+        self.assertFalse(os.path.exists("twice"))
+
 if __name__ == "__main__":
     HALVIO, TWEAK, TWEAK_FILTER = sys.argv[1:4]
     del sys.argv[1:4]
