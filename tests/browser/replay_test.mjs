@@ -4,13 +4,13 @@
 // the report's console, and CASE one of:
 //   replay  a failing run's trace opens at its failure; at three moments the page shows what
 //           `state` printed there; the plot draws the levels, its labels apart
-//   report  matrix --html renders every row, links the failed rows' traces, sends no request
+//   report  the matrix's report renders every row, links each row's trace, sends no request
 //   controls every control of the live page has an accessible name; the overlay shows as a faint
 //           layer; a reload and a new boot end a pause; opened addresses and sheets shown
 import { spawnSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, join, resolve } from "node:path";
+import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import assert from "node:assert/strict";
 import { LIMIT, docsScreenshot, launchChromium, startHalvio, until } from "./halvio_browser.mjs";
@@ -290,10 +290,10 @@ activator send com.tovalde.brightnesslistener.up
 activator send test.print
 expect springboardPrefs == null
 `);
-  const page = join(folder, "report", "matrix.html");
   const run = halvioRun("matrix", "m.halvio", "--releases", "7.1,8.2,9.3", "--idioms", "phone,pad",
-    "--traces", "traces", "--html", page);
+    "--traces", "all", "--output", "report");
   assert.equal(run.status, 1, run.stdout + run.stderr);
+  const page = join(folder, "report", "report.html");
   const tab = await browser.newPage();
   const requests = [];
   tab.on("request", (request) => requests.push(request.url()));
@@ -305,23 +305,26 @@ expect springboardPrefs == null
     trace: row.querySelector("a.trace")?.getAttribute("href") ?? null,
     plotted: JSON.parse(row.querySelector("polyline")?.dataset.points ?? "[]"),
   })));
-  assert.deepEqual(rows.map((row) => row.cells[0]),
-    ["7.1 phone", "7.1 pad", "8.2 phone", "8.2 pad", "9.3 phone", "9.3 pad"]);
+  assert.deepEqual(rows.map((row) => row.cells[0] + " " + row.cells[1]),
+    ["m.halvio 7.1 phone", "m.halvio 7.1 pad", "m.halvio 8.2 phone", "m.halvio 8.2 pad",
+      "m.halvio 9.3 phone", "m.halvio 9.3 pad"]);
   for (const row of rows) {
-    const failed = row.cells[0].startsWith("8.2");
-    assert.equal(row.cells[1], failed ? "failed expect" : "pass", row.cells[0]);
-    assert.deepEqual(row.plotted, [[0, 0.55]], `${row.cells[0]}: its levels`);
-    if (!failed) {
-      assert.equal(row.trace, null);
-      continue;
-    }
-    assert.equal(row.cells[4], "7");
-    assert.match(row.cells[5], /expected: springboardPrefs == null/);
-    assert.match(row.cells[5], /actual: \{"SBBacklightLevel2":0\.5\}/);
-    assert.match(row.cells[5], /SpringBoard: printed by a listener/);
-    const trace = resolve(dirname(page), row.trace);
-    assert.equal(trace, join(folder, "traces", row.cells[0].replace(" ", "-") + ".halviotrace"));
-    assert.ok(existsSync(trace), `${row.cells[0]}: its trace is there`);
+    const failed = row.cells[1].startsWith("8.2");
+    assert.equal(row.cells[2], failed ? "failed expect" : "pass", row.cells[1]);
+    assert.deepEqual(row.plotted, [[0, 0.55]], `${row.cells[1]}: its levels`);
+    // Every row's trace is kept here (--traces all), each linked into the viewer; a failed
+    // row's at its failing line.
+    const link = new URL(row.trace, "http://127.0.0.1/");
+    assert.equal(link.pathname, "/view");
+    const name = link.searchParams.get("trace");
+    assert.equal(name, `traces/m.halvio/${row.cells[1].replace(" ", "-")}.halviotrace`);
+    assert.ok(existsSync(join(folder, "report", name)), `${row.cells[1]}: its trace is there`);
+    if (!failed) continue;
+    assert.equal(link.hash, "#t=0.000&line=7");
+    assert.equal(row.cells[5], "7");
+    assert.match(row.cells[6], /expected: springboardPrefs == null/);
+    assert.match(row.cells[6], /actual: \{"SBBacklightLevel2":0\.5\}/);
+    assert.match(row.cells[6], /SpringBoard: printed by a listener/);
   }
   // Its own style applies (its policy names it by its digest), and nothing else would.
   assert.equal(await tab.locator("tr.fail td.result").first()

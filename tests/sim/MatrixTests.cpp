@@ -400,7 +400,7 @@ TEST(MatrixReportTest, AFailedExpectationOnAnObjectShowsOnlyWhatDiffered) {
               std::string::npos)
         << junit;
     EXPECT_EQ(junit.find("the state has"), std::string::npos) << junit;
-    auto page = sim::MatrixPage::html(report, "/tmp");
+    auto page = sim::MatrixPage::html(report);
     EXPECT_NE(page.find("<tr><td><code>/overlay/colour</code></td><td><code>&quot;red&quot;"
                         "</code></td><td>none</td></tr>"),
               std::string::npos)
