@@ -479,9 +479,10 @@ class CompletionTest(unittest.TestCase):
         synopsis = page[page.index(".SH SYNOPSIS"):page.index(".SH DESCRIPTION")]
         examples = page[page.index(".SH EXAMPLES"):]
         for name in subcommands():
-            self.assertIn(".SS halvio " + name, page)
-            self.assertIn("\\fBhalvio " + name + "\\fR ", synopsis)
-            self.assertIn("\\fBhalvio " + name, examples)
+            roff = name.replace("-", "\\-")
+            self.assertIn(".SS halvio " + roff, page)
+            self.assertIn("\\fBhalvio " + roff + "\\fR ", synopsis)
+            self.assertIn("\\fBhalvio " + roff, examples)
         for name in commands():
             self.assertIn("\\fB" + name, page)
         self.assertEqual(run("man").stdout, page)
