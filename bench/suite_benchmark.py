@@ -13,7 +13,8 @@ its time. The results folder's size is measured after the suite's run.
 
 The suite is the project's own scripts that are written for every release (those of
 tests/scripts and demo/ that pass on all 48 combinations) four times over, and two that fail on
-the releases before iOS 8, whose rows keep traces: 20 rows of 2,400 do not pass.
+the releases before iOS 8 (a failed expectation and a bad script), whose rows keep traces: 20
+rows of 2,400 do not pass.
 
 Run as: python3 bench/suite_benchmark.py HALVIO [--today HALVIO] [--cores 4-7] [--repetitions R]
 (./run bench suite builds both halvio and today's, kept under build/baseline-1fd08f4)."""
@@ -70,7 +71,7 @@ def suite_run(halvio, folder, cores, output, environment):
                              "--output", output], capture_output=True, text=True,
                             timeout=3600, env=environment)
     seconds = time.monotonic() - started
-    if result.returncode not in (0, 1):
+    if result.returncode not in (0, 1, 2) or not result.stdout:
         sys.exit(f"the suite's matrix ended with {result.returncode}:\n{result.stderr[-3000:]}")
     return seconds, rows_of(result.stdout)
 
@@ -82,7 +83,7 @@ def today_run(halvio, scripts, cores, work):
         result = subprocess.run(["taskset", "-c", cores, halvio, "--json", "matrix", script,
                                  "-j", "4"], capture_output=True, text=True, timeout=3600,
                                 cwd=work)
-        if result.returncode not in (0, 1):
+        if result.returncode not in (0, 1, 2) or not result.stdout:
             sys.exit(f"today's matrix of {script} ended with {result.returncode}:\n"
                      f"{result.stderr[-3000:]}")
         rows.update(rows_of(result.stdout, script))
