@@ -181,8 +181,7 @@ id pugixmlValue(const pugi::xml_node& node, std::size_t depth) {
         entries.emplace_back(key.child_value(), std::move(object));
         key = value;
     }
-    if (!NSDictionary::sortEntries(entries))
-        return nullptr;
+    NSDictionary::sortEntries(entries);
     return std::make_shared<NSDictionary>(NSDictionary::sorted, std::move(entries));
 }
 
