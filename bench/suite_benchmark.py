@@ -5,8 +5,9 @@ and both idioms (50 x 48 = 2,400 rows) on four pinned cores, as
   today:  for each script, halvio-1fd08f4 matrix SCRIPT -j 4   (the matrix as it was at 1fd08f4,
                                                            one script a run)
 
-and, to tell what the memory folder for the rows' roots brings apart from the rest, the suite
-again with TMPDIR=/tmp (its roots on the disk, as today's are). Each side runs once a repetition,
+and, to tell what the memory folder for the rows' roots brings apart from the rest, each again
+with the other's folder: the suite with TMPDIR=/tmp (its roots on the disk, as today's are) and
+today's with TMPDIR=/dev/shm (its roots in memory, as the suite's are). Each side runs once a repetition,
 the sides in a shuffled order within it, and every run must give the same rows: the same result
 for every script, release and idiom. The floor is today's side: every ratio is printed beside
 its time. The results folder's size is measured after the suite's run.
@@ -76,13 +77,13 @@ def suite_run(halvio, folder, cores, output, environment):
     return seconds, rows_of(result.stdout)
 
 
-def today_run(halvio, scripts, cores, work):
+def today_run(halvio, scripts, cores, work, environment):
     rows = {}
     started = time.monotonic()
     for script in scripts:
         result = subprocess.run(["taskset", "-c", cores, halvio, "--json", "matrix", script,
                                  "-j", "4"], capture_output=True, text=True, timeout=3600,
-                                cwd=work)
+                                cwd=work, env=environment)
         if result.returncode not in (0, 1, 2) or not result.stdout:
             sys.exit(f"today's matrix of {script} ended with {result.returncode}:\n"
                      f"{result.stderr[-3000:]}")
@@ -114,12 +115,15 @@ def main():
         scripts = make_suite(suite)
         environment = {k: v for k, v in os.environ.items() if k != "TMPDIR"}
         on_disk = {**environment, "TMPDIR": "/tmp"}
+        in_memory = {**environment, "TMPDIR": "/dev/shm"}
         sides = {
             "suite": lambda: suite_run(options.halvio, suite, cores, os.path.join(work, "out"),
                                        environment),
             "suite, roots on disk": lambda: suite_run(options.halvio, suite, cores,
                                                       os.path.join(work, "out-disk"), on_disk),
-            "today": lambda: today_run(options.today, scripts, cores, work),
+            "today": lambda: today_run(options.today, scripts, cores, work, environment),
+            "today, roots in memory": lambda: today_run(options.today, scripts, cores, work,
+                                                        in_memory),
         }
         times = {side: [] for side in sides}
         expected = None
