@@ -271,7 +271,8 @@ CLI::App* MatrixCommand::add(CLI::App& app, Options& options) {
         ->type_name("PATTERN");
     command->add_flag("--last-failed", options.lastFailed,
                       "only the rows that did not pass in the results folder's last run");
-    command->add_option("--output", options.output, "the results folder (default halvio-results)")
+    command
+        ->add_option("--output", options.output, "the results folder; halvio-results unless given")
         ->type_name("DIR");
     command
         ->add_option("--traces", options.traces,
@@ -364,9 +365,7 @@ int MatrixCommand::run(const Options& options) {
     const auto started = Clock::now();
     auto ran = runRows(runner, rows, options.traces);
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    auto traces = results->keepTraces(ran, roots.path());
-    if (!traces)
-        return failure(traces.error());
+    const auto lost = results->keepTraces(ran, roots.path());
     MatrixReport report(std::move(ran),
                         read->size() == 1 ? fs::path(read->front().name()).filename().string()
                                           : std::to_string(read->size()) + " scripts",
@@ -385,7 +384,7 @@ int MatrixCommand::run(const Options& options) {
                                  .traces = options.traces};
     if (auto written = results->write(report, run); !written)
         return failure("cannot write the results: " + written.error());
-    MatrixResults::tell(told, folder, *traces);
+    MatrixResults::tell(told, folder, MatrixResults::traces(report.rows()));
     if (!options.junit.empty())
         if (auto written = MatrixResults::writeFile(options.junit, report.junit()); !written)
             return failure(written.error());
@@ -393,7 +392,10 @@ int MatrixCommand::run(const Options& options) {
         if (auto written = MatrixResults::writeFile(options.html, MatrixPage::html(report));
             !written)
             return failure(written.error());
-    return report.exitCode();
+    // A trace that could not be kept is named, and fails a run whose rows all passed.
+    for (const auto& why : lost)
+        failure(why);
+    return lost.empty() || report.exitCode() != 0 ? report.exitCode() : 2;
 }
 
 } // namespace sim

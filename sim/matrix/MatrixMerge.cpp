@@ -1,5 +1,6 @@
 #include "MatrixMerge.h"
 
+#include "CommandLine.h"
 #include "MatrixReport.h"
 #include "MatrixResults.h"
 #include "MatrixShard.h"
@@ -104,9 +105,14 @@ CLI::App* MatrixMerge::add(CLI::App& app, Options& options) {
     command->add_option("DIR", options.folders, "the results folders, one a shard")->required();
     command
         ->add_option("--output", options.output,
-                     "the merged results folder (default halvio-results)")
+                     "the merged results folder; halvio-results unless given")
         ->type_name("DIR");
     command->add_flag("--json", options.json, "every row one JSON object a line");
+    CommandLine::addExamples(
+        *command,
+        {{"halvio merge-reports results-1 results-2 results-3",
+          "three shards' folders as one, in halvio-results; halvio show halvio-results opens it"},
+         {"halvio merge-reports --output all results-*", "every folder named, merged into all"}});
     return command;
 }
 
@@ -132,9 +138,7 @@ int MatrixMerge::run(const Options& options) {
     auto results = MatrixResults::open(output, {});
     if (!results)
         return failure(results.error());
-    auto traces = results->keepTraces(*rows, ".");
-    if (!traces)
-        return failure(traces.error());
+    const auto lost = results->keepTraces(*rows, ".");
     const auto run = mergedRun(inputs);
     const auto name = reportName(*rows);
     MatrixReport report(std::move(*rows), name, run.seconds, run.jobs);
@@ -144,12 +148,14 @@ int MatrixMerge::run(const Options& options) {
          << " merged: " << report.summary() << std::endl;
     if (auto written = results->write(report, run); !written)
         return failure("cannot write the results: " + written.error());
-    MatrixResults::tell(told, output, *traces);
+    MatrixResults::tell(told, output, MatrixResults::traces(report.rows()));
+    for (const auto& why : lost)
+        failure(why);
     if (shards && count)
         if (auto missing = missingShards(inputs, *count); !missing.empty())
             return failure("shard " + missing + " of the whole is not among the folders merged; " +
                            "the report lacks its rows");
-    return report.exitCode();
+    return lost.empty() || report.exitCode() != 0 ? report.exitCode() : 2;
 }
 
 } // namespace sim

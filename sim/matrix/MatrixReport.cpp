@@ -301,6 +301,7 @@ platform::ErrorOr<MatrixRow> MatrixReport::rowOf(const nlohmann::json& kept) try
     if (kept.contains("held"))
         row.held = kept["held"];
     row.diff = kept.value("diff", nlohmann::json());
+    row.stack = kept.value("stack", nlohmann::json());
     row.console = kept.value("console", "");
     row.trace = kept.value("trace", "");
     row.traceNote = kept.value("traceNote", "");

@@ -2,12 +2,14 @@
 
 #include "JSONText.h"
 #include "MatrixPage.h"
+#include "OutputFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sys/file.h>
@@ -36,70 +38,14 @@ bool sameFile(const fs::path& a, const fs::path& b) {
     return fs::weakly_canonical(a, error) == fs::weakly_canonical(b, error);
 }
 
-bool writeAll(int fd, const char* bytes, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, bytes, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            errno = written == 0 ? ENOSPC : errno;
-            return false;
-        }
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-// A new file beside the target with the bytes the source gives, renamed over the target.
-template <typename Fill> platform::ErrorOr<void> replaceFile(const fs::path& target, Fill fill) {
-    std::error_code made;
-    if (auto folder = target.parent_path(); !folder.empty())
-        if (!fs::create_directories(folder, made) && made)
-            return platform::Error{"cannot make the folder " + folder.string() + ": " +
-                                   made.message()};
-    std::string temporary =
-        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return systemError("cannot write " + target.string(), errno);
-    errno = 0;
-    const bool filled = fill(fd) && ::fchmod(fd, 0644) == 0;
-    const int error = errno;
-    if (::close(fd) != 0 || !filled || ::rename(temporary.c_str(), target.c_str()) != 0) {
-        const int reason = error ? error : errno;
-        ::unlink(temporary.c_str());
-        return systemError("cannot write " + target.string(), reason ? reason : EIO);
-    }
-    return {};
-}
-
-platform::ErrorOr<void> copyFile(const fs::path& source, const fs::path& target) {
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return systemError("cannot read " + source.string(), errno);
-    auto copied = replaceFile(target, [in](int out) {
-        char buffer[65536];
-        for (ssize_t got; (got = ::read(in, buffer, sizeof buffer)) != 0;) {
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0 || !writeAll(out, buffer, static_cast<std::size_t>(got)))
-                return false;
-        }
-        return true;
-    });
-    ::close(in);
-    return copied;
-}
-
 bool isTrace(const fs::directory_entry& entry) {
     std::error_code error;
-    return entry.symlink_status(error).type() != fs::file_type::directory &&
+    return entry.symlink_status(error).type() == fs::file_type::regular &&
            entry.path().extension() == kTraceExtension;
 }
 
-// The traces an earlier run left, in traces/ and its folders a script; a link is removed as
-// itself, never followed.
+// The traces an earlier run left, in traces/ and its folders a script. Only files go: what else
+// stands at a trace's name (a link, a folder) is left for the write to refuse by name.
 void removeOldTraces(const fs::path& traces) {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(traces, error)) {
@@ -252,28 +198,37 @@ MatrixResults::~MatrixResults() {
         ::close(lock_);
 }
 
-platform::ErrorOr<std::size_t> MatrixResults::keepTraces(std::vector<MatrixRow>& rows,
-                                                         const fs::path& from) {
+std::vector<std::string> MatrixResults::keepTraces(std::vector<MatrixRow>& rows,
+                                                   const fs::path& from) {
     removeOldTraces(folder_ / kTraces);
     std::map<std::string, std::string> folders;
     std::set<std::string> taken;
-    std::size_t kept = 0;
+    std::vector<std::string> lost;
     for (auto& row : rows) {
         if (row.trace.empty())
             continue;
         const auto source = row.trace.is_absolute() ? row.trace : from / row.trace;
-        const auto relative = fs::path(kTraces) / traceFolder(row.script, folders, taken) /
-                              traceName(row.combination);
-        std::error_code error;
-        if (!fs::exists(source, error)) { // a run killed before it wrote its trace
-            row.trace.clear();
+        std::ifstream trace(source, std::ios::binary);
+        row.trace.clear();
+        if (!trace) // a run that ended before it made its trace
             continue;
-        }
-        TRY(copyFile(source, folder_ / relative));
-        row.trace = relative;
-        ++kept;
+        const auto folder = folder_ / kTraces / traceFolder(row.script, folders, taken);
+        std::error_code error;
+        fs::create_directory(folder, error);
+        const auto kept = folder / traceName(row.combination);
+        const std::string bytes{std::istreambuf_iterator<char>(trace), {}};
+        if (auto written = OutputFile::writeWhole(kept, bytes); !written)
+            lost.push_back("cannot keep the trace of " + row.combination.name() + " as " +
+                           kept.string() + ": " + written.error());
+        else
+            row.trace = kept.lexically_relative(folder_);
     }
-    return kept;
+    return lost;
+}
+
+std::size_t MatrixResults::traces(const std::vector<MatrixRow>& rows) {
+    return static_cast<std::size_t>(std::count_if(
+        rows.begin(), rows.end(), [](const MatrixRow& row) { return !row.trace.empty(); }));
 }
 
 platform::ErrorOr<void> MatrixResults::write(const MatrixReport& report, const Run& run) {
@@ -293,7 +248,14 @@ void MatrixResults::tell(std::ostream& out, const std::string& folder, std::size
 }
 
 platform::ErrorOr<void> MatrixResults::writeFile(const fs::path& file, const std::string& text) {
-    return replaceFile(file, [&text](int fd) { return writeAll(fd, text.data(), text.size()); });
+    std::error_code error;
+    if (auto folder = file.parent_path(); !folder.empty())
+        if (!fs::create_directories(folder, error) && error)
+            return platform::Error{"cannot make the folder " + folder.string() + ": " +
+                                   error.message()};
+    if (auto written = OutputFile::writeWhole(file, text); !written)
+        return platform::Error{"cannot write " + file.string() + ": " + written.error()};
+    return {};
 }
 
 } // namespace sim

@@ -18,8 +18,9 @@ namespace sim {
 // told: report.html (the page), results.json (a row a line, for --last-failed and
 // merge-reports), junit.xml, run.json (what the run was) and traces/ (a folder a script). While
 // a run writes it, it is locked against another. Every file is written under a name of its own
-// and then renamed into place, so a reader (halvio show) sees the old file or the new one and a
-// link planted at a name is replaced, never followed.
+// and then renamed into place (OutputFile::writeWhole), so a reader (halvio show) sees the old
+// file or the new one, and a link or a folder planted at a name is refused, never written
+// through.
 class MatrixResults final {
   public:
     static constexpr const char* kDefaultFolder = "halvio-results";
@@ -64,9 +65,12 @@ class MatrixResults final {
 
     const std::filesystem::path& folder() const { return folder_; }
     // The traces of the rows copied into traces/ (the earlier run's gone), each row then naming
-    // its trace relative to the folder. `from` is where the rows' traces are read when relative.
-    platform::ErrorOr<std::size_t> keepTraces(std::vector<MatrixRow>& rows,
-                                              const std::filesystem::path& from);
+    // its trace relative to the folder; `from` is where a row's trace is read when relative.
+    // What could not be kept, each with why; such a row names no trace.
+    std::vector<std::string> keepTraces(std::vector<MatrixRow>& rows,
+                                        const std::filesystem::path& from);
+    // How many of the rows name a trace.
+    static std::size_t traces(const std::vector<MatrixRow>& rows);
     // The report's files, in place of the earlier run's.
     platform::ErrorOr<void> write(const MatrixReport& report, const Run& run);
     // Where a run's results are, and the one command that opens them.

@@ -213,9 +213,13 @@ std::string CommandLine::overview(const CLI::App& app) {
         rows.emplace_back(optionNamesText(option), option->get_description());
     text += table(rows, kColumn) + "\nSubcommands:\n";
     rows.clear();
-    for (const auto* subcommand : subcommands(app))
+    // The descriptions start where the longest name (merge-reports) leaves room for them.
+    std::size_t column = 14;
+    for (const auto* subcommand : subcommands(app)) {
         rows.emplace_back(subcommand->get_name(), subcommand->get_description());
-    text += table(rows, 14) + "\n" + commandsHelp() + "\n";
+        column = std::max(column, subcommand->get_name().size() + 4);
+    }
+    text += table(rows, column) + "\n" + commandsHelp() + "\n";
     return text + "halvio help NAME: one subcommand's usage, options and examples, or one "
                   "command's forms\n";
 }

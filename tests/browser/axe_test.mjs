@@ -114,9 +114,9 @@ boot
 activator send com.tovalde.brightnesslistener.up
 expect springboardPrefs == null
 `);
-  const report = join(folder, "report.html");
+  const report = join(folder, "report", "report.html");
   const run = halvioRun("matrix", "m.halvio", "--releases", "7.1,8.2", "--idioms", "phone",
-    "--traces", "traces", "--html", report);
+    "--output", "report");
   assert.equal(run.status, 1, run.stdout + run.stderr);
   const page = await (await newContext(browser)).newPage();
   await page.goto(pathToFileURL(report).href);

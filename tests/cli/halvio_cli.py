@@ -1,6 +1,7 @@
 """halvio as a person or a tool runs it: at a terminal, under --json, with bad arguments, stopped
 by a signal. Run as: python3 halvio_cli.py HALVIO TestCase.test_name"""
 
+import atexit
 import json
 import os
 import shutil
@@ -370,10 +371,11 @@ class SignalTest(unittest.TestCase):
         all go, in a run of several scripts, a matrix and the explorer alike."""
         real = shutil.which("dpkg-deb")
         # Each case: the arguments, the unpacking from which on dpkg-deb is held, and how many
-        # are held at the stop (the second script's; each row's; each worker's first).
+        # are held at the stop (the second script's; the matrix's one for all its rows; each
+        # worker's first).
         cases = [(["run", "a", "b"], 2, 2, signal.SIGTERM),
                  (["run", "a", "b"], 2, 2, signal.SIGINT),
-                 (["matrix", "--releases", "8.2,9.3", "--idioms", "phone", "-j", "2", "a"], 1, 2,
+                 (["matrix", "--releases", "8.2,9.3", "--idioms", "phone", "-j", "2", "a"], 1, 1,
                   signal.SIGTERM),
                  (["explore", "--seconds", "60", "-j", "2"], 1, 2, signal.SIGTERM),
                  (["explore", "--seconds", "60", "-j", "2"], 1, 2, signal.SIGINT)]
@@ -412,4 +414,8 @@ class SignalTest(unittest.TestCase):
 
 if __name__ == "__main__":
     HALVIO = sys.argv.pop(1)
+    # Each test works in a folder of its own, where the matrix writes its results folder.
+    work = tempfile.mkdtemp()
+    atexit.register(shutil.rmtree, work, True)
+    os.chdir(work)
     unittest.main()

@@ -93,7 +93,7 @@ class InstallTest(unittest.TestCase):
         # zsh looks in the folders of $fpath, which a person's ~/.zshrc adds the prefix's to.
         zsh = shells.Zsh(self.env, os.path.join(self.prefix, "share"))
         self.assertEqual(shells.words(zsh.complete("halvio ser")), ["serve"])
-        self.assertIn(("--shard", "run shard K of N: every Nth combination from the Kth"),
+        self.assertIn(("--shard", "run shard K of N: every Nth row from the Kth"),
                       zsh.complete("halvio matrix --sh"))
         zsh.close()
         fish = Terminal("/usr/bin/fish", self.env, "--interactive")

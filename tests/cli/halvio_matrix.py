@@ -267,10 +267,13 @@ class HangTest(MatrixCase):
         self.assertIn("1 crashed, 1 hung", result.stderr)
 
     def test_a_hung_combination_ends_at_the_row_limit(self):
-        traces = os.path.join(self.folder, "traces")
+        # A row ended at its limit keeps the trace it made as it ran (--traces all); under
+        # --traces failed it would not be run a second time for one.
+        output = os.path.join(self.folder, "out")
+        traces = os.path.join(output, "traces", "m.halvio")
         result = matrix("--request-timeout", "600", "matrix", "--row-timeout", "30", "--releases",
-                        "8.1,8.2", "--idioms", "phone", "-j", "2", "--json", "--traces", traces,
-                        self.hanging_script())
+                        "8.1,8.2", "--idioms", "phone", "-j", "2", "--json", "--traces", "all",
+                        "--output", output, self.hanging_script())
         self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
         rows = {row["release"]: row for row in map(json.loads, result.stdout.splitlines())}
         self.assertEqual(rows["8.1"]["result"], "pass")

@@ -188,12 +188,13 @@ class ExploreOutputTest(OutputCase):
 class MatrixOutputTest(OutputCase):
     def test_what_stands_at_a_rows_trace_is_refused_and_named_and_the_table_stays(self):
         script = write(self.folder, "m.halvio", "boot\nexpect release == none\n")
-        traces = os.path.join(self.folder, "traces")
-        os.mkdir(traces)
+        output = os.path.join(self.folder, "out")
+        traces = os.path.join(output, "traces", "m.halvio")
+        os.makedirs(traces)
         os.symlink(self.victim, os.path.join(traces, "8.2-phone.halviotrace"))
         os.mkdir(os.path.join(traces, "9.3-phone.halviotrace"))
-        result = halvio("matrix", "--releases", "7.1,8.2,9.3", "--idioms", "phone", "--traces",
-                        traces, script)
+        result = halvio("matrix", "--releases", "7.1,8.2,9.3", "--idioms", "phone", "--output",
+                        output, script)
         self.assertNotEqual(result.returncode, 0, result.stderr)
         self.assertIn("m.halvio: 3 combinations: 0 pass, 3 failed expect", result.stdout)
         self.assertIn("cannot keep the trace of 8.2 phone as ", result.stderr)

@@ -431,9 +431,9 @@ TEST(MatrixReportTest, ACrashedRowNamesWhereItStruck) {
                                   "#2 main at /src/main.cpp:38\n"),
               std::string::npos)
         << report.junit();
-    EXPECT_NE(sim::MatrixPage::html(report, "/tmp")
-                  .find("<ol class=\"stack\" start=\"0\"><li><code>raise in /lib/libc.so.6</code>"
-                        "</li><li><code>giveUp() at /src/Tweak.cpp:80</code></li>"),
+    EXPECT_NE(sim::MatrixPage::html(report).find(
+                  "<ol class=\"stack\" start=\"0\"><li><code>raise in /lib/libc.so.6</code>"
+                  "</li><li><code>giveUp() at /src/Tweak.cpp:80</code></li>"),
               std::string::npos);
 }
 
