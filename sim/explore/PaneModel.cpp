@@ -289,8 +289,9 @@ void PaneModel::learn(const json& after) {
         std::function<void(const json&)> take = [&](const json& rows) {
             for (const auto& row : rows) {
                 if (row.contains("key") && row.contains("value") &&
-                    (!drawnKnown_ || std::find(drawnUnknown_.begin(), drawnUnknown_.end(),
-                                               row["key"]) != drawnUnknown_.end()))
+                    (!drawnKnown_ ||
+                     std::find(drawnUnknown_.begin(), drawnUnknown_.end(),
+                               row["key"].get<std::string>()) != drawnUnknown_.end()))
                     drawn_[row["key"].get<std::string>()] = row["value"];
                 take(row.value("rows", json::array()));
             }
