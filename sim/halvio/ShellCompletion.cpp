@@ -283,7 +283,8 @@ std::string zshAction(const Values& values) {
     return " ";
 }
 
-std::string zshOptions(const CommandSpec& command) {
+// Each spec on a line of its own, continued, at the indent given.
+std::string zshOptions(const CommandSpec& command, const std::string& indent) {
     std::string text;
     for (const auto& option : command.options) {
         const auto names = option.names();
@@ -293,19 +294,19 @@ std::string zshOptions(const CommandSpec& command) {
                                zshExplanation(option.description) + "]";
             if (!option.valueName.empty())
                 spec += ":" + zshExplanation(option.valueName) + ":" + zshAction(option.values);
-            text += " \\\n        " + shellQuoted(spec);
+            text += " \\\n" + indent + shellQuoted(spec);
         }
     }
     return text;
 }
 
-std::string zshPositional(const CommandSpec& command) {
+std::string zshPositional(const CommandSpec& command, const std::string& indent) {
     if (!command.positional)
         return {};
     const std::string spec = std::string(command.positionalRepeats ? "*:" : ":") +
                              zshExplanation(command.positionalName) + ":" +
                              zshAction(command.positionalValues);
-    return " \\\n        " + shellQuoted(spec);
+    return " \\\n" + indent + shellQuoted(spec);
 }
 
 std::string zsh(const CLI::App& app) {
@@ -313,8 +314,9 @@ std::string zsh(const CLI::App& app) {
     for (const auto* subcommand : CommandLine::subcommands(app)) {
         const CommandSpec spec = specOf(*subcommand, app);
         described += "\n        " + shellQuoted(spec.name + ":" + spec.description);
-        cases += "        " + spec.name + ")\n            _arguments -S" + zshOptions(spec) +
-                 zshPositional(spec) + " && ret=0 ;;\n";
+        const std::string indent(16, ' ');
+        cases += "        " + spec.name + ")\n            _arguments -S" +
+                 zshOptions(spec, indent) + zshPositional(spec, indent) + " && ret=0 ;;\n";
     }
     return "#compdef halvio\n"
            "# halvio's completion for zsh: compinit loads it from a folder of $fpath\n"
@@ -329,7 +331,7 @@ std::string zsh(const CLI::App& app) {
            "    local curcontext=$curcontext state line ret=1\n"
            "    typeset -A opt_args\n"
            "    _arguments -C -S" +
-           zshOptions(specOf(app, app)) +
+           zshOptions(specOf(app, app), std::string(8, ' ')) +
            " \\\n        '1:subcommand:_halvio_subcommands' \\\n"
            "        '*::argument:->argument' && ret=0\n"
            "    [[ $state == argument ]] || return ret\n"
