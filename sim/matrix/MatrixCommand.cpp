@@ -277,7 +277,7 @@ CLI::App* MatrixCommand::add(CLI::App& app, Options& options) {
     command
         ->add_option("--traces", options.traces,
                      "which rows keep a trace in the results folder: all, failed or none")
-        ->type_name("WHICH")
+        ->type_name("all|failed|none")
         ->capture_default_str();
     command->add_flag("--json", options.json, "every row one JSON object a line");
     command->add_option("--junit", options.junit, "also write the rows as JUnit XML to FILE")

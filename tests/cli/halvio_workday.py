@@ -441,6 +441,7 @@ class CompletionTest(unittest.TestCase):
             ("halvio explore --releases 8.2,9", {"8.2,9.0", "8.2,9.1", "8.2,9.2", "8.2,9.3"}),
             ("halvio matrix --idioms ", {"phone", "pad", "all"}),
             ("halvio matrix --shard ", {"1/2", "2/2", "1/3", "2/3", "3/3"}),
+            ("halvio matrix --traces ", {"all", "failed", "none"}),
             ("halvio completion ", {"bash", "zsh", "fish"}),
             ("halvio help wa", {"wait", "watch"}),
             ("halvio run --device i", {"ios=", "idiom="}),
