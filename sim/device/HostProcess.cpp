@@ -86,6 +86,8 @@ HostProcess::HostProcess(std::string name, const std::string& executable, const 
         stopped_ = SignalCleanup::stopProcess(pid_);
     ::close(protocol[1]);
     ::close(console[1]);
+    if (pid_ > 0)
+        pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
     socket_ = protocol[0];
     console_ = console[0];
     ::fcntl(console_, F_SETFL, O_NONBLOCK);
@@ -170,13 +172,6 @@ void HostProcess::readStack(const nlohmann::json& notice) {
     ::syscall(SYS_tgkill, pid_, thread, SIGCONT);
 }
 
-// Sleeps until the moment, showing the console as it comes.
-void HostProcess::showConsoleUntil(Clock::time_point until) {
-    pollfd ready = {console_, POLLIN, 0};
-    if (::poll(&ready, 1, millisecondsUntil(until)) > 0)
-        readConsole();
-}
-
 void HostProcess::readConsole() {
     char buffer[4096];
     for (int reads = 0; console_ >= 0 && reads < kConsoleReadsAtOnce; ++reads) {
@@ -212,8 +207,13 @@ void HostProcess::showConsoleLines() {
 void HostProcess::finish(Clock::time_point deadline) {
     int status = 0;
     pid_t ended = 0;
-    while ((ended = ::waitpid(pid_, &status, WNOHANG)) == 0 && Clock::now() < deadline)
-        showConsoleUntil(std::min(deadline, Clock::now() + 10ms));
+    while ((ended = ::waitpid(pid_, &status, WNOHANG)) == 0 && Clock::now() < deadline) {
+        // The process's descriptor wakes the wait the moment it ends, where the kernel has one.
+        pollfd ready[] = {{console_, POLLIN, 0}, {pidfd_, POLLIN, 0}};
+        if (::poll(ready, 2, millisecondsUntil(std::min(deadline, Clock::now() + 10ms))) > 0 &&
+            ready[0].revents != 0)
+            readConsole();
+    }
     if (ended == 0) {
         ::kill(pid_, SIGKILL);
         while ((ended = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
@@ -223,6 +223,9 @@ void HostProcess::finish(Clock::time_point deadline) {
         recordEnding(status);
     pid_ = -1;
     stopped_ = {};
+    if (pidfd_ >= 0)
+        ::close(pidfd_);
+    pidfd_ = -1;
     ::close(socket_);
     socket_ = -1;
     readConsole();

@@ -53,7 +53,6 @@ class HostProcess final {
 
     Received receiveLine(std::string& line, Clock::time_point deadline);
     void readStack(const nlohmann::json& notice);
-    void showConsoleUntil(Clock::time_point until);
     void readConsole();
     void showConsoleLines();
     void finish(Clock::time_point deadline);
@@ -64,6 +63,7 @@ class HostProcess final {
     ConsoleLine onConsole_;
     pid_t pid_ = -1;
     SignalCleanup::Entry stopped_; // killed with halvio's signal, until it is reaped
+    int pidfd_ = -1; // readable once the process has ended; none on a kernel without it
     int socket_ = -1;
     int console_ = -1;
     std::string received_; // protocol bytes that are not yet a whole line

@@ -51,6 +51,13 @@ class SimulatedDevice final {
 
     void boot();
     void respring();
+    // Installs the package into the root now, as the first boot would; a ScriptFailure (kind
+    // device) when it cannot.
+    void install();
+    // Takes the package as another root has it installed, its files linked rather than copied,
+    // in place of installing it: a root made once for many devices. Every writer on a device
+    // replaces a file whole (a new file renamed or linked in), so no device changes another's.
+    void installLike(const std::filesystem::path& installed);
     // A request to one process; the process's result.
     template <request::HostRequest Request>
     nlohmann::json send(const std::string& process, const Request& request) {
@@ -77,7 +84,6 @@ class SimulatedDevice final {
   private:
     nlohmann::json sendEncoded(const std::string& process, const nlohmann::json& request);
     nlohmann::json state(std::optional<std::size_t> levelsFrom);
-    void install();
     void start(const std::string& name);
     std::optional<nlohmann::json> exchange(HostProcess& process, const nlohmann::json& request);
     void exchangeInBackground(HostProcess& process, const nlohmann::json& request);
@@ -107,6 +113,14 @@ class SimulatedDevice final {
     std::vector<std::string> openedURLs_;
     // The first request made on the way that failed, reported once everything has settled.
     std::optional<std::string> backgroundFailure_;
+    // Each process's whole state as it last answered, while nothing was asked of it since: a
+    // process acts only on a request, so its state is that answer until the next. What it shows
+    // of a file (the switch reads the settings file) holds while the file is as it was.
+    struct Answered {
+        nlohmann::json state;
+        nlohmann::json settingsFile;
+    };
+    std::map<std::string, Answered> answered_;
 };
 
 } // namespace sim

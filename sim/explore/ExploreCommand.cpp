@@ -35,6 +35,7 @@ using Clock = std::chrono::steady_clock;
 // What a worker keeps of the slow processes it saw, for the report: a machine under load starves
 // many, and a few tell the person why.
 constexpr std::size_t kSeenKept = 8;
+constexpr std::size_t kAgainEvery = 8;
 
 std::vector<std::string> listOf(const std::string& text) {
     std::vector<std::string> values;
@@ -124,7 +125,10 @@ int work(const ExploreCommand::Options& options) {
          index += options.workers) {
         const auto seed = ExploreRandom::sessionSeed(options.seed, index);
         SessionGenerator generator(settings, seed);
-        auto outcome = runner.checkWhole(generator.start(), &generator);
+        // Run again and through the page, one session in so many: their breaks (a session no
+        // replay repeats, a line the page runs otherwise) need no particular session, and every
+        // session checked so costs three runs.
+        auto outcome = runner.checkWhole(generator.start(), &generator, index % kAgainEvery == 0);
         report["sessions"] = report["sessions"].get<std::size_t>() + 1;
         report["actions"] = report["actions"].get<std::size_t>() + outcome.actions;
         report["unjudged"] = report["unjudged"].get<std::size_t>() + (outcome.unjudged ? 1 : 0);
@@ -304,6 +308,16 @@ int report(const std::vector<nlohmann::json>& reports, const ExploreCommand::Opt
     return 1;
 }
 
+// The devices' roots are kept in memory where the machine has a folder that is: nothing a device
+// writes need outlive its session, and a file system in memory makes the writes' flushes free.
+std::filesystem::path inMemory() {
+    const std::filesystem::path memory = "/dev/shm";
+    std::error_code error;
+    return std::filesystem::is_directory(memory, error) && ::access(memory.c_str(), W_OK) == 0
+               ? memory
+               : std::filesystem::temp_directory_path();
+}
+
 int usageError(const std::string& message, const std::string& usage) {
     std::cerr << "halvio explore: " << message << "\n" << usage << "\n";
     return 2;
@@ -393,7 +407,7 @@ int ExploreCommand::run(Options options) {
     std::cout << "halvio explore: seed " << options.seed << ", releases " << options.releases
               << ", idioms " << options.idioms << ", " << options.seconds << " s on " << jobs
               << " at once" << std::endl;
-    TemporaryRoot folder;
+    TemporaryRoot folder(inMemory());
     if (folder.path().empty())
         return usageError("cannot make a temporary folder", options.usage);
     const std::string stop = (folder.path() / "stop").string();

@@ -1,5 +1,7 @@
 #include "PaneModel.h"
 
+#include "StoredValue.h"
+
 #include <NumberWord.h>
 #include <PropertyListJSON.h>
 #include <YesNo.h>
@@ -145,7 +147,7 @@ void PaneModel::draw(const ModelLine& line) {
 }
 
 void PaneModel::set(const std::string& name, const std::string& word, ModelLine& line) {
-    const json rows = line.before.value("settings", json::object()).value("rows", json());
+    const json& rows = StoredValue::in(StoredValue::in(line.before, "settings"), "rows");
     const json* row = rowNamed(rows, name);
     if (!row || !row->contains("key"))
         return;
@@ -172,7 +174,7 @@ void PaneModel::tap(const std::string& name, ModelLine& line) {
                       {"text", "I'm using Halvio Pro 2 by @tovalde and I'm loving it!"}};
         return;
     }
-    const json rows = line.before.value("settings", json::object()).value("rows", json());
+    const json& rows = StoredValue::in(StoredValue::in(line.before, "settings"), "rows");
     const json* row = rowNamed(rows, name);
     if (row && row->value("cell", "") == "button")
         follow(line);
@@ -254,8 +256,8 @@ void PaneModel::predictRow(const json& row, const std::string& pointer, ModelLin
     }
     if (row.value("id", "") == "Notification Mode" && line.atLeast(kIOS11))
         prediction.expect(pointer + "/choices", json::array());
-    const json children = row.value("rows", json::array());
-    for (std::size_t i = 0; i < children.size(); ++i)
+    const json& children = StoredValue::in(row, "rows");
+    for (std::size_t i = 0; children.is_array() && i < children.size(); ++i)
         predictRow(children[i], pointer + "/rows/" + std::to_string(i), line);
 }
 
@@ -270,8 +272,8 @@ void PaneModel::predict(ModelLine& line, const json& after) const {
     else
         prediction.expect("/settings/heart/frame", json::array({41, 40}));
     if (open_) {
-        const json rows = after.value("settings", json::object()).value("rows", json::array());
-        for (std::size_t i = 0; i < rows.size(); ++i)
+        const json& rows = StoredValue::in(StoredValue::in(after, "settings"), "rows");
+        for (std::size_t i = 0; rows.is_array() && i < rows.size(); ++i)
             predictRow(rows[i], "/settings/rows/" + std::to_string(i), line);
     }
     if (sheetKnown_)

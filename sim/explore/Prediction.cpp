@@ -100,7 +100,11 @@ bool Prediction::agrees(const json& expected, const json& actual) {
 }
 
 void Prediction::expect(const std::string& pointer, json value) {
-    forget(pointer);
+    for (auto& [place, expected] : values_)
+        if (place == pointer) {
+            expected = std::move(value);
+            return;
+        }
     values_.emplace_back(pointer, std::move(value));
 }
 

@@ -1,5 +1,7 @@
 #include "Promises.h"
 
+#include <Foundation/Unicode.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -70,11 +72,31 @@ Violation broken(std::string promise, std::string how, std::string message,
 
 } // namespace
 
+// Written and read back, a value is itself unless it holds a number JSON has no word for, text
+// that is not UTF-8 (which writing refuses) or bytes (which it writes as an object).
 bool Promises::wellFormed(const nlohmann::json& value) {
-    try {
-        return nlohmann::json::parse(value.dump()) == value;
-    } catch (const nlohmann::json::exception&) {
+    auto text = [](const std::string& bytes) {
+        return std::all_of(bytes.begin(), bytes.end(),
+                           [](char c) { return static_cast<unsigned char>(c) < 0x80; }) ||
+               platform::Unicode::codePoints(bytes).has_value();
+    };
+    switch (value.type()) {
+    case nlohmann::json::value_t::number_float:
+        return std::isfinite(value.get<double>());
+    case nlohmann::json::value_t::string:
+        return text(value.get_ref<const std::string&>());
+    case nlohmann::json::value_t::array:
+        return std::all_of(value.begin(), value.end(), wellFormed);
+    case nlohmann::json::value_t::object:
+        for (const auto& [key, entry] : value.items())
+            if (!text(key) || !wellFormed(entry))
+                return false;
+        return true;
+    case nlohmann::json::value_t::binary:
+    case nlohmann::json::value_t::discarded:
         return false;
+    default:
+        return true;
     }
 }
 

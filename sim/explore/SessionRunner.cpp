@@ -88,10 +88,29 @@ SessionRunner::Root SessionRunner::freshRoot(const char* name) {
     return Root(settings_.work / (name + std::to_string(++roots_)));
 }
 
+std::unique_ptr<SimulatedDevice> SessionRunner::freshDevice(const Root& root) {
+    if (!installTried_) {
+        installTried_ = true;
+        auto installed = std::make_unique<Root>(settings_.work / "installed");
+        try {
+            SimulatedDevice(installed->path(), settings_.package, settings_.hostExecutable)
+                .install();
+            installed_ = std::move(installed);
+        } catch (const ScriptFailure&) {
+        }
+    }
+    auto device = std::make_unique<SimulatedDevice>(root.path(), settings_.package,
+                                                    settings_.hostExecutable);
+    device->setRequestTimeout(seconds(settings_.requestTimeout));
+    if (installed_)
+        device->installLike(installed_->path());
+    return device;
+}
+
 SessionRunner::Outcome SessionRunner::check(const Session& session, SessionGenerator* generator) {
     const auto root = freshRoot("device");
-    SimulatedDevice device(root.path(), settings_.package, settings_.hostExecutable);
-    device.setRequestTimeout(seconds(settings_.requestTimeout));
+    const auto made = freshDevice(root);
+    SimulatedDevice& device = *made;
     LineRunner runner(device, "/");
     SessionModel model;
     ExtensionModel extension;
@@ -180,13 +199,12 @@ SessionRunner::Outcome SessionRunner::check(const Session& session, SessionGener
 SessionRunner::Replay SessionRunner::replay(const Session& session) {
     const auto root = freshRoot("replay");
     try {
-        SimulatedDevice device(root.path(), settings_.package, settings_.hostExecutable);
-        device.setRequestTimeout(seconds(settings_.requestTimeout));
-        LineRunner runner(device, "/");
+        const auto made = freshDevice(root);
+        LineRunner runner(*made, "/");
         for (const auto& text : session.lines())
             if (auto outcome = runner.run(text); !outcome.answered())
                 return {nullptr, outcome.failure()};
-        return {device.state(), std::nullopt};
+        return {made->state(), std::nullopt};
     } catch (const ScriptFailure& failure) {
         return {nullptr, failure};
     }
@@ -252,11 +270,11 @@ SessionRunner::Outcome SessionRunner::recheck(Outcome starved, SessionGenerator*
 }
 
 SessionRunner::Outcome SessionRunner::checkWhole(const Session& session,
-                                                 SessionGenerator* generator) {
+                                                 SessionGenerator* generator, bool again) {
     auto outcome = check(session, generator);
     if (outcome.violation && outcome.starvable)
         outcome = recheck(std::move(outcome), generator);
-    if (outcome.violation || !outcome.lineFailed.empty())
+    if (outcome.violation || !outcome.lineFailed.empty() || !again)
         return outcome;
     const std::size_t last = outcome.session.setup.size() + outcome.session.actions.size() - 1;
     // A run that a starved process spoilt is run once more, given the longer limit; spoilt again,

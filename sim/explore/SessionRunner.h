@@ -9,9 +9,14 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace sim {
+class SimulatedDevice;
+}
 
 namespace sim::explore {
 
@@ -53,6 +58,7 @@ class SessionRunner final {
     // The session's lines with the promises checked after each, up to the first broken. Given
     // a generator, its actions are asked for up to its length.
     Outcome check(const Session& session, SessionGenerator* generator = nullptr);
+    Outcome check2(const Session& session, SessionGenerator* generator, SimulatedDevice& d, const std::filesystem::path& p, struct Tm& tm);
     // The state after the lines, run again on a fresh device with nothing checked, or the
     // failure of the line that failed.
     struct Replay {
@@ -68,8 +74,10 @@ class SessionRunner final {
         std::optional<ScriptFailure> failure; // the device failed the line
     };
     PageRun onPage(const Session& session);
-    // A fully checked session: the lines, then the same session again and through the page.
-    Outcome checkWhole(const Session& session, SessionGenerator* generator = nullptr);
+    // The session's lines checked, a process starved on the way given its second chance, and,
+    // when `again`, the same session again on a fresh device and through the page.
+    Outcome checkWhole(const Session& session, SessionGenerator* generator = nullptr,
+                       bool again = true);
 
   private:
     class Root final {
@@ -84,6 +92,8 @@ class SessionRunner final {
         std::filesystem::path path_;
     };
     Root freshRoot(const char* name);
+    // A fresh device on a fresh root, the package taken from the root it was installed in once.
+    std::unique_ptr<SimulatedDevice> freshDevice(const Root& root);
     // Runs the work with the longer time limit a starved process is given.
     template <typename Work> auto patiently(Work work);
     // A fresh check of the lines, for a session whose process was starved.
@@ -91,6 +101,10 @@ class SessionRunner final {
 
     Settings settings_;
     std::size_t roots_ = 0;
+    // The root the package was installed in, once; none until then, or when it cannot be (the
+    // first boot then says why).
+    std::unique_ptr<Root> installed_;
+    bool installTried_ = false;
 };
 
 } // namespace sim::explore

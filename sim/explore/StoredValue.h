@@ -19,9 +19,9 @@ class StoredValue final {
     static std::optional<float> real(const nlohmann::json& value);
     static std::optional<std::int32_t> integer(const nlohmann::json& value);
 
-    // The value under the key of a settings file as the state shows it (null when the file is
-    // missing or no dictionary); null when the key is absent.
-    static const nlohmann::json& in(const nlohmann::json& file, const std::string& key);
+    // The value under the key of an object, such as the settings file as the state shows it
+    // (null when the file is missing or no dictionary); null when the key is absent. No copy.
+    static const nlohmann::json& in(const nlohmann::json& object, const std::string& key);
     static bool present(const nlohmann::json& file, const std::string& key);
 };
 

@@ -522,14 +522,14 @@ void TweakModel::predict(ModelLine& line) const {
                                                          {"visible", noticeVisible_},
                                                          {"shown", alertsShown_}});
     const auto enabled = enabledInFile(line);
-    const json switches = line.before.value("switch", json::object());
+    const json& switches = StoredValue::in(line.before, "switch");
     for (const auto& [identifier, state] : switches.items())
-        if (enabled)
+        if (enabled && switches.is_object())
             prediction.expect("/switch/" + identifier, *enabled ? "on" : "off");
 }
 
 void TweakModel::learn(const json& after, const ModelLine& line) {
-    const json overlay = after.value("overlay", json());
+    const json& overlay = StoredValue::in(after, "overlay");
     if (overlayUnsure_ && line.atLeast(kIOS8)) {
         if (overlay.is_object()) {
             const bool visible = overlay.value("visible", false);
