@@ -1,6 +1,8 @@
 #include "HostProcess.h"
 
 #include "CrashStack.h"
+#include "HostDescriptors.h"
+#include "HostLauncher.h"
 #include "HostRequests.h"
 #include "SocketSend.h"
 
@@ -36,21 +38,11 @@ int millisecondsUntil(HostProcess::Clock::time_point deadline) {
 }
 
 // The child's side of the fork, up to exec: only calls that are safe between fork and exec.
-// Every descriptor is first copied above the standard ones, so that none is overwritten before
-// it is placed, whichever numbers the parent happened to hold.
 [[noreturn]] void becomeHost(char* const argv[], pid_t parent, int protocol, int console) {
     // The device's processes die with it, even when halvio is killed while one is blocked.
-    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent ||
+        !placeHostDescriptors(protocol, console))
         ::_exit(127);
-    const int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    const int sources[] = {input, protocol, console, console};
-    const int targets[] = {STDIN_FILENO, kProtocolDescriptor, STDOUT_FILENO, STDERR_FILENO};
-    int copies[4];
-    for (int i = 0; i < 4; ++i)
-        copies[i] = ::fcntl(sources[i], F_DUPFD_CLOEXEC, 10);
-    for (int i = 0; i < 4; ++i)
-        if (copies[i] < 0 || ::dup2(copies[i], targets[i]) < 0)
-            ::_exit(127);
     ::execv(argv[0], argv);
     static const char failed[] = "cannot start the host program\n";
     [[maybe_unused]] auto written = ::write(STDERR_FILENO, failed, sizeof failed - 1);
@@ -60,7 +52,7 @@ int millisecondsUntil(HostProcess::Clock::time_point deadline) {
 } // namespace
 
 HostProcess::HostProcess(std::string name, const std::string& executable, const std::string& role,
-                         ConsoleLine onConsole, bool waitForDebugger)
+                         ConsoleLine onConsole, bool waitForDebugger, HostLauncher* launcher)
     : name_(std::move(name)), onConsole_(std::move(onConsole)) {
     int protocol[2], console[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, protocol) != 0) {
@@ -77,7 +69,9 @@ HostProcess::HostProcess(std::string name, const std::string& executable, const 
     char* argv[] = {program.data(), argument.data(), waitForDebugger ? waiting.data() : nullptr,
                     nullptr};
     const pid_t parent = ::getpid();
-    pid_ = ::fork();
+    auto launched = launcher && !waitForDebugger ? launcher->launch(role, protocol[1], console[1])
+                                                 : std::nullopt;
+    pid_ = launched ? *launched : ::fork();
     if (pid_ == 0)
         becomeHost(argv, parent, protocol[1], console[1]);
     if (pid_ < 0)

@@ -13,6 +13,8 @@
 
 namespace sim {
 
+class HostLauncher;
+
 // One simulated process, a halvio-host child. Requests and answers travel on a socket of their
 // own, so nothing a loaded library prints can be taken for an answer; what the process prints on
 // its standard output and error comes back on a pipe as its console, one line at a time. A
@@ -24,9 +26,11 @@ class HostProcess final {
     using Clock = std::chrono::steady_clock;
     using ConsoleLine = std::function<void(const std::string& line)>;
 
-    // A process started for a debugger waits for one to attach before it serves a request.
+    // A process started for a debugger waits for one to attach before it serves a request. One
+    // that is not is started by the launcher when one is given and it can, else forked anew.
     HostProcess(std::string name, const std::string& executable, const std::string& role,
-                ConsoleLine onConsole, bool waitForDebugger = false);
+                ConsoleLine onConsole, bool waitForDebugger = false,
+                HostLauncher* launcher = nullptr);
     ~HostProcess();
     HostProcess(const HostProcess&) = delete;
     HostProcess& operator=(const HostProcess&) = delete;

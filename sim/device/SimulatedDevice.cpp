@@ -91,7 +91,8 @@ void SimulatedDevice::installLike(const std::filesystem::path& installed) {
             continue;
         std::filesystem::copy(entry.path(), root_ / entry.path().filename(),
                               std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::create_hard_links,
+                                  std::filesystem::copy_options::create_hard_links |
+                                  std::filesystem::copy_options::skip_existing,
                               error);
         if (error)
             break;
@@ -115,8 +116,9 @@ void SimulatedDevice::start(const std::string& name) {
     processes_.erase(name);
     endings_.erase(name);
     stacks_.erase(name);
-    auto process = std::make_unique<HostProcess>(name, hostExecutable_, kRoles.at(name),
-                                                 consoleOf(name), name == debugged_);
+    auto process =
+        std::make_unique<HostProcess>(name, hostExecutable_, kRoles.at(name), consoleOf(name),
+                                      name == debugged_, launcher_.get());
     auto& started = *process;
     if (name == debugged_ && started.running())
         std::cerr << "halvio: " << name << " is process " << started.pid()
@@ -319,8 +321,7 @@ nlohmann::json SimulatedDevice::state(std::optional<std::size_t> levelsFrom) {
         if (!process->running())
             continue;
         auto known = answered_.find(name);
-        if (!levelsFrom && known != answered_.end() &&
-            known->second.settingsFile == settingsFile) {
+        if (!levelsFrom && known != answered_.end() && known->second.settingsFile == settingsFile) {
             state.update(known->second.state);
             continue;
         }

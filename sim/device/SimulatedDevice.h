@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HostLauncher.h"
 #include "HostProcess.h"
 #include "HostRequests.h"
 #include "ScriptFailure.h"
@@ -46,6 +47,8 @@ class SimulatedDevice final {
     // The process (SpringBoard or Settings) that waits at each start for a debugger to attach;
     // its requests have no time limit.
     void setDebuggedProcess(std::string name) { debugged_ = std::move(name); }
+    // Processes are started by the launcher from here on, where it can.
+    void setLauncher(std::shared_ptr<HostLauncher> launcher) { launcher_ = std::move(launcher); }
     // Called with each console line a process prints, after it is shown and logged.
     std::function<void(const std::string& process, const std::string& line)> on_console;
 
@@ -102,6 +105,7 @@ class SimulatedDevice final {
     bool booted_ = false;
     bool installed_ = false;
     double now_ = 0;
+    std::shared_ptr<HostLauncher> launcher_;
     std::map<std::string, std::unique_ptr<HostProcess>> processes_;
     std::uint64_t launches_ = 0; // processes started so far
     std::map<std::string, std::string> endings_;

@@ -4,6 +4,7 @@
 #include "Promises.h"
 #include "SessionModel.h"
 
+#include <HostLauncher.h>
 #include <LineRunner.h>
 #include <LiveDevice.h>
 #include <ScriptLine.h>
@@ -91,6 +92,7 @@ SessionRunner::Root SessionRunner::freshRoot(const char* name) {
 std::unique_ptr<SimulatedDevice> SessionRunner::freshDevice(const Root& root) {
     if (!installTried_) {
         installTried_ = true;
+        launcher_ = std::make_shared<HostLauncher>(settings_.hostExecutable);
         auto installed = std::make_unique<Root>(settings_.work / "installed");
         try {
             SimulatedDevice(installed->path(), settings_.package, settings_.hostExecutable)
@@ -99,9 +101,10 @@ std::unique_ptr<SimulatedDevice> SessionRunner::freshDevice(const Root& root) {
         } catch (const ScriptFailure&) {
         }
     }
-    auto device = std::make_unique<SimulatedDevice>(root.path(), settings_.package,
-                                                    settings_.hostExecutable);
+    auto device =
+        std::make_unique<SimulatedDevice>(root.path(), settings_.package, settings_.hostExecutable);
     device->setRequestTimeout(seconds(settings_.requestTimeout));
+    device->setLauncher(launcher_);
     if (installed_)
         device->installLike(installed_->path());
     return device;
@@ -218,7 +221,11 @@ SessionRunner::PageRun SessionRunner::onPage(const Session& session) {
                                        .requestTimeout =
                                            std::chrono::duration<double>(settings_.requestTimeout),
                                        .profile = {},
-                                       .live = false};
+                                       .live = false,
+                                       .installed = {},
+                                       .launcher = launcher_};
+    if (installed_)
+        options.installed = installed_->path();
     // The page cannot name host files, so what the setup puts in place is there beforehand.
     for (const auto& text : session.setup) {
         auto line = splitScriptLine(text);

@@ -15,8 +15,9 @@
 #include <vector>
 
 namespace sim {
+class HostLauncher;
 class SimulatedDevice;
-}
+} // namespace sim
 
 namespace sim::explore {
 
@@ -58,7 +59,8 @@ class SessionRunner final {
     // The session's lines with the promises checked after each, up to the first broken. Given
     // a generator, its actions are asked for up to its length.
     Outcome check(const Session& session, SessionGenerator* generator = nullptr);
-    Outcome check2(const Session& session, SessionGenerator* generator, SimulatedDevice& d, const std::filesystem::path& p, struct Tm& tm);
+    Outcome check2(const Session& session, SessionGenerator* generator, SimulatedDevice& d,
+                   const std::filesystem::path& p, struct Tm& tm);
     // The state after the lines, run again on a fresh device with nothing checked, or the
     // failure of the line that failed.
     struct Replay {
@@ -105,6 +107,8 @@ class SessionRunner final {
     // first boot then says why).
     std::unique_ptr<Root> installed_;
     bool installTried_ = false;
+    // Starts the devices' processes ready loaded, for every device of this runner.
+    std::shared_ptr<HostLauncher> launcher_;
 };
 
 } // namespace sim::explore

@@ -1,5 +1,6 @@
 #include "CrashReport.h"
 #include "DebuggerWait.h"
+#include "HostLaunches.h"
 #include "HostProtocol.h"
 #include "SettingsRole.h"
 #include "SpringBoardRole.h"
@@ -11,19 +12,9 @@
 #include <iostream>
 #include <string>
 
-// A simulated process of the device, driven by halvio over the protocol descriptor it was given.
-int main(int argc, char** argv) {
-    const std::string role = argc >= 2 ? argv[1] : "";
-    const bool waitForDebugger = argc == 3 && std::string(argv[2]) == "--wait-for-debugger";
-    if ((role != "springboard" && role != "settings") || (argc == 3 && !waitForDebugger) ||
-        argc > 3) {
-        std::cerr << "usage: halvio-host springboard|settings [--wait-for-debugger]\n";
-        return 2;
-    }
-    if (::fcntl(sim::kProtocolDescriptor, F_GETFD) < 0) {
-        std::cerr << "halvio-host: no protocol descriptor; halvio starts this program\n";
-        return 2;
-    }
+namespace {
+
+int serve(const std::string& role, bool waitForDebugger) {
     sim::reportCrashesTo(sim::kProtocolDescriptor);
     if (waitForDebugger)
         sim::waitForDebugger();
@@ -36,4 +27,27 @@ int main(int argc, char** argv) {
     else
         sim::addSettingsRequests(protocol);
     return protocol.serve(sim::kProtocolDescriptor);
+}
+
+} // namespace
+
+// A simulated process of the device, driven by halvio over the protocol descriptor it was given;
+// or, as "launcher", the process that forks them for halvio, ready.
+int main(int argc, char** argv) {
+    const std::string role = argc >= 2 ? argv[1] : "";
+    const bool waitForDebugger = argc == 3 && std::string(argv[2]) == "--wait-for-debugger";
+    if ((role != "springboard" && role != "settings" && role != "launcher") ||
+        (argc == 3 && (!waitForDebugger || role == "launcher")) || argc > 3) {
+        std::cerr << "usage: halvio-host springboard|settings [--wait-for-debugger] | launcher\n";
+        return 2;
+    }
+    if (::fcntl(sim::kProtocolDescriptor, F_GETFD) < 0) {
+        std::cerr << "halvio-host: no protocol descriptor; halvio starts this program\n";
+        return 2;
+    }
+    if (role == "launcher")
+        return sim::serveLaunches(sim::kProtocolDescriptor, [](const std::string& launched) {
+            return launched == "springboard" || launched == "settings" ? serve(launched, false) : 2;
+        });
+    return serve(role, waitForDebugger);
 }

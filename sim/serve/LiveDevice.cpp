@@ -93,6 +93,15 @@ LineOutcome LiveDevice::makeDevice(const std::vector<std::string>& settings) {
     device_->setRequestTimeout(
         std::chrono::duration_cast<SimulatedDevice::Clock::duration>(options_.requestTimeout));
     device_->setDebuggedProcess(options_.debugHost);
+    device_->setLauncher(options_.launcher);
+    if (!options_.installed.empty()) {
+        auto taken = LineOutcome::of([&] {
+            device_->installLike(options_.installed);
+            return Answer{};
+        });
+        if (!taken.answered())
+            return taken;
+    }
     device_->on_console = [this](const std::string& process, const std::string& line) {
         console_.append(process + ": " + line);
         if (trace_)

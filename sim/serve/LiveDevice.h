@@ -38,6 +38,11 @@ class LiveDevice final {
         std::vector<std::string> profile; // KEY=VALUE settings of the device line
         bool live = true;                 // false: the clock stands from the start
         std::string debugHost = {};       // the process that waits for a debugger at each start
+        // A root the package is installed in, which the device takes it from (linked), and a
+        // launcher its processes are started by; none: the package installed at the first
+        // boot, the processes started anew.
+        std::filesystem::path installed = {};
+        std::shared_ptr<HostLauncher> launcher = {};
     };
     // Where one reader of the updates has got to.
     struct Cursor {
