@@ -112,7 +112,6 @@ void SimulatedDevice::respring() {
 
 void SimulatedDevice::start(const std::string& name) {
     ++launches_;
-    answered_.erase(name);
     processes_.erase(name);
     endings_.erase(name);
     stacks_.erase(name);
@@ -134,8 +133,6 @@ void SimulatedDevice::start(const std::string& name) {
 // way is reported and left out of the device from then on. One that hung ends the run.
 std::optional<nlohmann::json> SimulatedDevice::exchange(HostProcess& process,
                                                         const nlohmann::json& request) {
-    if (const auto& command = request.value("cmd", ""); command != "state" && command != "ping")
-        answered_.erase(process.name());
     auto reply = process.request(request, process.name() == debugged_ ? kNoLimit : requestTimeout_);
     if (!reply && process.hung())
         throw ScriptFailure::device(process.name() + " hung: no answer to " + request.dump() +
@@ -313,31 +310,21 @@ nlohmann::json SimulatedDevice::state(std::optional<std::size_t> levelsFrom) {
                             {"time", now_},
                             {"release", profile_.release},
                             {"idiom", platform::idiomName(profile_.idiom)}};
-    auto settings = NSDictionary::dictionaryWithContentsOfFile(kSettingsFile);
-    const nlohmann::json settingsFile = settings ? propertyListToJSON(*settings) : nlohmann::json();
     nlohmann::json processes = nlohmann::json::object();
     for (auto& [name, process] : processes_) {
         processes[name] = process->running() ? "running" : "died (" + endings_[name] + ")";
         if (!process->running())
             continue;
-        auto known = answered_.find(name);
-        if (!levelsFrom && known != answered_.end() && known->second.settingsFile == settingsFile) {
-            state.update(known->second.state);
-            continue;
-        }
-        auto result = send(name, request::State{levelsFrom});
-        if (!result.is_object())
-            continue;
-        state.update(result);
-        if (!levelsFrom)
-            answered_[name] = {std::move(result), settingsFile};
+        if (auto result = send(name, request::State{levelsFrom}); result.is_object())
+            state.update(result);
     }
     state["processes"] = processes;
     state["darwinPosts"] = darwinPosts_;
     state["openedURLs"] = openedURLs_;
     auto springBoard = NSDictionary::dictionaryWithContentsOfFile(kSpringBoardPreferences);
     state["springboardPrefs"] = springBoard ? propertyListToJSON(*springBoard) : nlohmann::json();
-    state["settingsFile"] = settingsFile;
+    auto settings = NSDictionary::dictionaryWithContentsOfFile(kSettingsFile);
+    state["settingsFile"] = settings ? propertyListToJSON(*settings) : nlohmann::json();
     return state;
 }
 

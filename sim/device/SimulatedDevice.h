@@ -117,14 +117,6 @@ class SimulatedDevice final {
     std::vector<std::string> openedURLs_;
     // The first request made on the way that failed, reported once everything has settled.
     std::optional<std::string> backgroundFailure_;
-    // Each process's whole state as it last answered, while nothing was asked of it since: a
-    // process acts only on a request, so its state is that answer until the next. What it shows
-    // of a file (the switch reads the settings file) holds while the file is as it was.
-    struct Answered {
-        nlohmann::json state;
-        nlohmann::json settingsFile;
-    };
-    std::map<std::string, Answered> answered_;
 };
 
 } // namespace sim
