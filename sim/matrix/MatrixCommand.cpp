@@ -347,6 +347,12 @@ int MatrixCommand::run(const Options& options) {
         fs::weakly_canonical(options.junit) == fs::weakly_canonical(options.html))
         return failure("--junit and --html name one file, " + options.junit);
     const auto rows = plan(*read, *axes, *shard, last ? &*last : nullptr);
+    // Rerunning what failed, a pick that leaves none of it keeps the record as it is.
+    if (last && rows.jobs.empty()) {
+        std::cerr << "halvio matrix: none of the rows that did not pass in the last run in "
+                  << folder << " is among the scripts and combinations given; nothing to run\n";
+        return 0;
+    }
 
     TemporaryRoot roots(rootsParent());
     if (roots.path().empty())

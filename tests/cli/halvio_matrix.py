@@ -513,6 +513,11 @@ class LastFailedTest(SuiteCase):
                                      (self.scripts["bad"], "9.3", "phone"),
                                      (self.scripts["crash"], "8.2", "phone"),
                                      (self.scripts["crash"], "9.3", "phone")})
+        # A pick that leaves none of what failed runs nothing and keeps the record.
+        result = matrix("matrix", "--last-failed", self.scripts["pass"])
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("none of the rows that did not pass in the last run", result.stderr)
+        self.assertEqual(len(suite_rows(matrix("matrix", "--last-failed").stdout)), 4)
         # Mended, what failed passes; then nothing is left to run.
         write_script(self.suite, STEP, "b-fail.halvio")
         write_script(self.suite, "boot\n", "c-bad.halvio")
