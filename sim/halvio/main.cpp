@@ -138,6 +138,7 @@ platform::ErrorOr<std::unique_ptr<sim::OutputFile>> openTrace(const RunOptions& 
             return platform::Error{"the trace " + options.trace + " is " + what + " " + input +
                                    ", which the run reads; nothing was written"};
     }
+    // The person named it: a link there is followed as they asked (--trace /dev/stdout).
     auto file = sim::OutputFile::create(options.trace);
     if (!file)
         return platform::Error{"cannot write the trace " + options.trace + ": " + file.error()};

@@ -41,12 +41,11 @@ bool writeAll(int descriptor, std::string_view text) {
 
 platform::ErrorOr<std::unique_ptr<OutputFile>>
 OutputFile::create(const std::filesystem::path& path) {
-    TRY(nothingInTheWay(path));
     // Not blocking at the open, so that a FIFO with no reader is an error rather than a wait.
-    const int descriptor = ::open(
-        path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    const int descriptor =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
     if (descriptor < 0)
-        return platform::Error{errno == ELOOP ? kLinkThere : std::strerror(errno)};
+        return platform::Error{errno == EISDIR ? "a folder is there" : std::strerror(errno)};
     ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     return std::unique_ptr<OutputFile>(new OutputFile(descriptor));
 }

@@ -11,15 +11,17 @@
 
 namespace sim {
 
-// A file halvio writes on the host: a trace, a report, a script it found. It is made at its name
-// without following a symbolic link that stands there, which is refused, so that a link planted
-// at a name halvio chooses cannot lead a write to a file of the host's elsewhere. Every write is
-// checked, and the first that fails is kept with its reason. Errors are the reason alone, for the
-// caller to say which file it was.
+// A file halvio writes on the host: a trace, a report, a script it found. Every write is checked,
+// and the first that fails is kept with its reason. A file at a name halvio chose itself is made
+// whole (writeWhole) without following a symbolic link that stands there, which is refused, so
+// that a link planted at a name one can foresee cannot lead a write to a file of the host's
+// elsewhere; at a name the person gave (create), a link is followed as they asked. Errors are the
+// reason alone, for the caller to say which file it was.
 class OutputFile final {
   public:
-    // The file at the path opened to be written from its start: made when missing, emptied when
-    // a file is there. A link or a folder there is refused, as is what cannot be opened, with why.
+    // The file at the path the person named, opened to be written from its start: made when
+    // missing, emptied when a file is there; a folder there is refused, as is what cannot be
+    // opened, with why.
     static platform::ErrorOr<std::unique_ptr<OutputFile>> create(const std::filesystem::path& path);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
@@ -32,10 +34,10 @@ class OutputFile final {
     // The file written out and closed; the reason when a write or the close failed.
     platform::ErrorOr<void> close();
 
-    // The whole text as the file at the path, written beside it under a name of its own and
-    // renamed over it, so that a reader sees the old file or the new one and a link standing at
-    // the name is never written through; refused, with why, when a link or a folder is there or
-    // the text cannot be written whole.
+    // The whole text as the file at the path, a name halvio chose, written beside it under a
+    // name of its own and renamed over it, so that a reader sees the old file or the new one and
+    // a link standing at the name is never written through; refused, with why, when a link or a
+    // folder is there or the text cannot be written whole.
     static platform::ErrorOr<void> writeWhole(const std::filesystem::path& path,
                                               std::string_view text);
 

@@ -99,15 +99,20 @@ class TraceTest(OutputCase):
                 self.assertIn(why, result.stderr)
         self.assertVictimUntouched()
 
-    def test_a_link_at_the_trace_is_refused_not_written_through(self):
+    def test_a_trace_named_by_the_person_is_written_where_its_link_leads(self):
+        """Unlike the names halvio chooses, a name given on purpose (a link to a file, or
+        /dev/stdout) is written where it leads."""
         script = write(self.folder, "s.halvio", PASSING)
+        target = os.path.join(self.folder, "kept.halviotrace")
         link = os.path.join(self.folder, "s.halviotrace")
-        os.symlink(self.victim, link)
-        result = halvio("run", "--trace", link, script)
-        self.assertEqual(result.returncode, 2, result.stderr)
-        self.assertIn(f"cannot write the trace {link}: a symbolic link stands there",
-                      result.stderr)
-        self.assertVictimUntouched()
+        os.symlink(target, link)
+        result = halvio("run", "--quiet", "--trace", link, script)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(trace_lines(target)[-1], {"end": {"exit": 0, "entries": 3}})
+        result = halvio("run", "--quiet", "--trace", "/dev/stdout", script)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(json.loads(result.stdout.splitlines()[-1]),
+                         {"end": {"exit": 0, "entries": 3}})
 
     def test_the_time_before_a_line_is_told_only_where_the_line_moved_the_clock(self):
         script = write(self.folder, "s.halvio", "boot\nwait 1.5\nbrightness 0.7\nstate time\n")
