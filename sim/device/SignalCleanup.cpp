@@ -1,5 +1,6 @@
 #include "SignalCleanup.h"
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <map>
@@ -104,9 +105,13 @@ std::vector<Process> waitUntilGone(std::vector<Process> processes, Clock::time_p
 }
 
 void watchSignals() {
-    for (unsigned char signal = 0;;)
-        if (::read(wakeFd[0], &signal, 1) == 1)
+    for (unsigned char signal = 0;;) {
+        const ssize_t got = ::read(wakeFd[0], &signal, 1);
+        if (got == 1)
             clearAway(signal);
+        if (got == 0 || (got < 0 && errno != EINTR))
+            return;
+    }
 }
 
 int add(const std::function<void(Registry&, int)>& put) {
