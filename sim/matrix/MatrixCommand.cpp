@@ -22,10 +22,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <sys/ioctl.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <variant>
 
 namespace sim {
 namespace {
@@ -295,7 +297,56 @@ CLI::App* MatrixCommand::add(CLI::App& app, Options& options) {
     return command;
 }
 
-int MatrixCommand::run(const Options& options) {
+namespace {
+
+// A matrix made ready before any device starts: its rows planned, its scripts read, and its
+// results folder checked and locked.
+struct Prepared {
+    MatrixShard shard;
+    std::string folder;
+    std::vector<MatrixScript> scripts = {};
+    std::optional<MatrixResults> results = {};
+    Plan rows = {};
+    std::vector<std::string> lost = {}; // the traces that could not be kept, each with why
+};
+
+// The results folder and the files given, each checked to be written, none of them one of the
+// scripts; the exit code of the first that is not so.
+std::optional<int> checkOutputs(const MatrixCommand::Options& options, Prepared& prepared,
+                                const ScriptSet::Scripts& scripts) {
+    std::vector<fs::path> inputs;
+    for (const auto& script : scripts)
+        inputs.push_back(script.path);
+    auto results = MatrixResults::open(prepared.folder, inputs);
+    if (!results)
+        return failure(results.error());
+    prepared.results.emplace(std::move(*results));
+    for (const auto& [option, file] :
+         {std::pair{"--junit", options.junit}, {"--html", options.html}})
+        if (!file.empty())
+            if (auto checked = MatrixResults::checkFile(option, file, inputs); !checked)
+                return failure(checked.error());
+    if (!options.junit.empty() && !options.html.empty() &&
+        fs::weakly_canonical(options.junit) == fs::weakly_canonical(options.html))
+        return failure("--junit and --html name one file, " + options.junit);
+    return std::nullopt;
+}
+
+// The results folder's files, and those given to write the JUnit and the report to as well.
+platform::ErrorOr<void> writeResults(const MatrixCommand::Options& options, Prepared& prepared,
+                                     const MatrixReport& report, const MatrixResults::Run& run) {
+    if (auto written = prepared.results->write(report, run); !written)
+        return platform::Error{"cannot write the results: " + written.error()};
+    if (!options.junit.empty())
+        TRY(MatrixResults::writeFile(options.junit, report.junit()));
+    if (!options.html.empty())
+        TRY(MatrixResults::writeFile(options.html, MatrixPage::html(report)));
+    return {};
+}
+
+// Every check of the arguments, the scripts and the outputs, or the exit code when the run stops
+// before it starts (0 when nothing is left to rerun).
+std::variant<Prepared, int> prepare(const MatrixCommand::Options& options) {
     auto shard = MatrixShard::parse(options.shard);
     if (!shard)
         return usageError(shard.error(), options.usage);
@@ -308,11 +359,12 @@ int MatrixCommand::run(const Options& options) {
         return usageError("name the scripts (files, folders or patterns), or rerun what failed "
                           "with --last-failed",
                           options.usage);
-    const std::string folder =
-        options.output.empty() ? MatrixResults::kDefaultFolder : options.output;
+    Prepared prepared{.shard = *shard,
+                      .folder =
+                          options.output.empty() ? MatrixResults::kDefaultFolder : options.output};
     std::optional<LastFailed> last;
     if (options.lastFailed) {
-        auto kept = MatrixResults::read(folder);
+        auto kept = MatrixResults::read(prepared.folder);
         if (!kept)
             return failure(kept.error() + "; --last-failed reruns what did not pass there");
         last = lastFailed(*kept);
@@ -324,36 +376,31 @@ int MatrixCommand::run(const Options& options) {
     if (!scripts)
         return usageError(scripts.error(), options.usage);
     if (last && last->rows.empty()) {
-        std::cerr << "halvio matrix: every row passed in the last run in " << folder
+        std::cerr << "halvio matrix: every row passed in the last run in " << prepared.folder
                   << "; nothing to run\n";
         return 0;
     }
     auto read = readScripts(*scripts);
     if (!read)
         return failure(read.error());
-    // Every output is checked, and no output is an input, before any device starts.
-    std::vector<fs::path> inputs;
-    for (const auto& script : *scripts)
-        inputs.push_back(script.path);
-    auto results = MatrixResults::open(folder, inputs);
-    if (!results)
-        return failure(results.error());
-    for (const auto& [option, file] :
-         {std::pair{"--junit", options.junit}, {"--html", options.html}})
-        if (!file.empty())
-            if (auto checked = MatrixResults::checkFile(option, file, inputs); !checked)
-                return failure(checked.error());
-    if (!options.junit.empty() && !options.html.empty() &&
-        fs::weakly_canonical(options.junit) == fs::weakly_canonical(options.html))
-        return failure("--junit and --html name one file, " + options.junit);
-    const auto rows = plan(*read, *axes, *shard, last ? &*last : nullptr);
+    prepared.scripts = std::move(*read);
+    if (auto checked = checkOutputs(options, prepared, *scripts); checked)
+        return *checked;
+    prepared.rows = plan(prepared.scripts, *axes, *shard, last ? &*last : nullptr);
     // Rerunning what failed, a pick that leaves none of it keeps the record as it is.
-    if (last && rows.jobs.empty()) {
+    if (last && prepared.rows.jobs.empty()) {
         std::cerr << "halvio matrix: none of the rows that did not pass in the last run in "
-                  << folder << " is among the scripts and combinations given; nothing to run\n";
+                  << prepared.folder << " is among the scripts and combinations given; nothing "
+                  << "to run\n";
         return 0;
     }
+    return prepared;
+}
 
+// The rows run, each on a root of its own in one temporary folder where the package is
+// unpacked once for them all; or the exit code of a folder or package that cannot be had.
+std::variant<std::vector<MatrixRow>, int>
+runAll(const MatrixCommand::Options& options, Prepared& prepared, unsigned jobs, double& seconds) {
     TemporaryRoot roots(rootsParent());
     if (roots.path().empty())
         return failure("cannot make a temporary folder for the devices' roots");
@@ -361,7 +408,6 @@ int MatrixCommand::run(const Options& options) {
     auto package = unpackedPackage(options.package, roots.path(), unpacked);
     if (!package)
         return failure(package.error());
-    const unsigned jobs = options.jobs ? options.jobs : AxisOptions::coresToRunOn();
     MatrixRunner runner({.halvio = executable(),
                          .package = *package,
                          .roots = roots.path(),
@@ -369,39 +415,50 @@ int MatrixCommand::run(const Options& options) {
                          .rowLimit = options.rowLimit,
                          .jobs = jobs});
     const auto started = Clock::now();
-    auto ran = runRows(runner, rows, options.traces);
-    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    const auto lost = results->keepTraces(ran, roots.path());
-    MatrixReport report(std::move(ran),
-                        read->size() == 1 ? fs::path(read->front().name()).filename().string()
-                                          : std::to_string(read->size()) + " scripts",
+    auto rows = runRows(runner, prepared.rows, options.traces);
+    seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    // The traces are kept while the folder they were written in is there.
+    prepared.lost = prepared.results->keepTraces(rows, roots.path());
+    return rows;
+}
+
+} // namespace
+
+int MatrixCommand::run(const Options& options) {
+    auto ready = prepare(options);
+    if (auto* stopped = std::get_if<int>(&ready))
+        return *stopped;
+    auto& prepared = std::get<Prepared>(ready);
+    const unsigned jobs = options.jobs ? options.jobs : AxisOptions::coresToRunOn();
+    double seconds = 0;
+    auto ran = runAll(options, prepared, jobs, seconds);
+    if (auto* stopped = std::get_if<int>(&ran))
+        return *stopped;
+    const auto& scripts = prepared.scripts;
+    MatrixReport report(std::move(std::get<std::vector<MatrixRow>>(ran)),
+                        scripts.size() == 1 ? fs::path(scripts.front().name()).filename().string()
+                                            : std::to_string(scripts.size()) + " scripts",
                         seconds, jobs);
     // Under --json standard output holds the rows alone.
     std::ostream& told = options.json ? std::cerr : std::cout;
     std::cout << (options.json ? report.jsonLines()
                                : report.table(tableWidth(), TerminalColour::wanted()))
               << std::flush;
-    tellPins(told, *read);
-    told << (shard->name().empty() ? "" : shard->name() + " of ") << report.summary() << std::endl;
+    tellPins(told, scripts);
+    const auto& shard = prepared.shard;
+    told << (shard.name().empty() ? "" : shard.name() + " of ") << report.summary() << std::endl;
     const MatrixResults::Run run{.folder = fs::current_path(),
-                                 .shard = shard->count > 1 ? options.shard : "",
+                                 .shard = shard.count > 1 ? options.shard : "",
                                  .seconds = seconds,
                                  .jobs = jobs,
                                  .traces = options.traces};
-    if (auto written = results->write(report, run); !written)
-        return failure("cannot write the results: " + written.error());
-    MatrixResults::tell(told, folder, MatrixResults::traces(report.rows()));
-    if (!options.junit.empty())
-        if (auto written = MatrixResults::writeFile(options.junit, report.junit()); !written)
-            return failure(written.error());
-    if (!options.html.empty())
-        if (auto written = MatrixResults::writeFile(options.html, MatrixPage::html(report));
-            !written)
-            return failure(written.error());
+    if (auto written = writeResults(options, prepared, report, run); !written)
+        return failure(written.error());
+    MatrixResults::tell(told, prepared.folder, MatrixResults::traces(report.rows()));
     // A trace that could not be kept is named, and fails a run whose rows all passed.
-    for (const auto& why : lost)
+    for (const auto& why : prepared.lost)
         failure(why);
-    return lost.empty() || report.exitCode() != 0 ? report.exitCode() : 2;
+    return prepared.lost.empty() || report.exitCode() != 0 ? report.exitCode() : 2;
 }
 
 } // namespace sim
