@@ -13,7 +13,6 @@
 #include <map>
 #include <set>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sim {
