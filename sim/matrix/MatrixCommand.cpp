@@ -210,6 +210,7 @@ std::vector<MatrixRow> runRows(MatrixRunner& runner, const Plan& plan, const std
         row.trace = rerun.trace;
         row.levels = rerun.levels;
         row.levelTimes = rerun.levelTimes;
+        row.startLevel = rerun.startLevel;
         row.expected = rerun.expected;
         row.traceTime = rerun.traceTime;
         row.traceLine = rerun.traceLine;

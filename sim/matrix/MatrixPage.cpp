@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string_view>
 #include <utility>
@@ -17,23 +18,80 @@
 namespace sim {
 namespace {
 
+using Result = MatrixRow::Result;
+
 std::string htmlText(const std::string& text) {
     return markupText(text, Markup::HTML);
 }
 
-constexpr double kPlotWidth = 160, kPlotHeight = 36;
-constexpr std::size_t kPlotPoints = 400; // the most a row's plot draws; more are thinned out
+// The results as the page groups them: what needs a look first.
+constexpr Result kResultOrder[] = {Result::crashed, Result::hung, Result::badScript, Result::failed,
+                                   Result::pass};
+
+// A result as a class name and an element's id: pass, failed-expect, bad-script, ...
+std::string resultClass(Result result) {
+    std::string name = MatrixRow::resultName(result);
+    std::replace(name.begin(), name.end(), ' ', '-');
+    return name;
+}
 
 constexpr const char* kStyle = R"(
-body { font: 13px/1.4 system-ui, sans-serif; margin: 16px; color: #222; background: #f4f5f7; }
-table { border-collapse: collapse; background: #fff; }
-th, td { padding: 4px 8px; border-bottom: 1px solid #ddd; text-align: left; vertical-align: top; }
-tr.pass td.result { color: #16702e; }
-tr.fail td.result { color: #b00; font-weight: bold; }
-svg { background: #111; }
-pre { margin: 4px 0 0; max-width: 60em; white-space: pre-wrap; font-size: 11px; }
-code { white-space: pre-wrap; }
+body { font: 14px/1.45 system-ui, sans-serif; margin: 0; color: #1e2228; background: #f2f3f6; }
+header { background: #223; color: #fff; padding: 12px 20px; }
+header h1 { font-size: 18px; margin: 0 0 4px; }
+header p { margin: 0; color: #dde; }
+main { padding: 12px 20px 24px; }
+fieldset.filter { border: 1px solid #ccd; border-radius: 6px; background: #fff; padding: 6px 10px; margin: 0 0 14px; }
+fieldset.filter legend { font-weight: 600; padding: 0 4px; }
+fieldset.filter label { margin-right: 14px; white-space: nowrap; }
+section.script { margin: 0 0 22px; }
+section.script h2 { font-size: 16px; margin: 0 0 2px; font-family: ui-monospace, monospace; }
+section.script > p { margin: 0 0 8px; color: #445; }
+section.group { margin: 0 0 12px; }
+section.group h3 { font-size: 14px; margin: 0 0 4px; }
+section.group.pass h3 { color: #16602a; }
+section.group:not(.pass) h3 { color: #a00; }
+table { border-collapse: collapse; background: #fff; width: 100%; }
+table.rows { table-layout: fixed; }
+table.rows th:nth-child(1) { width: 11em; }
+table.rows th:nth-child(2) { width: 5em; }
+table.rows th:nth-child(3) { width: 264px; }
+table.rows th:nth-child(4) { width: 3.5em; }
+table.rows th:nth-child(6) { width: 10.5em; }
+th, td { padding: 6px 8px; border-bottom: 1px solid #dde; text-align: left; vertical-align: top; }
+th { font-size: 12px; color: #445; background: #f7f7fa; }
+td.combination { white-space: nowrap; font-weight: 600; }
+td.time, td.line { white-space: nowrap; }
+tr.fail td.combination { border-left: 4px solid #c33; }
+tr.pass td.combination { border-left: 4px solid #3a3; }
+svg.levels text { font: 11px ui-monospace, monospace; fill: #223; }
+.quiet { color: #667; }
+code, pre { font-family: ui-monospace, monospace; font-size: 12px; white-space: pre-wrap; word-break: break-word; }
+pre { margin: 4px 0 0; max-width: 70em; }
+div.command code { font-weight: 600; }
+div.expected, div.actual, div.message { margin-top: 2px; }
+div.message { color: #8a1010; }
+table.diff { width: auto; margin-top: 4px; font-size: 12px; }
+table.diff th, table.diff td { padding: 2px 6px; }
+ol.stack { margin: 4px 0 0; padding-left: 2.4em; font-size: 12px; }
+details summary { cursor: pointer; color: #345; margin-top: 4px; }
+a.trace { font-weight: 600; }
+div.trace-note { font-size: 12px; color: #667; }
 )";
+
+// The filter: each choice leaves only its rows, and only the scripts that have any.
+std::string filterStyle(const std::vector<Result>& present) {
+    std::string style = "body:has(#show-failing:checked) .group.pass,\n"
+                        "body:has(#show-failing:checked) .script:not(:has(.group:not(.pass))) "
+                        "{ display: none; }\n";
+    for (auto result : present) {
+        const auto name = resultClass(result);
+        style += "body:has(#show-" + name + ":checked) .group:not(." + name +
+                 "),\nbody:has(#show-" + name + ":checked) .script:not(:has(.group." + name +
+                 ")) { display: none; }\n";
+    }
+    return style;
+}
 
 // A relative path as a link's query value: each byte that is not plainly safe in an address,
 // escaped.
@@ -59,6 +117,14 @@ std::string number(double value, int digits = 2) {
     return text.str();
 }
 
+// A level as a person reads it: two decimals, three where the third is not 0 (0.625).
+std::string levelText(double level) {
+    auto text = number(level, 3);
+    if (text.size() > 2 && text.back() == '0')
+        text.pop_back();
+    return text;
+}
+
 // The trace in the viewer, at the failing line's moment (#t=TIME&line=N, as the viewer's
 // address names a moment), or at the last line of a run that stopped without one.
 std::string traceLink(const MatrixRow& row) {
@@ -79,45 +145,99 @@ std::string combinationText(const MatrixRow& row) {
     return row.combination.name() + " (pinned by the script: " + pins + ")";
 }
 
-// The levels as a step line over the run's virtual time (or in turn, when they were all set at
-// one time); each drawn point's time and level are on the line too.
+constexpr double kPlotWidth = 160, kPlotHeight = 40, kLabelWidth = 44;
+constexpr double kLeastRange =
+    0.1; // a plot's scale spans this at least, so a small step stays small
+constexpr std::size_t kPlotSteps =
+    160; // the most steps drawn; more levels are drawn a range a step
+
+// What the plot tells in words, for its title: the first level, what came after, the range.
+std::string levelWords(const MatrixRow& row, const std::vector<double>& levels, double low,
+                       double high) {
+    std::string words = row.startLevel ? levelText(*row.startLevel) + " at boot" : "";
+    if (levels.empty())
+        return words + ", no level set";
+    words += (words.empty() ? "" : ", then ");
+    if (levels.size() <= 8)
+        for (std::size_t i = 0; i < levels.size(); ++i)
+            words += (i ? ", " : "") + levelText(levels[i]);
+    else
+        words += std::to_string(levels.size()) + " levels ending at " + levelText(levels.back());
+    return words + " (" + std::to_string(levels.size()) + " set; from " + levelText(low) + " to " +
+           levelText(high) + ")";
+}
+
+std::string svgText(double x, double y, const std::string& text, bool toTheLeft) {
+    return "<text x=\"" + number(x) + "\" y=\"" + number(std::clamp(y, 10.0, kPlotHeight - 1)) +
+           "\"" + (toTheLeft ? " text-anchor=\"end\"" : "") + ">" + text + "</text>";
+}
+
+// The levels the row's run went through, in the order they were set: the level at boot, then
+// each level set, each a step of the same width, so that the level the run ended on is as wide
+// as any; a run that set none is a flat line at its level. More levels than steps are drawn a
+// range a step (the lowest to the highest, then the last). The scale spans the row's own range
+// (at least 0.1), written at the left by its lowest and highest level, and the last level at the
+// right, outside the line's area; the title tells the levels and their range. The levels set,
+// with their times, are on the line too (data-points), the level at boot on the plot
+// (data-start).
 std::string levelPlot(const MatrixRow& row) {
-    std::vector<std::pair<double, double>> points;
+    std::vector<double> levels;
+    std::string drawn;
     for (std::size_t i = 0; i < row.levels.size(); ++i)
         if (row.levels[i].is_number())
-            points.emplace_back(i < row.levelTimes.size() && row.levelTimes[i].is_number()
-                                    ? row.levelTimes[i].get<double>()
-                                    : 0.0,
-                                row.levels[i].get<double>());
-    std::string svg = "<svg width=\"" + number(kPlotWidth) + "\" height=\"" + number(kPlotHeight) +
-                      "\" viewBox=\"0 0 " + number(kPlotWidth) + " " + number(kPlotHeight) +
-                      "\" role=\"img\" aria-label=\"" + std::to_string(points.size()) +
-                      " levels\">";
-    if (points.empty())
-        return svg + "</svg>";
-    const std::size_t stride = (points.size() + kPlotPoints - 1) / kPlotPoints;
-    const double first = points.front().first, last = points.back().first;
-    const bool byTime = last > first;
-    auto x = [&](std::size_t i) {
-        const double share = byTime              ? (points[i].first - first) / (last - first)
-                             : points.size() > 1 ? double(i) / double(points.size() - 1)
-                                                 : 0.0;
-        return 2 + share * (kPlotWidth - 4);
+            levels.push_back(row.levels[i].get<double>());
+    if (levels.empty() && !row.startLevel)
+        return row.trace.empty() ? "<span class=\"quiet\" title=\"--traces all keeps a trace of "
+                                   "every row\">no trace kept</span>"
+                                 : "<span class=\"quiet\">the device never booted</span>";
+    std::vector<double> steps;
+    if (row.startLevel)
+        steps.push_back(*row.startLevel);
+    steps.insert(steps.end(), levels.begin(), levels.end());
+    const auto [lowest, highest] = std::minmax_element(steps.begin(), steps.end());
+    const double middle = (*lowest + *highest) / 2;
+    const double low = std::min(*lowest, middle - kLeastRange / 2);
+    const double high = std::max(*highest, middle + kLeastRange / 2);
+    const std::size_t stride = (steps.size() + kPlotSteps - 1) / kPlotSteps;
+    const std::size_t count = (steps.size() + stride - 1) / stride;
+    auto x = [&](std::size_t step) {
+        return kLabelWidth + kPlotWidth * double(step) / double(count);
     };
-    auto y = [](double level) {
-        return kPlotHeight - 2 - std::clamp(level, 0.0, 1.0) * (kPlotHeight - 4);
-    };
-    std::string line, drawn, previous;
-    for (std::size_t i = 0; i < points.size(); i += stride) {
-        if (!previous.empty())
-            line += " " + number(x(i)) + "," + previous;
-        previous = number(y(points[i].second));
-        line += (line.empty() ? "" : " ") + number(x(i)) + "," + previous;
-        drawn += (drawn.empty() ? "" : ",") +
-                 nlohmann::json::array({points[i].first, points[i].second}).dump();
+    auto y = [&](double level) { return 3 + (high - level) / (high - low) * (kPlotHeight - 6); };
+    auto point = [](double px, double py) { return number(px) + "," + number(py) + " "; };
+    std::string line;
+    for (std::size_t step = 0; step < count; ++step) {
+        const auto from = steps.begin() + step * stride;
+        const auto to = std::min(from + stride, steps.end());
+        const auto [least, most] = std::minmax_element(from, to);
+        if (step)
+            line += point(x(step), y(*(from - 1)));
+        if (stride > 1)
+            line += point(x(step), y(*least)) + point(x(step), y(*most));
+        line += point(x(step), y(*(to - 1))) + point(x(step + 1), y(*(to - 1)));
     }
-    // After the last level set, the level is what it was.
-    line += " " + number(kPlotWidth - 2) + "," + previous;
+    line.pop_back();
+    for (std::size_t i = 0; i < levels.size(); i += stride) {
+        const auto last = std::min(i + stride, levels.size()) - 1;
+        const double t = last < row.levelTimes.size() && row.levelTimes[last].is_number()
+                             ? row.levelTimes[last].get<double>()
+                             : 0.0;
+        drawn += (drawn.empty() ? "" : ",") + jsonText(nlohmann::json::array({t, levels[last]}));
+    }
+    const auto words = htmlText(levelWords(row, levels, *lowest, *highest));
+    const auto width = number(kPlotWidth + 2 * kLabelWidth), height = number(kPlotHeight);
+    std::string svg = "<svg class=\"levels\" width=\"" + width + "\" height=\"" + height +
+                      "\" viewBox=\"0 0 " + width + " " + height +
+                      "\" role=\"img\" aria-label=\"levels: " + words + "\" data-start=\"" +
+                      (row.startLevel ? jsonText(*row.startLevel) : "null") + "\" data-range=\"[" +
+                      jsonText(low) + "," + jsonText(high) + "]\"><title>levels: " + words +
+                      "</title><rect x=\"" + number(kLabelWidth) + "\" y=\"0\" width=\"" +
+                      number(kPlotWidth) + "\" height=\"" + height + "\" fill=\"#111\"/>";
+    svg += svgText(kLabelWidth - 4, y(*highest) + 4, levelText(*highest), true);
+    if (*lowest != *highest)
+        svg += svgText(kLabelWidth - 4, y(*lowest) + 4, levelText(*lowest), true);
+    svg +=
+        svgText(kLabelWidth + kPlotWidth + 4, y(steps.back()) + 4, levelText(steps.back()), false);
     return svg + "<polyline fill=\"none\" stroke=\"#6cf\" stroke-width=\"1.5\" points=\"" + line +
            "\" data-points=\"[" + htmlText(drawn) + "]\"/></svg>";
 }
@@ -146,9 +266,9 @@ std::string stackList(const Stack& stack) {
 }
 
 std::string failureCell(const MatrixRow& row) {
-    if (row.result == MatrixRow::Result::pass)
+    if (row.result == Result::pass)
         return "";
-    std::string cell = "<code>" + htmlText(row.command) + "</code>";
+    std::string cell = "<div class=\"command\"><code>" + htmlText(row.command) + "</code></div>";
     if (row.expected.is_object())
         cell += "<div class=\"expected\">expected: <code>" +
                 htmlText(row.expected.value("path", "") + " " + row.expected.value("op", "") + " " +
@@ -157,50 +277,145 @@ std::string failureCell(const MatrixRow& row) {
     if (row.diff.is_array())
         cell += differenceTable(row.diff);
     else if (row.held)
-        cell +=
-            "<div class=\"actual\">actual: <code>" + htmlText(row.held->dump()) + "</code></div>";
+        cell += "<div class=\"actual\">actual: <code>" + htmlText(jsonText(*row.held)) +
+                "</code></div>";
     cell += "<div class=\"message\">" + htmlText(row.message) + "</div>";
     if (row.stack.is_array())
-        cell += stackList(row.stack.get<Stack>());
+        cell += "<details open><summary>where it crashed</summary>" +
+                stackList(row.stack.get<Stack>()) + "</details>";
     if (!row.console.empty())
-        cell +=
-            "<details><summary>console</summary><pre>" + htmlText(row.console) + "</pre></details>";
+        cell += "<details><summary>console (its last lines)</summary><pre>" +
+                htmlText(row.console) + "</pre></details>";
+    return cell;
+}
+
+std::string traceCell(const MatrixRow& row) {
+    std::string cell;
+    if (!row.trace.empty()) {
+        const std::string where =
+            row.traceLine ? "at line " + std::to_string(row.traceLine) : std::string("at its end");
+        cell += "<a class=\"trace\" href=\"" + htmlText(traceLink(row)) +
+                "\" title=\"the trace of this row, in halvio show's viewer, " + htmlText(where) +
+                (row.traceTime ? " (t = " + number(*row.traceTime, 3) + " s)" : "") + "\">open " +
+                htmlText(where) + "</a>";
+    }
+    if (!row.traceNote.empty())
+        cell += "<div class=\"trace-note\">" + htmlText(row.traceNote) + "</div>";
     return cell;
 }
 
 std::string rowHtml(const MatrixRow& row) {
-    const bool pass = row.result == MatrixRow::Result::pass;
-    std::string html = "<tr class=\"" + std::string(pass ? "pass" : "fail") + "\"><td>" +
-                       htmlText(row.script) + "</td><td>" + htmlText(combinationText(row)) +
-                       "</td><td class=\"result\">" + MatrixRow::resultName(row.result) +
-                       "</td><td>" + number(row.seconds) + " s</td><td>" + levelPlot(row) +
-                       "</td><td>" + (row.line ? std::to_string(row.line) : "") + "</td><td>" +
-                       failureCell(row) + "</td><td>";
-    if (!row.trace.empty())
-        html += "<a class=\"trace\" href=\"" + htmlText(traceLink(row)) + "\">trace</a>";
-    if (!row.traceNote.empty())
-        html += "<div class=\"trace-note\">" + htmlText(row.traceNote) + "</div>";
-    return html + "</td></tr>\n";
+    const bool pass = row.result == Result::pass;
+    return "<tr class=\"" + std::string(pass ? "pass" : "fail") + "\"><td class=\"combination\">" +
+           htmlText(combinationText(row)) + "</td><td class=\"time\">" + number(row.seconds) +
+           " s</td><td>" + levelPlot(row) + "</td><td class=\"line\">" +
+           (row.line ? std::to_string(row.line) : "") + "</td><td>" + failureCell(row) +
+           "</td><td>" + traceCell(row) + "</td></tr>\n";
+}
+
+// How many rows of each result, in the page's order: "4 pass, 2 failed expect".
+std::string countText(const std::vector<const MatrixRow*>& rows) {
+    std::string text;
+    for (auto result : kResultOrder) {
+        const auto count = std::count_if(rows.begin(), rows.end(), [result](const MatrixRow* row) {
+            return row->result == result;
+        });
+        if (count)
+            text += (text.empty() ? "" : ", ") + std::to_string(count) + " " +
+                    MatrixRow::resultName(result);
+    }
+    return text;
+}
+
+// A script's rows, a group a result, what did not pass first.
+std::string scriptSection(const std::string& script, const std::vector<const MatrixRow*>& rows,
+                          std::size_t index) {
+    const auto id = "script-" + std::to_string(index);
+    std::string html = "<section class=\"script\" aria-labelledby=\"" + id + "\">\n<h2 id=\"" + id +
+                       "\">" + htmlText(script) + "</h2>\n<p>" + std::to_string(rows.size()) +
+                       (rows.size() == 1 ? " combination: " : " combinations: ") + countText(rows) +
+                       "</p>\n";
+    for (auto result : kResultOrder) {
+        std::string body;
+        std::size_t count = 0;
+        for (const auto* row : rows)
+            if (row->result == result) {
+                body += rowHtml(*row);
+                ++count;
+            }
+        if (!count)
+            continue;
+        const auto name = resultClass(result);
+        html += "<section class=\"group " + name + "\" aria-labelledby=\"" + id + " " + id + "-" +
+                name + "\">\n<h3 id=\"" + id + "-" + name + "\">" + MatrixRow::resultName(result) +
+                " (" + std::to_string(count) +
+                ")</h3>\n<table class=\"rows\">\n<thead><tr><th scope=\"col\">combination"
+                "</th><th scope=\"col\">time</th><th scope=\"col\">levels, in the order set</th>"
+                "<th scope=\"col\">line</th><th scope=\"col\">what</th><th scope=\"col\">trace</th>"
+                "</tr></thead>\n<tbody>\n" +
+                body + "</tbody>\n</table>\n</section>\n";
+    }
+    return html + "</section>\n";
+}
+
+std::string filterChoices(const std::vector<const MatrixRow*>& rows,
+                          const std::vector<Result>& present) {
+    auto choice = [](const std::string& id, const std::string& label, std::size_t count,
+                     bool checked) {
+        return "<input type=\"radio\" name=\"show\" id=\"show-" + id + "\"" +
+               (checked ? " checked" : "") + "><label for=\"show-" + id + "\">" + label + " (" +
+               std::to_string(count) + ")</label>\n";
+    };
+    const auto failing = std::count_if(
+        rows.begin(), rows.end(), [](const MatrixRow* row) { return row->result != Result::pass; });
+    std::string html = "<fieldset class=\"filter\"><legend>Show</legend>\n" +
+                       choice("all", "every row", rows.size(), true);
+    if (failing && failing != static_cast<long>(rows.size()))
+        html += choice("failing", "every row that did not pass", failing, false);
+    for (auto result : present)
+        html +=
+            choice(resultClass(result), MatrixRow::resultName(result),
+                   std::count_if(rows.begin(), rows.end(),
+                                 [result](const MatrixRow* row) { return row->result == result; }),
+                   false);
+    return html + "</fieldset>\n";
 }
 
 } // namespace
 
 std::string MatrixPage::html(const MatrixReport& report) {
+    std::vector<const MatrixRow*> all;
+    std::map<std::string, std::vector<const MatrixRow*>> byScript;
+    for (const auto& row : report.rows()) {
+        all.push_back(&row);
+        byScript[row.script].push_back(&row);
+    }
+    std::vector<Result> present;
+    for (auto result : kResultOrder)
+        if (std::any_of(all.begin(), all.end(),
+                        [result](const MatrixRow* row) { return row->result == result; }))
+            present.push_back(result);
+    const std::string style = std::string(kStyle) + filterStyle(present);
+    const auto failing = std::count_if(
+        all.begin(), all.end(), [](const MatrixRow* row) { return row->result != Result::pass; });
+    const std::string verdict =
+        failing ? std::to_string(failing) + " of " + std::to_string(all.size()) + " did not pass"
+                : "every row passed";
     std::string html =
         "<!doctype html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
         "style-src 'sha256-" +
-        sha256Base64(kStyle) + "'; base-uri 'none'; form-action 'none'\">\n<title>" +
-        htmlText(report.name()) + ": halvio matrix</title>\n<style>" + kStyle +
-        "</style>\n</head>\n<body>\n<h1>" + htmlText(report.name()) + "</h1>\n<p>" +
-        htmlText(report.summary()) +
+        sha256Base64(style) + "'; base-uri 'none'; form-action 'none'\">\n<title>" +
+        htmlText(report.name() + ": " + verdict) + " · halvio matrix</title>\n<style>" + style +
+        "</style>\n</head>\n<body>\n<header>\n<h1>" + htmlText(report.name()) + ": " +
+        htmlText(verdict) + "</h1>\n<p>" + htmlText(report.summary()) +
         "</p>\n<p>A row's trace opens in the viewer at its failure when this folder is served "
-        "by <code>halvio show DIR</code>.</p>\n"
-        "<table>\n<thead><tr><th>script</th><th>combination</th><th>result</th><th>time</th>"
-        "<th>levels</th><th>line</th><th>what</th><th>trace</th></tr></thead>\n<tbody>\n";
-    for (const auto& row : report.rows())
-        html += rowHtml(row);
-    return html + "</tbody>\n</table>\n</body>\n</html>\n";
+        "by <code>halvio show DIR</code>.</p>\n</header>\n<main>\n" +
+        filterChoices(all, present);
+    std::size_t index = 0;
+    for (const auto& script : report.scripts())
+        html += scriptSection(script, byScript[script], ++index);
+    return html + "</main>\n</body>\n</html>\n";
 }
 
 } // namespace sim

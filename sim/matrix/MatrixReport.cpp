@@ -277,6 +277,8 @@ nlohmann::json MatrixReport::keptJSON(const MatrixRow& row) {
         object["traceTime"] = *row.traceTime;
     if (row.traceLine)
         object["traceLine"] = row.traceLine;
+    if (row.startLevel)
+        object["startLevel"] = *row.startLevel;
     return object;
 }
 
@@ -311,6 +313,8 @@ platform::ErrorOr<MatrixRow> MatrixReport::rowOf(const nlohmann::json& kept) try
     if (kept.contains("traceTime"))
         row.traceTime = kept["traceTime"].get<double>();
     row.traceLine = kept.value("traceLine", 0);
+    if (kept.contains("startLevel"))
+        row.startLevel = kept["startLevel"].get<double>();
     return row;
 } catch (const std::exception& error) {
     return platform::Error{std::string("a row that cannot be read: ") + error.what()};

@@ -37,6 +37,7 @@ struct MatrixRow {
     std::filesystem::path trace;
     nlohmann::json levels;
     nlohmann::json levelTimes;
+    std::optional<double> startLevel; // the level at boot, before any was set
     nlohmann::json expected;
     std::optional<double> traceTime;
     int traceLine = 0;

@@ -47,21 +47,25 @@ std::vector<std::string> MatrixRunner::arguments(const Job& job, const std::file
     return words;
 }
 
-// What the report shows of the run's trace: the levels at its end, what a failed expectation
-// asked for, and the moment of the failure. A trace that cannot be read (a run killed before it
-// wrote one) shows nothing.
+// What the report shows of the run's trace: the level at boot and the levels at its end, what a
+// failed expectation asked for, and the moment of the failure. A trace that cannot be read (a run
+// killed before it wrote one) shows nothing.
 void MatrixRunner::readTrace(MatrixRow& row) const {
     std::ifstream in(row.trace, std::ios::binary);
     std::optional<double> last;
-    auto whole = TraceReader::read(in, [&](const nlohmann::json& entry, const nlohmann::json&) {
-        last = entry.value("t", 0.0);
-        if (!entry.contains("error") || row.traceTime)
-            return;
-        row.traceTime = last;
-        row.traceLine = entry.value("n", 0);
-        if (entry.contains("expected"))
-            row.expected = entry["expected"];
-    });
+    auto whole =
+        TraceReader::read(in, [&](const nlohmann::json& entry, const nlohmann::json& state) {
+            last = entry.value("t", 0.0);
+            if (!row.startLevel && state.value("booted", false) && state.contains("brightness") &&
+                state["brightness"].is_number() && state.value("levels", nlohmann::json()).empty())
+                row.startLevel = state["brightness"].get<double>();
+            if (!entry.contains("error") || row.traceTime)
+                return;
+            row.traceTime = last;
+            row.traceLine = entry.value("n", 0);
+            if (entry.contains("expected"))
+                row.expected = entry["expected"];
+        });
     if (!whole)
         return;
     if (!row.traceTime)

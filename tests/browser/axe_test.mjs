@@ -108,19 +108,29 @@ expect brightness == 0.9
   }
 }
 
+// Two scripts: a failed expectation on a value, one on an array (a table of what differed), a
+// crash, and rows that pass, each with its plot.
 async function reportCase(browser) {
   writeFileSync(join(folder, "m.halvio"), `defaults write com.tovalde.halviopro lumaStep -bool true
 boot
 activator send com.tovalde.brightnesslistener.up
 expect springboardPrefs == null
 `);
+  writeFileSync(join(folder, "frame.halvio"), `boot
+crash@<8.0 springboard
+activator send com.tovalde.halviopro
+expect@>=9.0 overlay.frame == [0, 0, 320, 480]
+`);
   const report = join(folder, "report", "report.html");
-  const run = halvioRun("matrix", "m.halvio", "--releases", "7.1,8.2", "--idioms", "phone",
-    "--output", "report");
+  const run = halvioRun("matrix", "m.halvio", "frame.halvio", "--releases", "7.1,8.2,9.3",
+    "--idioms", "phone", "--traces", "all", "--output", "report");
   assert.equal(run.status, 1, run.stdout + run.stderr);
   const page = await (await newContext(browser)).newPage();
   await page.goto(pathToFileURL(report).href);
+  assert.equal(await page.locator("table.diff").count(), 1);
   await audit(page, "the matrix's report");
+  await page.getByRole("radio", { name: /^every row that did not pass/ }).check();
+  await audit(page, "the matrix's report showing the rows that did not pass");
 }
 
 const browser = await launchChromium();

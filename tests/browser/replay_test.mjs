@@ -4,7 +4,9 @@
 // the report's console, and CASE one of:
 //   replay  a failing run's trace opens at its failure; at three moments the page shows what
 //           `state` printed there; the plot draws the levels, its labels apart
-//   report  the matrix's report renders every row, links each row's trace, sends no request
+//   report  the matrix's report groups its rows by script and result, draws each row's levels
+//           from the level at boot to the last, links each trace into the viewer, filters by
+//           result, and sends no request
 //   controls every control of the live page has an accessible name; the overlay shows as a faint
 //           layer; a reload and a new boot end a pause; opened addresses and sheets shown
 import { spawnSync } from "node:child_process";
@@ -280,6 +282,55 @@ async function replayCase(browser) {
 // A path as one word of a script, whatever it holds.
 const quoted = (path) => `"${path.replaceAll("\\", "\\\\").replaceAll('"', '\\"')}"`;
 
+// What the report shows: each script's groups with their rows, each row's cells, trace link and
+// plot (the line's points, the levels it says it drew, its labels, the level at boot).
+const reportShown = (tab) => tab.locator("section.script").evaluateAll((scripts) => scripts.map((script) => ({
+  script: script.querySelector("h2").textContent,
+  shown: getComputedStyle(script).display !== "none",
+  groups: [...script.querySelectorAll("section.group")].map((group) => ({
+    title: group.querySelector("h3").textContent,
+    shown: getComputedStyle(group).display !== "none",
+    rows: [...group.querySelectorAll("table.rows > tbody > tr")].map((row) => {
+      const plot = row.querySelector("svg.levels");
+      const line = plot?.querySelector("polyline");
+      return {
+        cells: [...row.cells].map((cell) => cell.textContent),
+        trace: row.querySelector("a.trace")?.getAttribute("href") ?? null,
+        link: row.querySelector("a.trace")?.textContent ?? null,
+        plot: plot && {
+          start: JSON.parse(plot.dataset.start),
+          drawn: JSON.parse(line.dataset.points),
+          points: line.getAttribute("points").split(" ").map((pair) => pair.split(",").map(Number)),
+          labels: [...plot.querySelectorAll("text")].map((text) => text.textContent),
+          title: plot.querySelector("title").textContent,
+          width: plot.viewBox.baseVal.width,
+        },
+      };
+    }),
+  })),
+})));
+
+// The plot gives each level the same width, from the level at boot to the last, which reaches
+// the right end of the line's area at the level the run ended on; a run that changed nothing is
+// a flat line; the range is written beside it and in its title.
+function assertRowPlot(plot, start, levels, where) {
+  const steps = [start, ...levels];
+  assert.equal(plot.start, start, `${where}: the level at boot`);
+  const xs = [...new Set(plot.points.map(([x]) => x))];
+  assert.equal(xs.length, steps.length + 1, `${where}: a step a level: ${xs}`);
+  const widths = xs.slice(1).map((x, i) => x - xs[i]);
+  assert.ok(widths.every((width) => Math.abs(width - widths[0]) < 0.02), `${where}: the steps' widths ${widths}`);
+  const last = plot.points[plot.points.length - 1], before = plot.points[plot.points.length - 2];
+  assert.ok(Math.abs(last[0] - before[0] - widths[0]) < 0.02 && last[1] === before[1],
+    `${where}: the last level as wide as the others`);
+  const low = Math.min(...steps), high = Math.max(...steps);
+  const text = (level) => level.toFixed(3).replace(/0$/, "");
+  assert.deepEqual(plot.labels, low === high ? [text(high), text(steps[steps.length - 1])]
+    : [text(high), text(low), text(steps[steps.length - 1])], `${where}: the labels`);
+  assert.match(plot.title, new RegExp(low === high && !levels.length ? "no level set" : `from ${text(low)} to ${text(high)}`));
+  if (low === high) assert.ok(plot.points.every(([, y]) => y === plot.points[0][1]), `${where}: a flat line`);
+}
+
 async function reportCase(browser) {
   const tweaks = "/Library/MobileSubstrate/DynamicLibraries/HalvioTestTweak";
   writeFileSync(join(folder, "m.halvio"), `file put ${tweaks}.dylib ${quoted(resolve(tweak))}
@@ -290,9 +341,12 @@ activator send com.tovalde.brightnesslistener.up
 activator send test.print
 expect springboardPrefs == null
 `);
-  const run = halvioRun("matrix", "m.halvio", "--releases", "7.1,8.2,9.3", "--idioms", "phone,pad",
-    "--traces", "all", "--output", "report");
+  writeFileSync(join(folder, "quiet.halvio"), "boot\nexpect brightness == 0.5\n");
+  const run = halvioRun("matrix", "m.halvio", "quiet.halvio", "--releases", "7.1,8.2,9.3",
+    "--idioms", "phone,pad", "--traces", "all", "--output", "report");
   assert.equal(run.status, 1, run.stdout + run.stderr);
+  const kept = readFileSync(join(folder, "report", "results.json"), "utf8").trim().split("\n")
+    .map((line) => JSON.parse(line));
   const page = join(folder, "report", "report.html");
   const tab = await browser.newPage();
   const requests = [];
@@ -300,37 +354,61 @@ expect springboardPrefs == null
   const url = pathToFileURL(page).href;
   await tab.goto(url);
   assert.deepEqual(requests, [url], "the page asks for nothing but itself");
-  const rows = await tab.locator("tbody tr").evaluateAll((rows) => rows.map((row) => ({
-    cells: [...row.cells].map((cell) => cell.textContent),
-    trace: row.querySelector("a.trace")?.getAttribute("href") ?? null,
-    plotted: JSON.parse(row.querySelector("polyline")?.dataset.points ?? "[]"),
-  })));
-  assert.deepEqual(rows.map((row) => row.cells[0] + " " + row.cells[1]),
-    ["m.halvio 7.1 phone", "m.halvio 7.1 pad", "m.halvio 8.2 phone", "m.halvio 8.2 pad",
-      "m.halvio 9.3 phone", "m.halvio 9.3 pad"]);
-  for (const row of rows) {
-    const failed = row.cells[1].startsWith("8.2");
-    assert.equal(row.cells[2], failed ? "failed expect" : "pass", row.cells[1]);
-    assert.deepEqual(row.plotted, [[0, 0.55]], `${row.cells[1]}: its levels`);
-    // Every row's trace is kept here (--traces all), each linked into the viewer; a failed
-    // row's at its failing line.
-    const link = new URL(row.trace, "http://127.0.0.1/");
-    assert.equal(link.pathname, "/view");
-    const name = link.searchParams.get("trace");
-    assert.equal(name, `traces/m.halvio/${row.cells[1].replace(" ", "-")}.halviotrace`);
-    assert.ok(existsSync(join(folder, "report", name)), `${row.cells[1]}: its trace is there`);
-    if (!failed) continue;
-    assert.equal(link.hash, "#t=0.000&line=7");
-    assert.equal(row.cells[5], "7");
-    assert.match(row.cells[6], /expected: springboardPrefs == null/);
-    assert.match(row.cells[6], /actual: \{"SBBacklightLevel2":0\.5\}/);
-    assert.match(row.cells[6], /SpringBoard: printed by a listener/);
-  }
+  assert.equal(await tab.title(), "2 scripts: 2 of 12 did not pass · halvio matrix");
+
+  // Grouped by script, as given, then by result, what did not pass first.
+  let shown = await reportShown(tab);
+  const names = (group) => group.rows.map((row) => row.cells[0]);
+  assert.deepEqual(shown.map((script) => [script.script, script.groups.map((group) => [group.title, names(group)])]), [
+    ["m.halvio", [["failed expect (2)", ["8.2 phone", "8.2 pad"]], ["pass (4)", ["7.1 phone", "7.1 pad", "9.3 phone", "9.3 pad"]]]],
+    ["quiet.halvio", [["pass (6)", ["7.1 phone", "7.1 pad", "8.2 phone", "8.2 pad", "9.3 phone", "9.3 pad"]]]],
+  ]);
+  for (const script of shown)
+    for (const group of script.groups)
+      for (const row of group.rows) {
+        const where = `${script.script} ${row.cells[0]}`;
+        const [release, idiom] = row.cells[0].split(" ");
+        const own = kept.find((line) => line.script === script.script && line.release === release && line.idiom === idiom);
+        // The row's levels as the run kept them, from the level at boot, the profile's.
+        const levels = own.levels ?? [];
+        assert.deepEqual(row.plot.drawn, levels.map((level, i) => [own.levelTimes[i], level]), `${where}: its levels`);
+        assertRowPlot(row.plot, 0.5, levels, where);
+        // Every row's trace is kept (--traces all), each linked into the viewer; a failed row's at
+        // its failing line.
+        const link = new URL(row.trace, "http://127.0.0.1/");
+        assert.equal(link.pathname, "/view");
+        const name = link.searchParams.get("trace");
+        assert.equal(name, `traces/${script.script}/${row.cells[0].replace(" ", "-")}.halviotrace`);
+        assert.ok(existsSync(join(folder, "report", name)), `${where}: its trace is there`);
+        if (own.result === "pass") {
+          assert.equal(row.link, "open at its end");
+          continue;
+        }
+        assert.equal(link.hash, "#t=0.000&line=7");
+        assert.equal(row.link, "open at line 7");
+        assert.equal(row.cells[3], "7");
+        assert.match(row.cells[4], /expected: springboardPrefs == null/);
+        assert.match(row.cells[4], /actual: \{"SBBacklightLevel2":0\.5\}/);
+        assert.match(row.cells[4], /SpringBoard: printed by a listener/);
+      }
   // Its own style applies (its policy names it by its digest), and nothing else would.
-  assert.equal(await tab.locator("tr.fail td.result").first()
-    .evaluate((cell) => getComputedStyle(cell).color), "rgb(187, 0, 0)");
+  assert.equal(await tab.locator("section.group.failed-expect h3").evaluate((title) => getComputedStyle(title).color),
+    "rgb(170, 0, 0)");
   await tab.screenshot({ path: join(outdir, "report.png"), fullPage: true });
   await docsScreenshot(tab, "report-page.png");
+
+  // The filter by result, by the keyboard as by the mouse: a script without such rows goes too.
+  const visible = async () => (await reportShown(tab)).filter((script) => script.shown)
+    .map((script) => [script.script, script.groups.filter((group) => group.shown).map((group) => group.title)]);
+  await tab.getByRole("radio", { name: "failed expect (2)" }).check();
+  assert.deepEqual(await visible(), [["m.halvio", ["failed expect (2)"]]]);
+  await tab.getByRole("radio", { name: "pass (10)" }).focus();
+  await tab.keyboard.press("Space");
+  assert.deepEqual(await visible(), [["m.halvio", ["pass (4)"]], ["quiet.halvio", ["pass (6)"]]]);
+  await tab.getByRole("radio", { name: "every row that did not pass (2)" }).check();
+  assert.deepEqual(await visible(), [["m.halvio", ["failed expect (2)"]]]);
+  await tab.getByRole("radio", { name: "every row (12)" }).check();
+  assert.equal((await visible()).length, 2);
   assert.deepEqual(requests, [url]);
 }
 

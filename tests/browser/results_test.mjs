@@ -46,8 +46,8 @@ function matrix() {
 // viewer stands at the row's failing line with the failure told.
 async function openFromReport(page, address, row, shot) {
   await page.goto(address);
-  const link = page.locator("tbody tr").filter({ hasText: row.script })
-    .filter({ hasText: `${row.release} ${row.idiom}` }).locator("a.trace");
+  const link = page.locator("section.script").filter({ has: page.locator("h2", { hasText: row.script }) })
+    .locator("table.rows > tbody > tr").filter({ hasText: `${row.release} ${row.idiom}` }).locator("a.trace");
   assert.equal(await link.count(), 1, `${row.script} ${row.release}: one trace link`);
   await Promise.all([page.waitForURL(/\/view\?trace=/, { timeout: LIMIT }), link.click()]);
   await page.waitForSelector("body[data-ready=true]", { timeout: LIMIT });
@@ -73,7 +73,7 @@ try {
   const errors = [];
   page.on("pageerror", (error) => errors.push(error.message));
   await page.goto(started.address);
-  assert.equal(await page.locator("tbody tr").count(), 6, "a row a script and release");
+  assert.equal(await page.locator("table.rows > tbody > tr").count(), 6, "a row a script and release");
   await page.screenshot({ path: join(outdir, "results-report.png"), fullPage: true });
   const crash = failed[0], step = failed[1];
   const told = await openFromReport(page, started.address, step, "results-failed.png");
