@@ -75,7 +75,7 @@ std::size_t tableWidth() {
 // temporary folder.
 fs::path rootsParent() {
     const char* chosen = std::getenv("TMPDIR");
-    struct statvfs memory {};
+    struct statvfs memory = {};
     if ((!chosen || !*chosen) && ::statvfs("/dev/shm", &memory) == 0 &&
         !(memory.f_flag & (ST_NOEXEC | ST_RDONLY)) &&
         static_cast<unsigned long long>(memory.f_bavail) * memory.f_frsize >= kRoomInMemory &&

@@ -54,7 +54,7 @@ struct OpenFile {
 // a piece of it and not the whole; false when it cannot be opened.
 bool sendFile(httplib::Response& response, const fs::path& file, const char* type) {
     auto open = std::make_shared<OpenFile>(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat status {};
+    struct stat status = {};
     if (open->fd < 0 || ::fstat(open->fd, &status) != 0 || !S_ISREG(status.st_mode))
         return false;
     pageHeaders(response);
