@@ -11,6 +11,7 @@ import argparse
 import os
 import random
 import re
+import resource
 import statistics
 import subprocess
 import sys
@@ -19,18 +20,27 @@ import tempfile
 BASELINE = "1fd08f4"
 
 
+def cpu_seconds():
+    """User and system time of every process this one has waited for, and theirs for theirs:
+    the explorer's worker, its hosts and what they started."""
+    used = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return used.ru_utime + used.ru_stime
+
+
 def actions_a_second(halvio, core, seconds, seed):
     with tempfile.TemporaryDirectory() as out:
+        before = cpu_seconds()
         run = subprocess.run(["taskset", "-c", str(core), halvio, "explore", "--seconds",
                               str(seconds), "--seed", str(seed), "-j", "1", "--out", out],
                              capture_output=True, text=True, timeout=seconds * 10 + 120)
+        used = cpu_seconds() - before
     found = re.search(r"(\d+) sessions, (\d+) actions, .*\(([0-9.]+) actions a second a core\)",
                       run.stdout)
     if not found:
         sys.exit(f"{halvio}: no summary\n{run.stdout}\n{run.stderr}")
     if "broke a promise" in run.stdout:
         print(f"  note: {halvio} found a break (seed {seed}); its run ended early", flush=True)
-    return float(found.group(3)), int(found.group(2))
+    return float(found.group(3)), int(found.group(2)) / used
 
 
 def main():
@@ -44,23 +54,29 @@ def main():
     explorers = {"today": os.path.abspath(args.halvio), BASELINE: os.path.abspath(args.baseline)}
     print(f"load average at the start: {os.getloadavg()[0]:.2f}; core {args.core}; "
           f"{args.seconds:g} s a run, {args.repetitions} repetitions", flush=True)
-    figures = {name: [] for name in explorers}
+    # Actions a second of the wall clock, which a core shared with other work lowers, and
+    # actions a second of the processor time the explorer's processes used: what an idle core
+    # would give, as long as the explorer waits on nothing but itself.
+    figures = {name: {"wall": [], "processor": []} for name in explorers}
     for repetition in range(args.repetitions):
         order = list(explorers)
         random.shuffle(order)
         for name in order:
-            rate, actions = actions_a_second(explorers[name], args.core, args.seconds,
-                                             1000 + repetition)
-            figures[name].append(rate)
-            print(f"  repetition {repetition + 1}: {name:8} {rate:8.1f} actions a second "
-                  f"({actions} actions)", flush=True)
+            wall, processor = actions_a_second(explorers[name], args.core, args.seconds,
+                                               1000 + repetition)
+            figures[name]["wall"].append(wall)
+            figures[name]["processor"].append(processor)
+            print(f"  repetition {repetition + 1}: {name:8} {wall:8.1f} actions a second, "
+                  f"{processor:8.1f} a second of processor time", flush=True)
     print(f"load average at the end: {os.getloadavg()[0]:.2f}")
-    floor = statistics.median(figures[BASELINE])
-    for name, rates in figures.items():
-        median = statistics.median(rates)
-        print(f"{name:8} median {median:8.1f} actions a second (min {min(rates):.1f}, "
-              f"max {max(rates):.1f}); {median / floor:.2f}x the floor of {floor:.1f} "
-              f"({BASELINE})")
+    for measure in ("wall", "processor"):
+        floor = statistics.median(figures[BASELINE][measure])
+        for name in explorers:
+            rates = figures[name][measure]
+            median = statistics.median(rates)
+            print(f"{name:8} {measure:9} median {median:8.1f} actions a second (min "
+                  f"{min(rates):.1f}, max {max(rates):.1f}); {median / floor:.2f}x the floor of "
+                  f"{floor:.1f} ({BASELINE})")
 
 
 if __name__ == "__main__":

@@ -244,7 +244,9 @@ nlohmann::json SimulatedDevice::sendEncoded(const std::string& processName,
         throw deathOf(processName, processName + " died (" + endings_[processName] + ")");
     if (!reply->value("ok", false))
         throw ScriptFailure::device(reply->value("error", "the request failed"));
-    return reply->value("result", nlohmann::json());
+    // Moved out, not copied: a state is the largest answer, asked for after every line.
+    auto result = reply->find("result");
+    return result == reply->end() ? nlohmann::json() : std::move(*result);
 }
 
 // The host aborts on the request, so the request itself fails; the death is the answer.
@@ -316,7 +318,8 @@ nlohmann::json SimulatedDevice::state(std::optional<std::size_t> levelsFrom) {
         if (!process->running())
             continue;
         if (auto result = send(name, request::State{levelsFrom}); result.is_object())
-            state.update(result);
+            for (auto& [key, value] : result.items())
+                state[key] = std::move(value);
     }
     state["processes"] = processes;
     state["darwinPosts"] = darwinPosts_;
