@@ -24,6 +24,22 @@ function(halvio_module target)
   set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX "" SKIP_BUILD_RPATH ON
                         CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   set_property(GLOBAL APPEND PROPERTY HALVIO_MODULES ${target})
+  # The same deliverable with gcov's counters, for the explore build (layout/ packs these as
+  # the coverage package), so that halvio explore can see which of its code a session reached.
+  if(HALVIO_COVERAGE_PACKAGE)
+    add_library(${target}_coverage_objects OBJECT ${module_SOURCES})
+    target_include_directories(${target}_coverage_objects PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${target}_coverage_objects PRIVATE HalvioPlatform)
+    target_compile_options(${target}_coverage_objects PRIVATE --coverage)
+    set_target_properties(${target}_coverage_objects PROPERTIES CXX_VISIBILITY_PRESET hidden
+                          VISIBILITY_INLINES_HIDDEN ON)
+    add_library(${target}_coverage MODULE $<TARGET_OBJECTS:${target}_coverage_objects>)
+    target_link_libraries(${target}_coverage PRIVATE HalvioPlatform --coverage)
+    set_target_properties(${target}_coverage PROPERTIES PREFIX "" SUFFIX "" SKIP_BUILD_RPATH ON
+                          CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    set_property(GLOBAL APPEND PROPERTY HALVIO_COVERAGE_SOURCES
+                 "${target}|${CMAKE_CURRENT_SOURCE_DIR}")
+  endif()
   set_property(GLOBAL APPEND PROPERTY HALVIO_PACKAGE_ENTRIES
                "binary|$<TARGET_FILE:${target}>|${module_DESTINATION}/${module_NAME}")
   foreach(file ${module_FILES})

@@ -1,5 +1,7 @@
 #include "ExploreCommand.h"
 
+#include "Corpus.h"
+#include "Coverage.h"
 #include "Executable.h"
 #include "ExploreRandom.h"
 #include "SessionRunner.h"
@@ -23,6 +25,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <thread>
 #include <unistd.h>
@@ -36,6 +39,8 @@ using Clock = std::chrono::steady_clock;
 // many, and a few tell the person why.
 constexpr std::size_t kSeenKept = 8;
 constexpr std::size_t kAgainEvery = 8;
+// The package of the explore build, beside halvio's own: the deliverables with gcov's counters.
+constexpr const char* kExploreBuild = "HalvioPro2-coverage.deb";
 
 std::vector<std::string> listOf(const std::string& text) {
     std::vector<std::string> values;
@@ -104,6 +109,18 @@ int work(const ExploreCommand::Options& options) {
     SessionGenerator::Settings settings{listOf(options.releases), listOf(options.idioms), {}};
     for (const auto& tweak : options.tweaks)
         settings.tweaks.push_back(std::filesystem::absolute(tweak));
+    // The explore build's processes leave their counters in the worker's folder as they end.
+    std::optional<Coverage> coverage;
+    if (options.coverage) {
+        coverage.emplace(folder / "coverage");
+        ::setenv("GCOV_PREFIX", coverage->folder().c_str(), 1);
+        ::setenv("GCOV_PREFIX_STRIP", "0", 1);
+    }
+    Corpus corpus(options.corpus);
+    if (auto loaded = corpus.load(); !loaded) {
+        std::cerr << "halvio explore: " << loaded.error() << "\n";
+        return 2;
+    }
     const auto started = Clock::now();
     const auto deadline = started + std::chrono::duration_cast<Clock::duration>(
                                         std::chrono::duration<double>(options.seconds));
@@ -111,6 +128,9 @@ int work(const ExploreCommand::Options& options) {
                              {"actions", 0},
                              {"unjudged", 0},
                              {"seen", nlohmann::json::array()},
+                             {"kept", 0},
+                             {"mutants", 0},
+                             {"loaded", corpus.loaded()},
                              {"failure", nullptr}};
     std::error_code error;
     std::filesystem::create_directories(folder, error);
@@ -125,10 +145,25 @@ int work(const ExploreCommand::Options& options) {
          index += options.workers) {
         const auto seed = ExploreRandom::sessionSeed(options.seed, index);
         SessionGenerator generator(settings, seed);
+        // Every other session is made from the corpus, once there is one, where the run is
+        // bounded by its time: a run of so many sessions makes each from its seed alone, so that
+        // the same seed finds the same first failure whatever -j is.
+        const bool mutant = !options.sessions && !corpus.empty() && seed % 2 == 1;
         // Run again and through the page, one session in so many: their breaks (a session no
         // replay repeats, a line the page runs otherwise) need no particular session, and every
         // session checked so costs three runs.
-        auto outcome = runner.checkWhole(generator.start(), &generator, index % kAgainEvery == 0);
+        const bool sampled = index % kAgainEvery == 0;
+        auto outcome =
+            mutant ? runner.checkWhole(corpus.mutant(seed, settings.releases), nullptr, sampled)
+                   : runner.checkWhole(generator.start(), &generator, sampled);
+        report["mutants"] = report["mutants"].get<std::size_t>() + (mutant ? 1 : 0);
+        if (coverage && coverage->newlyReached() > 0) {
+            if (auto kept = corpus.keep(outcome.session); !kept) {
+                std::cerr << "halvio explore: " << kept.error() << "\n";
+                return 2;
+            }
+            report["kept"] = report["kept"].get<std::size_t>() + 1;
+        }
         report["sessions"] = report["sessions"].get<std::size_t>() + 1;
         report["actions"] = report["actions"].get<std::size_t>() + outcome.actions;
         report["unjudged"] = report["unjudged"].get<std::size_t>() + (outcome.unjudged ? 1 : 0);
@@ -189,7 +224,7 @@ std::vector<std::string> workerArguments(const ExploreCommand::Options& options,
                                          unsigned workers, const std::string& stop) {
     std::vector<std::string> words = {executable().string(),
                                       "--package",
-                                      options.package,
+                                      options.steeringPackage,
                                       "--request-timeout",
                                       std::to_string(options.requestTimeout),
                                       "explore",
@@ -213,6 +248,10 @@ std::vector<std::string> workerArguments(const ExploreCommand::Options& options,
                                       options.idioms};
     for (const auto& tweak : options.tweaks)
         words.insert(words.end(), {"--tweak", std::filesystem::absolute(tweak).string()});
+    if (!options.corpus.empty())
+        words.insert(words.end(), {"--corpus", std::filesystem::absolute(options.corpus).string()});
+    if (options.coverage)
+        words.push_back("--coverage");
     return words;
 }
 
@@ -250,8 +289,49 @@ std::string replayOf(const std::filesystem::path& script, const ExploreCommand::
     return "halvio run " + script.string() + ": " + how + (said.empty() ? "" : ": " + said);
 }
 
+std::string share(std::size_t part, std::size_t whole, const char* what) {
+    return std::to_string(part) + " of " + std::to_string(whole) + " " + what + " (" +
+           std::to_string(whole ? part * 100 / whole : 0) + "%)";
+}
+
+// What steered the run: the deliverables' code its sessions reached, in the explore build, and
+// the corpus of sessions that reached new code.
+std::vector<std::string> steering(const std::vector<nlohmann::json>& reports,
+                                  const ExploreCommand::Options& options,
+                                  const std::filesystem::path& folder, unsigned jobs) {
+    std::vector<std::string> lines;
+    if (options.coverage) {
+        std::vector<std::filesystem::path> counters;
+        for (unsigned worker = 0; worker < jobs; ++worker)
+            counters.push_back(folder / ("worker-" + std::to_string(worker)) / "coverage");
+        std::string line = "the deliverables' code reached (the explore build, by gcov):";
+        const auto reached = Coverage::report(counters, options.steeringPackage + ".sources");
+        for (const auto& part : reached)
+            line += (&part == &reached.front() ? " " : "; ") + part.part + " " +
+                    share(part.lines, part.linesTotal, "lines") + ", " +
+                    share(part.branches, part.branchesTotal, "branches");
+        lines.push_back(reached.empty() ? line + " none could be read" : line);
+    }
+    std::size_t kept = 0, mutants = 0;
+    for (const auto& report : reports) {
+        kept += report["kept"].get<std::size_t>();
+        mutants += report["mutants"].get<std::size_t>();
+    }
+    if (options.coverage || !options.corpus.empty())
+        lines.push_back(
+            "corpus: " + std::to_string(kept) + " sessions reached new code, " +
+            std::to_string(mutants) + " sessions were made from kept ones" +
+            (options.corpus.empty()
+                 ? ""
+                 : "; kept in " + options.corpus + " (" +
+                       std::to_string(reports.empty() ? 0
+                                                      : reports[0]["loaded"].get<std::size_t>()) +
+                       " there at the start)"));
+    return lines;
+}
+
 int report(const std::vector<nlohmann::json>& reports, const ExploreCommand::Options& options,
-           unsigned jobs) {
+           const std::filesystem::path& folder, unsigned jobs) {
     std::size_t sessions = 0, actions = 0, unjudged = 0;
     double seconds = 0;
     const nlohmann::json* failure = nullptr;
@@ -278,9 +358,12 @@ int report(const std::vector<nlohmann::json>& reports, const ExploreCommand::Opt
         for (const auto& note : seen)
             std::cout << "\n  " << note;
     }
+    const auto steered = steering(reports, options, folder, jobs);
+    for (const auto& line : steered)
+        std::cout << "\n" << line;
     if (!failure) {
-        std::cout << (seen.empty() ? "; " : "\n") << "every promise held (seed " << options.seed
-                  << ")" << std::endl;
+        std::cout << (seen.empty() && steered.empty() ? "; " : "\n") << "every promise held (seed "
+                  << options.seed << ")" << std::endl;
         return 0;
     }
     std::cout << "\n";
@@ -369,7 +452,13 @@ CLI::App* ExploreCommand::add(CLI::App& app, Options& options) {
                                              "how long shrinking a failure may take"))
         ->type_name("S")
         ->capture_default_str();
+    command
+        ->add_option("--corpus", options.corpus,
+                     "a folder of sessions to start from, where the sessions that reach new "
+                     "code are kept")
+        ->type_name("DIR");
     command->add_option("--worker", options.worker)->group("");
+    command->add_flag("--coverage", options.coverage)->group("");
     command->add_option("--workers", options.workers)->group("");
     command->add_option("--stop", options.stop)->group("");
     CommandLine::addExamples(
@@ -404,9 +493,16 @@ int ExploreCommand::run(Options options) {
     if (!options.seedGiven)
         options.seed = std::random_device{}() * 4294967296ULL + std::random_device{}();
     const unsigned jobs = options.jobs ? options.jobs : AxisOptions::coresToRunOn();
+    // halvio's own package is explored in its explore build, beside it, where the build made one.
+    const auto explore = std::filesystem::path(defaultPackage()).replace_filename(kExploreBuild);
+    std::error_code error;
+    options.coverage = std::filesystem::absolute(defaultPackage()) == options.package &&
+                       std::filesystem::is_regular_file(explore, error);
+    options.steeringPackage = options.coverage ? explore.string() : options.package;
     std::cout << "halvio explore: seed " << options.seed << ", releases " << options.releases
               << ", idioms " << options.idioms << ", " << options.seconds << " s on " << jobs
-              << " at once" << std::endl;
+              << " at once" << (options.coverage ? ", steered by the explore build's coverage" : "")
+              << std::endl;
     TemporaryRoot folder(inMemory());
     if (folder.path().empty())
         return usageError("cannot make a temporary folder", options.usage);
@@ -439,7 +535,7 @@ int ExploreCommand::run(Options options) {
             std::cerr << ending.errorText;
         reports.push_back(parsed);
     }
-    return report(reports, options, jobs);
+    return report(reports, options, folder.path(), jobs);
 }
 
 } // namespace sim::explore

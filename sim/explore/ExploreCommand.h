@@ -28,12 +28,15 @@ class ExploreCommand final {
         std::string out = ".";
         std::vector<std::string> tweaks;
         double shrinkSeconds = 30;
-        std::string usage; // the subcommand's usage line, read from its options
+        std::string corpus; // a folder of sessions to start from and to keep new ones in
+        std::string usage;  // the subcommand's usage line, read from its options
         // A worker's share: sessions worker, worker + workers, ... up to the first that broke a
         // promise, as the stop file in the run's folder names it.
         int worker = -1;
         unsigned workers = 1;
         std::string stop;
+        bool coverage = false;       // the package is the explore build, whose counters steer
+        std::string steeringPackage; // the package the workers install: the explore build's
         // Given by halvio's own options.
         std::string package;
         double requestTimeout = 5;

@@ -151,6 +151,29 @@ class PlantedPackageTest(ExploreCase):
         self.assertIn(lines[-1] + ": the state has", replayed.stderr)
 
 
+class CorpusTest(ExploreCase):
+    def test_the_explore_build_keeps_sessions_that_reach_new_code_and_starts_from_them(self):
+        corpus = os.path.join(self.folder, "corpus")
+        args = ("--seconds", "4", "--seed", "7", "-j", "2", "--releases", "8.2,9.3",
+                "--corpus", corpus, "--out", self.folder)
+        first = explore(*args)
+        self.assertEqual(first.returncode, 0, first.stdout + first.stderr)
+        self.assertIn("steered by the explore build's coverage", first.stdout)
+        self.assertRegex(first.stdout, r"the deliverables' code reached \(the explore build, by "
+                                       r"gcov\): tweak \d+ of \d+ lines \(\d+%\), \d+ of \d+ branches")
+        kept = [f for f in os.listdir(corpus) if f.endswith(".halvio")]
+        self.assertGreater(len(kept), 0, first.stdout)
+        self.assertIn(f"kept in {corpus} (0 there at the start)", first.stdout)
+        # Each kept session is a script that runs.
+        replayed = subprocess.run([HALVIO, "run", "--quiet", os.path.join(corpus, kept[0])],
+                                  capture_output=True, text=True, timeout=120)
+        self.assertEqual(replayed.returncode, 0, replayed.stderr)
+        second = explore(*args)
+        self.assertEqual(second.returncode, 0, second.stdout + second.stderr)
+        self.assertIn(f"({len(kept)} there at the start)", second.stdout)
+        self.assertRegex(second.stdout, r"[1-9]\d* sessions were made from kept ones")
+
+
 class SlowHostTest(ExploreCase):
     def test_a_host_slower_than_the_time_limit_is_given_more_time_and_breaks_nothing(self):
         # Every SpringBoard takes 1.5 s to load, past the limit of 1 s: each run, its replay and

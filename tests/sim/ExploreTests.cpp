@@ -1,4 +1,6 @@
 #include "CommandTable.h"
+#include "Corpus.h"
+#include "Coverage.h"
 #include "ExtensionModel.h"
 #include "Prediction.h"
 #include "Promises.h"
@@ -18,6 +20,8 @@
 namespace {
 
 using nlohmann::json;
+using sim::explore::Corpus;
+using sim::explore::Coverage;
 using sim::explore::ExtensionModel;
 using sim::explore::Prediction;
 using sim::explore::Promises;
@@ -542,6 +546,53 @@ TEST(ExploreModelTest, WhatTheModelCannotKnowItDoesNotPredict) {
     EXPECT_TRUE(run.model.stopped().empty());
     EXPECT_FALSE(run.line("device cf=1240.1", nullptr, json::object()));
     EXPECT_EQ(run.model.stopped(), "the device line's cf= is not in the model");
+}
+
+// gcov's data as GCC 12 and later write it: the header's four words, then records of a tag and
+// a length in bytes; a negative length stands for counters that are all zero.
+TEST(ExploreCoverageTest, TheArcCountersOfADataFileAreReadInTheirOrder) {
+    auto words = [](std::initializer_list<std::uint32_t> values) {
+        std::string bytes;
+        for (auto value : values)
+            bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+        return bytes;
+    };
+    const std::string header = words({0x67636461, 0x4232322a, 1, 2});
+    const std::string summary = words({0xa1000000, 8, 1, 1});
+    const std::string function = words({0x01000000, 12, 7, 8, 9});
+    const std::string counts = words({0x01a10000, 16, 3, 0, 0, 1});
+    const std::string zeros = words({0x01a10000, static_cast<std::uint32_t>(-24)});
+    const auto read = Coverage::counters(header + summary + function + counts + function + zeros);
+    EXPECT_EQ(read, (std::vector<std::uint64_t>{3, 1ULL << 32, 0, 0, 0}));
+    EXPECT_TRUE(Coverage::counters("not gcov data at all").empty());
+    EXPECT_EQ(Coverage::counters(header + words({0x01a10000, 64, 5})), std::vector<std::uint64_t>{})
+        << "a record longer than the file is read no further";
+}
+
+TEST(ExploreCorpusTest, ASessionIsKeptAsAScriptAndChangedByItsSeedFromKeptLinesAlone) {
+    const Session kept{{"device ios=8.2 idiom=pad", "boot"},
+                       {"activator send com.tovalde.halviopro", "touch down 100 400",
+                        "touch move 110 400", "wait 0.5"}};
+    auto read = Corpus::read(Corpus::script(kept));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->lines(), kept.lines());
+    EXPECT_FALSE(Corpus::read("# no boot\nwait 1\n"));
+    Corpus corpus;
+    ASSERT_TRUE(corpus.keep(kept));
+    const std::vector<std::string> releases = {"7.1", "9.3"};
+    EXPECT_EQ(corpus.mutant(5, releases).lines(), corpus.mutant(5, releases).lines());
+    bool changed = false;
+    for (std::uint64_t seed = 0; seed < 40; ++seed) {
+        const auto mutant = corpus.mutant(seed, releases);
+        changed = changed || mutant.lines() != kept.lines();
+        ASSERT_FALSE(mutant.setup.empty());
+        EXPECT_EQ(mutant.setup.back(), "boot");
+        for (const auto& line : mutant.actions) {
+            SCOPED_TRACE(line);
+            EXPECT_NE(sim::findCommand(words(line).at(0)), nullptr);
+        }
+    }
+    EXPECT_TRUE(changed);
 }
 
 } // namespace

@@ -82,8 +82,8 @@ class SettingReadingTest : public OverlayTest, public ::testing::WithParamInterf
         ASSERT_EQ(send(kWindow), true);
         touchDown(100, 300);
         touchMove(120, 270);
-        EXPECT_EQ(levels(), std::vector<float>{0.5f + static_cast<float>(horizontal ? 20 / 200.0
-                                                                                  : -30 / -300.0)});
+        EXPECT_EQ(levels(), std::vector<float>{
+                                0.5f + static_cast<float>(horizontal ? 20 / 200.0 : -30 / -300.0)});
     }
     void expectListed(bool listed) {
         front(kListedApp);
@@ -104,38 +104,37 @@ TEST_P(SettingReadingTest, EachSettingIsReadAsItsKeysType) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, SettingReadingTest,
-    ::testing::Values(
-        Reading{"IncrementReal", "Increment", real(0.25), 0.25},
-        Reading{"IncrementSmallReal", "Increment", real(0.013), 0.013},
-        Reading{"IncrementInteger", "Increment", integer(2), 2},
-        Reading{"IncrementBoolean", "Increment", boolean(true), 1},
-        Reading{"DismissTimeReal", "dismissTime", real(2.5), 2.5},
-        Reading{"DismissTimeSmallReal", "dismissTime", real(0.75), 0.75},
-        Reading{"DismissTimeInteger", "dismissTime", integer(3), 3},
-        Reading{"SetAlphaReal", "setAlpha", real(0.35), 0.35},
-        Reading{"SetAlphaInteger", "setAlpha", integer(1), 1},
-        Reading{"SetAlphaBoolean", "setAlpha", boolean(false), 0},
-        Reading{"AlertStyleAlert", "alertStyle", integer(2), 2},
-        Reading{"AlertStyleBanner", "alertStyle", integer(1), 1},
-        Reading{"AlertStyleReal", "alertStyle", real(2.0), 2},
-        Reading{"AlertStyleRealFraction", "alertStyle", real(1.75), 1},
-        Reading{"AlertStyleLow32Bits", "alertStyle", integer(4294967298LL), 2},
-        Reading{"AlertStyleBoolean", "alertStyle", boolean(true), 1},
-        Reading{"AlertStyleNone", "alertStyle", integer(3), 3},
-        Reading{"AlertStyleNegative", "alertStyle", integer(-1), -1},
-        Reading{"LumaStepBoolean", "lumaStep", boolean(true), 1},
-        Reading{"LumaStepInteger", "lumaStep", integer(7), 1},
-        Reading{"LumaStepReal", "lumaStep", real(0.5), 1},
-        Reading{"LumaStepRealZero", "lumaStep", real(0.0), 0},
-        Reading{"ForceModeBoolean", "forceMode", boolean(true), 1},
-        Reading{"ForceModeInteger", "forceMode", integer(1), 1},
-        Reading{"ForceModeRealZero", "forceMode", real(0.0), 0},
-        Reading{"AutoDismissInteger", "autoDismiss", integer(2), 1},
-        Reading{"EnabledInteger", "enabled", integer(1), 1},
-        Reading{"EnabledReal", "enabled", real(0.5), 1},
-        Reading{"LandscapeInteger", "landscape", integer(3), 1},
-        Reading{"LandscapeRealZero", "landscape", real(0.0), 0},
-        Reading{"ListedBoolean", "HVDisable-com.example.game", boolean(true), 1},
-        Reading{"ListedInteger", "HVDisable-com.example.game", integer(1), 1},
-        Reading{"ListedRealZero", "HVDisable-com.example.game", real(0.0), 0}),
+    ::testing::Values(Reading{"IncrementReal", "Increment", real(0.25), 0.25},
+                      Reading{"IncrementSmallReal", "Increment", real(0.013), 0.013},
+                      Reading{"IncrementInteger", "Increment", integer(2), 2},
+                      Reading{"IncrementBoolean", "Increment", boolean(true), 1},
+                      Reading{"DismissTimeReal", "dismissTime", real(2.5), 2.5},
+                      Reading{"DismissTimeSmallReal", "dismissTime", real(0.75), 0.75},
+                      Reading{"DismissTimeInteger", "dismissTime", integer(3), 3},
+                      Reading{"SetAlphaReal", "setAlpha", real(0.35), 0.35},
+                      Reading{"SetAlphaInteger", "setAlpha", integer(1), 1},
+                      Reading{"SetAlphaBoolean", "setAlpha", boolean(false), 0},
+                      Reading{"AlertStyleAlert", "alertStyle", integer(2), 2},
+                      Reading{"AlertStyleBanner", "alertStyle", integer(1), 1},
+                      Reading{"AlertStyleReal", "alertStyle", real(2.0), 2},
+                      Reading{"AlertStyleRealFraction", "alertStyle", real(1.75), 1},
+                      Reading{"AlertStyleLow32Bits", "alertStyle", integer(4294967298LL), 2},
+                      Reading{"AlertStyleBoolean", "alertStyle", boolean(true), 1},
+                      Reading{"AlertStyleNone", "alertStyle", integer(3), 3},
+                      Reading{"AlertStyleNegative", "alertStyle", integer(-1), -1},
+                      Reading{"LumaStepBoolean", "lumaStep", boolean(true), 1},
+                      Reading{"LumaStepInteger", "lumaStep", integer(7), 1},
+                      Reading{"LumaStepReal", "lumaStep", real(0.5), 1},
+                      Reading{"LumaStepRealZero", "lumaStep", real(0.0), 0},
+                      Reading{"ForceModeBoolean", "forceMode", boolean(true), 1},
+                      Reading{"ForceModeInteger", "forceMode", integer(1), 1},
+                      Reading{"ForceModeRealZero", "forceMode", real(0.0), 0},
+                      Reading{"AutoDismissInteger", "autoDismiss", integer(2), 1},
+                      Reading{"EnabledInteger", "enabled", integer(1), 1},
+                      Reading{"EnabledReal", "enabled", real(0.5), 1},
+                      Reading{"LandscapeInteger", "landscape", integer(3), 1},
+                      Reading{"LandscapeRealZero", "landscape", real(0.0), 0},
+                      Reading{"ListedBoolean", "HVDisable-com.example.game", boolean(true), 1},
+                      Reading{"ListedInteger", "HVDisable-com.example.game", integer(1), 1},
+                      Reading{"ListedRealZero", "HVDisable-com.example.game", real(0.0), 0}),
     [](const auto& info) { return std::string(info.param.name); });
