@@ -51,7 +51,8 @@ std::vector<std::filesystem::path> dataFiles(const std::filesystem::path& folder
 
 // gcov's JSON for the data files, one object a line; empty when it cannot run.
 std::string runGcov(const std::vector<std::filesystem::path>& files) {
-    std::vector<std::string> words = {"gcov", "--json-format", "--stdout", "--branch-probabilities"};
+    std::vector<std::string> words = {"gcov", "--json-format", "--stdout",
+                                      "--branch-probabilities"};
     for (const auto& file : files)
         words.push_back(file.string());
     std::vector<char*> argv;
