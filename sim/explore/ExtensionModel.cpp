@@ -1,6 +1,8 @@
 #include "ExtensionModel.h"
 
+#include <DefaultsValue.h>
 #include <NumberWord.h>
+#include <PropertyListJSON.h>
 #include <YesNo.h>
 
 #include <Device/DeviceProfile.h>
@@ -40,7 +42,46 @@ bool outside(const std::string& name) {
     return false;
 }
 
+constexpr const char* kOrganizerSettings =
+    "/var/mobile/Library/Preferences/net.prelorn.preferenceorganizer2.plist";
+constexpr const char* kOrganizerDomain = "net.prelorn.preferenceorganizer2";
+constexpr const char* kOrganizerLibrary =
+    "/Library/MobileSubstrate/DynamicLibraries/PreferenceOrganizer2.dylib";
+
 } // namespace
+
+// PreferenceOrganizer2's files as the lines that write them leave them: a value set or deleted
+// in its settings (as a list or a domain), a file put or removed.
+void ExtensionModel::followOrganizer(const std::vector<std::string>& words) {
+    const std::string name = word(words, 0), verb = word(words, 1), target = word(words, 2);
+    const bool settings =
+        target == kOrganizerSettings || ((name == "defaults") && target == kOrganizerDomain);
+    if (target == kOrganizerLibrary) {
+        organizer_.library = !(name == "file" && verb == "remove");
+        return;
+    }
+    if (!settings)
+        return;
+    auto& file = organizer_.settings;
+    if ((name == "plist" && verb == "set") || (name == "defaults" && verb == "write")) {
+        auto value = parseDefaultsValue(
+            {words.begin() + std::min<std::size_t>(4, words.size()), words.end()});
+        if (!value || value->merge != DefaultsValue::Merge::Replace) {
+            organizer_.known = false;
+            return;
+        }
+        if (!file.is_object())
+            file = json::object();
+        file[word(words, 3)] = propertyListToJSON(*value->value);
+    } else if (verb == "delete" && words.size() > 3) {
+        if (file.is_object())
+            file.erase(word(words, 3));
+    } else if (verb == "delete" || verb == "remove") {
+        file = nullptr;
+    } else {
+        organizer_.known = false;
+    }
+}
 
 // The device line's keys the model knows; any other makes it stop, saying which.
 bool ExtensionModel::device(const std::vector<std::string>& words) {
@@ -173,8 +214,9 @@ void ExtensionModel::settle(ModelLine& line) {
             springBoard_.deliver(name, line);
     }
     for (const auto& url : line.opened) {
-        line.prediction.append("/openedURLs",
-                               url.empty() ? std::nullopt : std::optional<json>(url));
+        line.prediction.append("/openedURLs", url.empty() || url == ModelLine::kUnknownURL
+                                                  ? std::nullopt
+                                                  : std::optional<json>(url));
         if (url.rfind("prefs:", 0) == 0 && settings_.running())
             settings_.open(url, line);
     }
@@ -185,12 +227,15 @@ std::optional<Violation> ExtensionModel::step(const std::vector<std::string>& wo
                                               const json& after) {
     if (!stopped_.empty() || words.empty())
         return std::nullopt;
+    if (words[0] == "plist" || words[0] == "defaults" || words[0] == "file")
+        followOrganizer(words);
     Prediction prediction(before);
     // The arrays that only grow gain nothing a line does not add.
     for (const char* grows :
          {"/levels", "/events", "/banners", "/signals", "/darwinPosts", "/openedURLs"})
         prediction.expectAppended(grows);
     ModelLine line(profile_, before, answer, prediction);
+    line.organizer = &organizer_;
     bool started = false;
     if (!carryOut(words, line, started)) {
         if (stopped_.empty())

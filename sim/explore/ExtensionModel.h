@@ -34,9 +34,11 @@ class ExtensionModel final {
     // Carries the line out on the model; false when it does not model the line.
     bool carryOut(const std::vector<std::string>& words, ModelLine& line, bool& started);
     bool device(const std::vector<std::string>& words);
+    void followOrganizer(const std::vector<std::string>& words);
     void settle(ModelLine& line);
 
     ModelLine::Profile profile_;
+    ModelLine::Organizer organizer_;
     TweakModel springBoard_;
     PaneModel settings_;
     std::string stopped_;

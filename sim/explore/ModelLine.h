@@ -28,10 +28,22 @@ struct ModelLine {
         bool banner5 = true; // the banner controller's five-argument call, from iOS 8.2 on
     };
 
+    // PreferenceOrganizer2's files, which the switch's alternate action and Settings read and
+    // the state does not show: taken from the lines that write them.
+    struct Organizer {
+        nlohmann::json settings; // its settings file's dictionary, null while there is none
+        bool library = false;    // its library is installed
+        bool known = true;       // false once a line wrote it in a way the model does not follow
+    };
+
+    // An address opened that the model cannot tell.
+    static constexpr const char* kUnknownURL = "\x01";
+
     ModelLine(const Profile& profile, const nlohmann::json& before, const nlohmann::json& answer,
               Prediction& prediction);
 
     const Profile& profile;
+    const Organizer* organizer = nullptr;
     const nlohmann::json& before;
     const nlohmann::json& answer; // the line's own answer (handled, unhandled, ...)
     Prediction& prediction;
@@ -42,7 +54,7 @@ struct ModelLine {
     std::vector<float> levelsSet; // the levels set during the line, in order
     bool levelsKnown = true;
     std::deque<std::string> posts;   // Darwin notifications posted and not yet delivered
-    std::vector<std::string> opened; // URLs opened, in order
+    std::vector<std::string> opened; // URLs opened, in order (kUnknownURL for one unknown)
 
     void setLevel(std::optional<float> value);
     // A write of the settings file's key: a known value, or one the model cannot know.

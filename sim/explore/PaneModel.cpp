@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <map>
+#include <sstream>
 
 namespace sim::explore {
 namespace {
@@ -16,13 +18,50 @@ namespace {
 using json = nlohmann::json;
 
 constexpr double kIOS11 = 1443.0;
-const std::string kPaneURL = "prefs:root=Halvio%20Pro";
 const std::string kPaneLabel = "Halvio Pro";
 const std::string kPreferenceChanged = "com.tovalde.halviopro.preferencechanged";
 const std::string kTweetbotProfile = "tweetbot:///user_profile/tovalde";
 const std::string kTwitterProfile = "twitter://user?screen_name=tovalde";
 
 enum class Kind { boolean, real, integer, none };
+
+std::string percentDecoded(const std::string& text) {
+    std::string decoded;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '%' && i + 2 < text.size() &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            decoded += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            decoded += text[i];
+        }
+    return decoded;
+}
+
+// Whether Settings reaches the pane at the address: "prefs:root=Halvio%20Pro", or, with
+// PreferenceOrganizer2's library installed, "prefs:root=GROUP&path=Halvio%20Pro" where GROUP is
+// its "TweaksName" ("Tweaks" when it names none); any other address is Settings' root. Nothing
+// where the group is a value the model cannot read.
+std::optional<bool> reachesPane(const std::string& url, const ModelLine::Organizer& organizer) {
+    if (url.rfind("prefs:", 0) != 0)
+        return false;
+    std::map<std::string, std::string> parts;
+    std::istringstream fields(url.substr(6));
+    for (std::string field; std::getline(fields, field, '&');)
+        if (auto equals = field.find('='); equals != std::string::npos)
+            parts[field.substr(0, equals)] = percentDecoded(field.substr(equals + 1));
+    if (!parts.contains("path"))
+        return parts["root"] == kPaneLabel;
+    if (!organizer.library)
+        return false;
+    const auto& name = StoredValue::in(organizer.settings, "TweaksName");
+    if (!organizer.known || !(name.is_null() || name.is_string()))
+        return std::nullopt;
+    const std::string group =
+        name.is_string() && !name.get<std::string>().empty() ? name.get<std::string>() : "Tweaks";
+    return parts["root"] == group && parts["path"] == kPaneLabel;
+}
 
 Kind kindOf(const std::string& key) {
     if (key.rfind("HVDisable-", 0) == 0)
@@ -127,8 +166,14 @@ void PaneModel::start() {
 void PaneModel::open(const std::string& url, ModelLine& line) {
     if (!sheet_.is_null())
         sheetKnown_ = false;
+    const auto reached = reachesPane(url, *line.organizer);
+    if (url == ModelLine::kUnknownURL || !reached) {
+        // Where Settings went is not known from here on: nothing of the pane is predicted.
+        given_ = false;
+        return;
+    }
     url_ = url;
-    if (url != kPaneURL) {
+    if (!*reached) {
         open_ = false;
         return;
     }
@@ -165,13 +210,21 @@ void PaneModel::set(const std::string& name, const std::string& word, ModelLine&
     line.posts.push_back(kPreferenceChanged);
 }
 
+void PaneModel::present(json sheet) {
+    // Over a sheet already presented, what shows and what an answer takes is Settings' own,
+    // until no sheet is left.
+    stacked_ = stacked_ || !sheet_.is_null();
+    sheetKnown_ = sheetKnown_ && !stacked_;
+    sheet_ = std::move(sheet);
+}
+
 void PaneModel::tap(const std::string& name, ModelLine& line) {
     if (name == "heart") {
         // The prepared post, where a Twitter account is set up.
         if (line.profile.twitter)
-            sheet_ = {{"kind", "compose"},
-                      {"service", "com.apple.social.twitter"},
-                      {"text", "I'm using Halvio Pro 2 by @tovalde and I'm loving it!"}};
+            present({{"kind", "compose"},
+                     {"service", "com.apple.social.twitter"},
+                     {"text", "I'm using Halvio Pro 2 by @tovalde and I'm loving it!"}});
         return;
     }
     const json& rows = StoredValue::in(StoredValue::in(line.before, "settings"), "rows");
@@ -198,17 +251,17 @@ void PaneModel::follow(ModelLine& line) {
         buttons.push_back("Open in Twitter");
     buttons.push_back("Open in Safari");
     buttons.push_back("Cancel");
-    sheet_ = {{"kind", "actionSheet"},
-              {"title", "Follow @tovalde"},
-              {"buttons", buttons},
-              {"cancelIndex", buttons.size() - 1},
-              {"inWindow", true}};
+    present({{"kind", "actionSheet"},
+             {"title", "Follow @tovalde"},
+             {"buttons", buttons},
+             {"cancelIndex", buttons.size() - 1},
+             {"inWindow", true}});
 }
 
 void PaneModel::holdHeart(ModelLine& line) {
     if (!line.profile.pad)
-        sheet_ = {{"kind", "activity"},
-                  {"items", json::array({"Check out Halvio Pro 2 by tovalde", json::object()})}};
+        present({{"kind", "activity"},
+                 {"items", json::array({"Check out Halvio Pro 2 by tovalde", json::object()})}});
 }
 
 void PaneModel::answerSheet(const std::optional<std::string>& choice, ModelLine& line) {
@@ -224,7 +277,7 @@ void PaneModel::answerSheet(const std::optional<std::string>& choice, ModelLine&
         line.prediction.forgetAppended("/openedURLs");
     }
     sheet_ = nullptr;
-    sheetKnown_ = true;
+    sheetKnown_ = !stacked_;
 }
 
 void PaneModel::deliver(const std::string& name, ModelLine& line) {
@@ -262,6 +315,8 @@ void PaneModel::predictRow(const json& row, const std::string& pointer, ModelLin
 }
 
 void PaneModel::predict(ModelLine& line, const json& after) const {
+    if (!given_)
+        return;
     auto& prediction = line.prediction;
     prediction.expect("/settings/open", open_);
     prediction.expect("/settings/place", open_ ? kPaneLabel : "root");
@@ -283,7 +338,8 @@ void PaneModel::predict(ModelLine& line, const json& after) const {
 void PaneModel::learn(const json& after) {
     if (!sheetKnown_) {
         sheet_ = after.value("sheet", json());
-        sheetKnown_ = true;
+        stacked_ = stacked_ && !sheet_.is_null();
+        sheetKnown_ = !stacked_;
     }
     if (!drawnKnown_ || !drawnUnknown_.empty()) {
         if (!drawn_.is_object())

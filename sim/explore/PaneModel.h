@@ -36,8 +36,11 @@ class PaneModel final {
     void draw(const ModelLine& line);
     void predictRow(const nlohmann::json& row, const std::string& pointer, ModelLine& line) const;
     void follow(ModelLine& line);
+    void present(nlohmann::json sheet);
 
     bool running_ = false;
+    bool given_ =
+        true; // false once where Settings went is not known: the pane is predicted no more
     bool open_ = false;
     std::string url_;
     int made_ = 0;    // panes made in this Settings process, each leaving its observers
@@ -48,6 +51,7 @@ class PaneModel final {
     std::vector<std::string> drawnUnknown_; // keys set to values the model cannot tell
     nlohmann::json sheet_; // what is presented over the pane, of its keys those predicted
     bool sheetKnown_ = true;
+    bool stacked_ = false; // a sheet was presented over another, and some are still shown
 };
 
 } // namespace sim::explore

@@ -134,7 +134,7 @@ std::string SessionGenerator::next(const SessionModel& model, const nlohmann::js
         {2, [&] { return "brightness " + number(random.between(-0.2, 1.2)); }},
         {3,
          [&] {
-             return random.chance(0.25)
+             return random.chance(0.4)
                         ? std::string("switch alternate")
                         : "switch set " +
                               random.pick(std::vector<std::string>{"on", "off", "indeterminate"});
@@ -149,6 +149,7 @@ std::string SessionGenerator::next(const SessionModel& model, const nlohmann::js
                                                          "com.tovalde.halviopro-switchOn",
                                                          "com.tovalde.halviopro-switchOff"});
          }},
+        {2, [&] { return organizer(); }},
         {1.5, [] { return std::string("respring"); }},
         {1, [] { return std::string("crash springboard"); }},
     };
@@ -236,6 +237,32 @@ std::string SessionGenerator::typedValue(const std::string& key) {
         return "-data 89504e47";
     default:
         return quoteScriptWord(random.pick(kWords));
+    }
+}
+
+// PreferenceOrganizer2, which regroups the panes of Settings, as a user installs and sets it up:
+// its library put in place or removed, its group's name and whether it shows the group.
+std::string SessionGenerator::organizer() {
+    auto& random = random_;
+    const std::string settings =
+        "/var/mobile/Library/Preferences/net.prelorn.preferenceorganizer2.plist";
+    const std::string library =
+        "/Library/MobileSubstrate/DynamicLibraries/PreferenceOrganizer2.dylib";
+    switch (random.below(6)) {
+    case 0:
+        return "plist set " + library + " installed -bool true";
+    case 1:
+        return "file remove " + (random.chance(0.5) ? library : settings);
+    case 2:
+        return "plist delete " + settings + " " +
+               random.pick(std::vector<std::string>{"TweaksName", "ShowTweaks"});
+    case 3:
+        return "plist set " + settings + " ShowTweaks -bool " +
+               (random.chance(0.6) ? "true" : "false");
+    default:
+        return "plist set " + settings + " TweaksName -string " +
+               quoteScriptWord(
+                   random.pick(std::vector<std::string>{"My Tweaks", "Tweaks", "Extras", ""}));
     }
 }
 

@@ -45,6 +45,7 @@ class SessionGenerator final {
     std::string touch(const SessionModel& model, const nlohmann::json& state);
     std::string write(const nlohmann::json& state);
     std::string pane(const nlohmann::json& state);
+    std::string organizer();
     std::string typedValue(const std::string& key);
     std::string point(const nlohmann::json& state);
 

@@ -5,6 +5,7 @@
 #include <PropertyListJSON.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace sim::explore {
@@ -33,6 +34,23 @@ const std::string kDownListener = "com.tovalde.brightnesslistener.down";
 const std::string kPreferenceChanged = "com.tovalde.halviopro.preferencechanged";
 const std::string kSwitchOn = "com.tovalde.halviopro-switchOn";
 const std::string kSwitchOff = "com.tovalde.halviopro-switchOff";
+
+// The platform's URL escaping of a string: what may not stand in a URL, and the characters
+// ":/?#[]@!$&'()*+,;=" too, as UTF-8 bytes in %XX.
+std::string percentEscaped(const std::string& text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string escaped;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            escaped += static_cast<char>(c);
+        } else {
+            escaped += '%';
+            escaped += kHex[c >> 4];
+            escaped += kHex[c & 15];
+        }
+    }
+    return escaped;
+}
 
 std::optional<bool> both(std::optional<bool> a, std::optional<bool> b) {
     if (a == false || b == false)
@@ -448,9 +466,34 @@ void TweakModel::switchSet(bool on, ModelLine& line) {
     line.posts.push_back(on ? kSwitchOn : kSwitchOff);
 }
 
-// Without PreferenceOrganizer2 on the device the pane is at the top level of Settings.
+// The "prefs:" address of the pane, by PreferenceOrganizer2's files: N, its settings hold
+// "TweaksName"; S, "ShowTweaks" is true; K, they hold it at all; D, its library is installed;
+// P, its settings file exists.
 void TweakModel::switchAlternate(ModelLine& line) {
-    line.opened.push_back("prefs:root=Halvio%20Pro");
+    const std::string top = "prefs:root=Halvio%20Pro";
+    const std::string group = "prefs:root=Tweaks&path=Halvio%20Pro";
+    const auto& organizer = *line.organizer;
+    const json& settings = organizer.settings;
+    const bool hasSettings = settings.is_object();
+    const bool named = hasSettings && settings.contains("TweaksName");
+    const bool shown = hasSettings && settings.contains("ShowTweaks");
+    const auto show = shown ? StoredValue::truth(settings["ShowTweaks"]) : false;
+    const json& name = StoredValue::in(settings, "TweaksName");
+    if (!organizer.known || !show || (named && *show && organizer.library && !name.is_string())) {
+        line.opened.push_back(ModelLine::kUnknownURL);
+        return;
+    }
+    std::string url;
+    if (named)
+        url = *show && organizer.library
+                  ? (name.get<std::string>().empty()
+                         ? group
+                         : "prefs:root=" + percentEscaped(name.get<std::string>()) +
+                               "&path=Halvio%20Pro")
+                  : top;
+    else
+        url = !organizer.library ? top : *show || !hasSettings || !shown ? group : top;
+    line.opened.push_back(url);
 }
 
 void TweakModel::deliver(const std::string& name, ModelLine& line) {

@@ -38,17 +38,19 @@ Answer crashCommand(CommandContext& context) {
 }
 
 // `lock` and `unlock`.
+// SpringBoard is told first: a lock or a turn it could not be told of (it is down, or the device
+// has not booted) fails and leaves the profile as it was, which the next SpringBoard starts from.
 Answer lockCommand(CommandContext& context) {
     bool locked = context.words()[0] == "lock";
-    context.device.profile().locked = locked;
     context.device.send("SpringBoard", request::Lock{locked});
+    context.device.profile().locked = locked;
     return {};
 }
 
 Answer orientCommand(CommandContext& context) {
     int orientation = static_cast<int>(numberArgument(context.words()[1], {1, 6, true}));
-    context.device.profile().orient(orientation);
     context.device.send("SpringBoard", request::Orient{orientation});
+    context.device.profile().orient(orientation);
     return {};
 }
 

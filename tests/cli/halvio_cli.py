@@ -48,6 +48,25 @@ class InteractiveTest(unittest.TestCase):
             self.assertEqual(os.listdir(tmp), [])
 
 
+    def test_a_lock_or_turn_that_fails_while_springboard_is_down_changes_nothing(self):
+        # The explorer found it: a turn that failed still turned the device, so a session that
+        # left the failed line out came back from its replay in another orientation.
+        with tempfile.TemporaryDirectory() as tmp:
+            terminal = Terminal(HALVIO, {**os.environ, "TMPDIR": tmp, "TERM": "dumb"})
+            for line, answer in [("boot", None), ("crash springboard", "died"),
+                                 ("orient 3", "SpringBoard is not running"),
+                                 ("lock", "SpringBoard is not running"), ("respring", None),
+                                 ("expect interfaceOrientation == 1", "ok"),
+                                 ("expect locked == false", "ok")]:
+                terminal.prompt()
+                terminal.type(line + "\n")
+                if answer:
+                    terminal.wait_for(answer)
+            terminal.prompt()
+            terminal.type("\x04")
+            self.assertEqual(terminal.finish(), 0)
+
+
 class JSONTest(unittest.TestCase):
     def test_every_line_on_stdout_is_one_json_object(self):
         script = os.path.join(tempfile.mkdtemp(), "s.halvio")
