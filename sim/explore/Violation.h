@@ -17,8 +17,16 @@ struct Violation {
     std::vector<std::string> expects;
     std::size_t line = 0; // the index of the line after which it was seen
 
+    // The same break, for shrinking: the same promise broken the same way, or any break of what
+    // the extension must do (the model, and the promises it states in general: the swipe, the
+    // range, the overlay's closing), which one slip shows in several of.
     bool sameAs(const Violation& other) const {
-        return promise == other.promise && how == other.how;
+        auto ofTheExtension = [](const std::string& promise) {
+            return promise == "model" || promise == "swipe" || promise == "range" ||
+                   promise == "overlay";
+        };
+        return (promise == other.promise && how == other.how) ||
+               (ofTheExtension(promise) && ofTheExtension(other.promise));
     }
 };
 

@@ -83,7 +83,8 @@ class PlantedCrashTest(ExploreCase):
 class PlantedSwipeTest(ExploreCase):
     def test_a_wrong_level_after_a_turn_mid_swipe_is_shrunk_to_the_turn(self):
         result, script, lines = self.found("PlantedSwipe")
-        self.assertIn("(swipe): a move", result.stdout)
+        # The swipe promise, or the model, which also knows a move after the long press.
+        self.assertRegex(result.stdout, r"\((swipe\): a move|model\): the model expects /brightness)")
         self.assertLessEqual(len(lines), MOST_LINES, lines)
         touch = [i for i, line in enumerate(lines) if line.startswith("touch down")]
         turn = [i for i, line in enumerate(lines) if line.startswith("orient")]
@@ -93,7 +94,7 @@ class PlantedSwipeTest(ExploreCase):
         self.assertLess(turn[0], move[-1])
         replayed = self.replay(script)
         self.assertEqual(replayed.returncode, 1, replayed.stderr)
-        self.assertRegex(replayed.stderr, r"expect brightness (~=|<=|>=) [-0-9.e]+: the state has")
+        self.assertRegex(replayed.stderr, r"expect /?brightness (~=|<=|>=) [-0-9.e]+: the state has")
 
 
 class PlantedHangTest(ExploreCase):
