@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     bench::addSpringBoardBenchmarks(table);
     bench::addStartupBenchmarks(table);
     bench::addXMLReaderBenchmarks(table);
+    bench::addPropertyListBenchmarks(table);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -10,5 +10,7 @@ void addSpringBoardBenchmarks(BenchTable& table);
 void addStartupBenchmarks(BenchTable& table);
 // The XML tokenizers the list reader could use, against the one it uses.
 void addXMLReaderBenchmarks(BenchTable& table);
+// The codec's binary reader and its two writers.
+void addPropertyListBenchmarks(BenchTable& table);
 
 } // namespace bench
