@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Foundation/PropertyList.h>
+#include <Foundation/PropertyListVisitor.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -14,10 +15,6 @@ namespace platform::PropertyList::detail {
 // nested deeper than 256 elements by itself, so the limit stays inside that for both formats to
 // agree, and is still far beyond any list the system keeps.
 constexpr std::size_t kMaxDepth = 128;
-
-// The kinds of value a list holds; Other for an object that no list can hold.
-enum class ValueKind { Boolean, Integer, Real, String, Data, Date, Array, Dictionary, Other };
-ValueKind valueKind(const NSObject& object);
 
 id parseBinary(std::string_view bytes);
 id parseXML(std::string_view bytes);

@@ -3,33 +3,23 @@
 #include <Foundation/Base64.h>
 #include <Foundation/ISO8601.h>
 #include <Foundation/NSArray.h>
-#include <Foundation/NSData.h>
 #include <Foundation/NSDate.h>
 #include <Foundation/NSDictionary.h>
-#include <Foundation/NSNumber.h>
 #include <Foundation/NSString.h>
+#include <Foundation/PropertyListVisitor.h>
 #include <Foundation/PropertyListXMLValues.h>
 #include <Foundation/Unicode.h>
 
 #include <algorithm>
 #include <bit>
 #include <charconv>
-#include <climits>
 #include <cmath>
-#include <cstdarg>
 #include <cstdint>
-#include <cstdio>
-#include <limits>
 #include <optional>
+#include <string>
 
 namespace platform::PropertyList::detail {
 namespace {
-
-// Characters that XML 1.0 can carry; any other makes a string that no XML list can hold.
-bool isXMLCharacter(char32_t c) {
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
-           (c >= 0xE000 && c <= 0xFFFD) || c >= 0x10000;
-}
 
 // The text escaped for an element's content; nothing when XML cannot carry it. A carriage return
 // is written as a reference, since a reader turns a literal one into a line feed.
@@ -72,12 +62,6 @@ std::string formatReal(double value) {
     char text[64];
     const auto result = std::to_chars(text, text + sizeof text, value);
     return std::string(text, result.ptr);
-}
-
-std::string formatInteger(const NSNumber& number) {
-    return number.kind() == NSNumber::Kind::Unsigned
-               ? std::to_string(number.unsignedLongLongValue())
-               : std::to_string(number.longLongValue());
 }
 
 // Whether the text a real or a date is written as reads back as the very same bits: not so for
@@ -143,41 +127,37 @@ class XMLWriter {
              "<" + std::string(name) + ">" + std::string(text) + "</" + std::string(name) + ">");
     }
 
+    // One value's lines at its indentation.
+    struct ValueLines {
+        XMLWriter& writer;
+        std::size_t indent;
+
+        void boolean(bool value) { writer.line(indent, value ? "<true/>" : "<false/>"); }
+        void integer(int64_t value) { writer.element(indent, "integer", std::to_string(value)); }
+        void unsignedInteger(uint64_t value) {
+            writer.element(indent, "integer", std::to_string(value));
+        }
+        void real(double value) {
+            writer.exact_ = writer.exact_ && realReadsBack(value);
+            writer.element(indent, "real", formatReal(value));
+        }
+        void string(const std::string& text) { writer.element(indent, "string", *escaped(text)); }
+        void date(double seconds) {
+            writer.exact_ = writer.exact_ && dateReadsBack(seconds);
+            writer.element(indent, "date", *platform::ISO8601::format(seconds));
+        }
+        void data(const std::string& bytes) {
+            writer.element(indent, "data", platform::Base64::encode(bytes));
+        }
+        void array(const NSArray& array) { writer.writeArray(array, indent); }
+        void dictionary(const NSDictionary& dictionary) {
+            writer.writeDictionary(dictionary, indent);
+        }
+        void other(const NSObject&) {}
+    };
+
     void writeValue(const NSObject& object, std::size_t indent) {
-        switch (valueKind(object)) {
-        case ValueKind::Boolean:
-            line(indent, object.boolValue() ? "<true/>" : "<false/>");
-            break;
-        case ValueKind::Integer:
-            element(indent, "integer", formatInteger(static_cast<const NSNumber&>(object)));
-            break;
-        case ValueKind::Real:
-            exact_ = exact_ && realReadsBack(object.doubleValue());
-            element(indent, "real", formatReal(object.doubleValue()));
-            break;
-        case ValueKind::String:
-            element(indent, "string", *escaped(static_cast<const NSString&>(object).UTF8String()));
-            break;
-        case ValueKind::Date: {
-            const double seconds =
-                static_cast<const NSDate&>(object).timeIntervalSinceReferenceDate();
-            exact_ = exact_ && dateReadsBack(seconds);
-            element(indent, "date", *platform::ISO8601::format(seconds));
-            break;
-        }
-        case ValueKind::Data:
-            element(indent, "data",
-                    platform::Base64::encode(static_cast<const NSData&>(object).bytes()));
-            break;
-        case ValueKind::Array:
-            writeArray(static_cast<const NSArray&>(object), indent);
-            break;
-        case ValueKind::Dictionary:
-            writeDictionary(static_cast<const NSDictionary&>(object), indent);
-            break;
-        case ValueKind::Other:
-            break;
-        }
+        visit(object, ValueLines{*this, indent});
     }
 
     void writeArray(const NSArray& array, std::size_t indent) {

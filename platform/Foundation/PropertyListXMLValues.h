@@ -5,9 +5,16 @@
 #include <optional>
 #include <string_view>
 
-// What every XML list reader shares: the elements of a list, and the value of an element that
-// holds text alone.
+// What every XML list reader and the writer share: the characters XML carries, the elements of a
+// list, and the value of an element that holds text alone.
 namespace platform::PropertyList::detail {
+
+// Characters that XML 1.0 can carry; any other fails a list that holds it, and makes a string
+// that no XML list can hold.
+inline bool isXMLCharacter(char32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
 
 enum class Element { Plist, Dict, Array, Key, String, Integer, Real, Date, Data, True, False };
 

@@ -6,10 +6,13 @@
 #include <Foundation/NSString.h>
 #include <Foundation/PropertyList.h>
 #include <Foundation/PropertyListCodec.h>
+#include <Foundation/PropertyListVisitor.h>
 
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -125,45 +128,42 @@ std::string hex(std::string_view bytes) {
 
 // A value as lines of kind and exact contents: booleans apart from integers, reals by their bits.
 // The Python script below describes what plistlib reads the same way.
-void describe(const NSObject& object, std::string& out) {
-    if (const auto* number = dynamic_cast<const NSNumber*>(&object)) {
-        switch (number->kind()) {
-        case NSNumber::Kind::Boolean:
-            out += "bool " + std::to_string(number->boolValue()) + "\n";
-            return;
-        case NSNumber::Kind::Integer:
-            out += "integer " + std::to_string(number->longLongValue()) + "\n";
-            return;
-        case NSNumber::Kind::Unsigned:
-            out += "integer " + std::to_string(number->unsignedLongLongValue()) + "\n";
-            return;
-        case NSNumber::Kind::Real:
-            out += "real " + std::to_string(std::bit_cast<uint64_t>(number->doubleValue())) + "\n";
-            return;
-        }
+void describe(const NSObject& object, std::string& out);
+
+struct Description {
+    std::string& out;
+
+    void boolean(bool value) { out += "bool " + std::to_string(value) + "\n"; }
+    void integer(int64_t value) { out += "integer " + std::to_string(value) + "\n"; }
+    void unsignedInteger(uint64_t value) { out += "integer " + std::to_string(value) + "\n"; }
+    void real(double value) {
+        out += "real " + std::to_string(std::bit_cast<uint64_t>(value)) + "\n";
     }
-    if (const auto* text = dynamic_cast<const NSString*>(&object)) {
-        out += "string " + hex(text->UTF8String()) + "\n";
-    } else if (const auto* bytes = dynamic_cast<const NSData*>(&object)) {
-        out += "data " + hex(bytes->bytes()) + "\n";
-    } else if (const auto* moment = dynamic_cast<const NSDate*>(&object)) {
-        char seconds[64];
-        std::snprintf(seconds, sizeof seconds, "%.3f", moment->timeIntervalSinceReferenceDate());
-        out += "date " + std::string(seconds) + "\n";
-    } else if (const auto* list = dynamic_cast<const NSArray*>(&object)) {
-        out += "array " + std::to_string(list->count()) + "\n";
-        for (const id& element : list->objects()) {
+    void string(const std::string& text) { out += "string " + hex(text) + "\n"; }
+    void data(const std::string& bytes) { out += "data " + hex(bytes) + "\n"; }
+    void date(double seconds) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.3f", seconds);
+        out += "date " + std::string(text) + "\n";
+    }
+    void array(const NSArray& list) {
+        out += "array " + std::to_string(list.count()) + "\n";
+        for (const id& element : list.objects()) {
             describe(*element, out);
         }
-    } else if (const auto* map = dynamic_cast<const NSDictionary*>(&object)) {
-        out += "dict " + std::to_string(map->count()) + "\n";
-        for (const auto& [key, value] : map->entries()) {
+    }
+    void dictionary(const NSDictionary& map) {
+        out += "dict " + std::to_string(map.count()) + "\n";
+        for (const auto& [key, value] : map.entries()) {
             out += "key " + hex(key) + "\n";
             describe(*value, out);
         }
-    } else {
-        out += "other\n";
     }
+    void other(const NSObject&) { out += "other\n"; }
+};
+
+void describe(const NSObject& object, std::string& out) {
+    platform::PropertyList::visit(object, Description{out});
 }
 
 std::string describe(const id& object) {
