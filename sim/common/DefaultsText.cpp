@@ -3,17 +3,16 @@
 #include "PropertyListText.h"
 
 #include <Foundation/NSArray.h>
-#include <Foundation/NSData.h>
-#include <Foundation/NSDate.h>
 #include <Foundation/NSDictionary.h>
-#include <Foundation/NSNumber.h>
 #include <Foundation/NSString.h>
+#include <Foundation/PropertyListVisitor.h>
 #include <Foundation/Unicode.h>
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace sim {
@@ -54,26 +53,6 @@ std::string stringText(const std::string& text) {
     return bare(text) ? text : quotedText(text);
 }
 
-std::string numberText(const NSNumber& number) {
-    switch (number.kind()) {
-    case NSNumber::Kind::Boolean:
-        return number.boolValue() ? "1" : "0";
-    case NSNumber::Kind::Integer:
-        return std::to_string(number.longLongValue());
-    case NSNumber::Kind::Unsigned:
-        return std::to_string(number.unsignedLongLongValue());
-    case NSNumber::Kind::Real:
-        break;
-    }
-    const double value = number.doubleValue();
-    if (std::isnan(value))
-        return "nan";
-    if (std::isinf(value))
-        return value > 0 ? "inf" : "-inf";
-    char text[32];
-    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
-
 std::string spaces(std::size_t level) {
     return std::string(level * kStep, ' ');
 }
@@ -95,27 +74,40 @@ std::string describeArray(const NSArray& array, std::size_t level) {
     return out + spaces(level) + ")";
 }
 
+// A value as the defaults tool prints it, at the nesting level of the line it stands on.
+struct Description {
+    std::size_t level;
+
+    std::string boolean(bool value) { return value ? "1" : "0"; }
+    std::string integer(int64_t value) { return std::to_string(value); }
+    std::string unsignedInteger(uint64_t value) { return std::to_string(value); }
+    std::string real(double value) {
+        if (std::isnan(value))
+            return "nan";
+        if (std::isinf(value))
+            return value > 0 ? "inf" : "-inf";
+        char text[32];
+        return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+    }
+    std::string string(const std::string& text) { return stringText(text); }
+    std::string date(double seconds) { return quotedText(dateText(seconds)); }
+    std::string data(const std::string& bytes) { return dataText(bytes); }
+    std::string array(const NSArray& array) { return describeArray(array, level); }
+    std::string dictionary(const NSDictionary& dictionary) {
+        return describeDictionary(dictionary, level);
+    }
+    std::string other(const NSObject& value) { return quotedText("(a " + value.className() + ")"); }
+};
+
 std::string describe(const NSObject& value, std::size_t level) {
-    if (auto* number = dynamic_cast<const NSNumber*>(&value))
-        return numberText(*number);
-    if (auto* string = dynamic_cast<const NSString*>(&value))
-        return stringText(string->UTF8String());
-    if (auto* date = dynamic_cast<const NSDate*>(&value))
-        return quotedText(dateText(date->timeIntervalSinceReferenceDate()));
-    if (auto* data = dynamic_cast<const NSData*>(&value))
-        return dataText(data->bytes());
-    if (auto* dictionary = dynamic_cast<const NSDictionary*>(&value))
-        return describeDictionary(*dictionary, level);
-    if (auto* array = dynamic_cast<const NSArray*>(&value))
-        return describeArray(*array, level);
-    return quotedText("(a " + value.className() + ")");
+    return platform::PropertyList::visit(value, Description{level});
 }
 
 } // namespace
 
 std::string describeDefaults(const NSObject& value) {
-    if (auto* string = dynamic_cast<const NSString*>(&value))
-        return string->UTF8String();
+    if (platform::PropertyList::valueKind(value) == platform::PropertyList::ValueKind::String)
+        return static_cast<const NSString&>(value).UTF8String();
     return describe(value, 0);
 }
 

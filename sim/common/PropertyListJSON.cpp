@@ -9,26 +9,14 @@
 #include <Foundation/NSDictionary.h>
 #include <Foundation/NSNumber.h>
 #include <Foundation/NSString.h>
+#include <Foundation/PropertyListVisitor.h>
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace sim {
 namespace {
-
-nlohmann::json numberToJSON(const NSNumber& number) {
-    switch (number.kind()) {
-    case NSNumber::Kind::Boolean:
-        return number.boolValue();
-    case NSNumber::Kind::Integer:
-        return number.longLongValue();
-    case NSNumber::Kind::Unsigned:
-        return number.unsignedLongLongValue();
-    case NSNumber::Kind::Real:
-        break;
-    }
-    return stateNumber(number.doubleValue());
-}
 
 template <typename Number> std::optional<Number> parseWhole(const std::string& text) {
     Number value{};
@@ -37,6 +25,30 @@ template <typename Number> std::optional<Number> parseWhole(const std::string& t
         return std::nullopt;
     return value;
 }
+
+// A value as the state shows it: a date as its seconds since 2001, data as its length.
+struct StateJSON {
+    nlohmann::json boolean(bool value) { return value; }
+    nlohmann::json integer(int64_t value) { return value; }
+    nlohmann::json unsignedInteger(uint64_t value) { return value; }
+    nlohmann::json real(double value) { return stateNumber(value); }
+    nlohmann::json string(const std::string& text) { return text; }
+    nlohmann::json date(double seconds) { return {{"date", seconds}}; }
+    nlohmann::json data(const std::string& bytes) { return {{"data", bytes.size()}}; }
+    nlohmann::json array(const NSArray& array) {
+        nlohmann::json list = nlohmann::json::array();
+        for (const auto& entry : array.objects())
+            list.push_back(propertyListToJSON(*entry));
+        return list;
+    }
+    nlohmann::json dictionary(const NSDictionary& dictionary) {
+        nlohmann::json object = nlohmann::json::object();
+        for (const auto& [key, entry] : dictionary.entries())
+            object[key] = propertyListToJSON(*entry);
+        return object;
+    }
+    nlohmann::json other(const NSObject&) { return nullptr; }
+};
 
 constexpr const char* kTypeFlags = "-string, -int, -float, -bool, -date or -data";
 
@@ -84,27 +96,7 @@ nlohmann::json stateNumber(double value) {
 }
 
 nlohmann::json propertyListToJSON(const NSObject& value) {
-    if (auto* number = dynamic_cast<const NSNumber*>(&value))
-        return numberToJSON(*number);
-    if (auto* string = dynamic_cast<const NSString*>(&value))
-        return string->UTF8String();
-    if (auto* dictionary = dynamic_cast<const NSDictionary*>(&value)) {
-        nlohmann::json object = nlohmann::json::object();
-        for (const auto& [key, entry] : dictionary->entries())
-            object[key] = propertyListToJSON(*entry);
-        return object;
-    }
-    if (auto* array = dynamic_cast<const NSArray*>(&value)) {
-        nlohmann::json list = nlohmann::json::array();
-        for (const auto& entry : array->objects())
-            list.push_back(propertyListToJSON(*entry));
-        return list;
-    }
-    if (auto* date = dynamic_cast<const NSDate*>(&value))
-        return {{"date", date->timeIntervalSinceReferenceDate()}};
-    if (auto* data = dynamic_cast<const NSData*>(&value))
-        return {{"data", data->length()}};
-    return nullptr;
+    return platform::PropertyList::visit(value, StateJSON{});
 }
 
 platform::ErrorOr<id> parseTypedValue(const std::string& type, const std::string& text) {

@@ -2,16 +2,14 @@
 
 #include <Foundation/ISO8601.h>
 #include <Foundation/NSArray.h>
-#include <Foundation/NSData.h>
-#include <Foundation/NSDate.h>
 #include <Foundation/NSDictionary.h>
-#include <Foundation/NSNumber.h>
-#include <Foundation/NSString.h>
+#include <Foundation/PropertyListVisitor.h>
 
 #include <nlohmann/json.hpp>
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace sim {
 namespace {
@@ -27,20 +25,6 @@ std::string realText(double value) {
     if (shortest.find_first_of(".en") == std::string::npos)
         shortest += ".0";
     return shortest;
-}
-
-std::string numberText(const NSNumber& number) {
-    switch (number.kind()) {
-    case NSNumber::Kind::Boolean:
-        return number.boolValue() ? "true" : "false";
-    case NSNumber::Kind::Integer:
-        return std::to_string(number.longLongValue());
-    case NSNumber::Kind::Unsigned:
-        return std::to_string(number.unsignedLongLongValue());
-    case NSNumber::Kind::Real:
-        break;
-    }
-    return realText(number.doubleValue());
 }
 
 } // namespace
@@ -76,46 +60,49 @@ std::string quoted(const std::string& text) {
 
 void describe(const NSObject& value, const std::string& indent, std::string& out);
 
-void describeEntries(const NSDictionary& dictionary, const std::string& indent, std::string& out) {
-    for (const auto& [key, entry] : dictionary.entries()) {
-        out += indent + "  " + quoted(key) + " => ";
-        describe(*entry, indent + "  ", out);
-        out += "\n";
-    }
-}
+// Appends a value as plist print shows it, its nested lines one step in from `indent`.
+struct Description {
+    const std::string& indent;
+    std::string& out;
 
-void describe(const NSObject& value, const std::string& indent, std::string& out) {
-    if (auto* number = dynamic_cast<const NSNumber*>(&value)) {
-        out += numberText(*number);
-    } else if (auto* string = dynamic_cast<const NSString*>(&value)) {
-        out += quoted(string->UTF8String());
-    } else if (auto* date = dynamic_cast<const NSDate*>(&value)) {
-        out += dateText(date->timeIntervalSinceReferenceDate());
-    } else if (auto* data = dynamic_cast<const NSData*>(&value)) {
-        out += dataText(data->bytes());
-    } else if (auto* dictionary = dynamic_cast<const NSDictionary*>(&value)) {
-        if (dictionary->count() == 0) {
-            out += "{}";
-            return;
-        }
-        out += "{\n";
-        describeEntries(*dictionary, indent, out);
-        out += indent + "}";
-    } else if (auto* array = dynamic_cast<const NSArray*>(&value)) {
-        if (array->count() == 0) {
+    void boolean(bool value) { out += value ? "true" : "false"; }
+    void integer(int64_t value) { out += std::to_string(value); }
+    void unsignedInteger(uint64_t value) { out += std::to_string(value); }
+    void real(double value) { out += realText(value); }
+    void string(const std::string& text) { out += quoted(text); }
+    void date(double seconds) { out += dateText(seconds); }
+    void data(const std::string& bytes) { out += dataText(bytes); }
+    void array(const NSArray& array) {
+        if (array.count() == 0) {
             out += "[]";
             return;
         }
         out += "[\n";
-        for (std::size_t i = 0; i < array->count(); ++i) {
+        for (std::size_t i = 0; i < array.count(); ++i) {
             out += indent + "  " + std::to_string(i) + " => ";
-            describe(*array->objectAtIndex(i), indent + "  ", out);
+            describe(*array.objectAtIndex(i), indent + "  ", out);
             out += "\n";
         }
         out += indent + "]";
-    } else {
-        out += "(a " + value.className() + ")";
     }
+    void dictionary(const NSDictionary& dictionary) {
+        if (dictionary.count() == 0) {
+            out += "{}";
+            return;
+        }
+        out += "{\n";
+        for (const auto& [key, entry] : dictionary.entries()) {
+            out += indent + "  " + quoted(key) + " => ";
+            describe(*entry, indent + "  ", out);
+            out += "\n";
+        }
+        out += indent + "}";
+    }
+    void other(const NSObject& value) { out += "(a " + value.className() + ")"; }
+};
+
+void describe(const NSObject& value, const std::string& indent, std::string& out) {
+    platform::PropertyList::visit(value, Description{indent, out});
 }
 
 } // namespace
