@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 TEST(DefaultsTextTest, ValuesAsTheDefaultsToolPrintsThem) {
@@ -18,6 +20,9 @@ TEST(DefaultsTextTest, ValuesAsTheDefaultsToolPrintsThem) {
         {NSNumber::numberWithInt(-3), "-3"},
         {NSNumber::numberWithDouble(0.25), "0.25"},
         {NSNumber::numberWithDouble(5), "5"},
+        {NSNumber::numberWithUnsignedLongLong(18446744073709551615ULL), "18446744073709551615"},
+        {NSNumber::numberWithDouble(std::numeric_limits<double>::quiet_NaN()), "nan"},
+        {NSNumber::numberWithDouble(-std::numeric_limits<double>::infinity()), "-inf"},
         // A string read on its own is its bare text, quotes and all.
         {NSString::stringWithString("Hello \"W\""), "Hello \"W\""},
         {NSDate::dateWithTimeIntervalSinceReferenceDate(736257600),
@@ -25,6 +30,7 @@ TEST(DefaultsTextTest, ValuesAsTheDefaultsToolPrintsThem) {
         {std::make_shared<NSData>(std::string("\x89PN", 3)), "{length = 3, bytes = 0x89504e}"},
         {std::make_shared<NSArray>(), "(\n)"},
         {std::make_shared<NSDictionary>(), "{\n}"},
+        {std::make_shared<NSObject>(), "\"(a NSObject)\""},
     };
     for (const auto& [value, shown] : cases) {
         SCOPED_TRACE(shown);
