@@ -24,6 +24,9 @@ bool fits(uint64_t at, uint64_t size, uint64_t end) {
 
 } // namespace
 
+// The private members are defined inline, as members defined inside their class are: one
+// defined otherwise may be replaced when the shared library loads, so the compiler would
+// neither inline it nor call it directly, and a list's reading is these small functions.
 id BinaryReader::read() {
     if (!readTrailer()) {
         return nullptr;
@@ -39,7 +42,7 @@ id BinaryReader::read() {
 }
 
 // Takes what an object's contents cost from the budget; false when it is spent.
-bool BinaryReader::spend(uint64_t bytes) {
+inline bool BinaryReader::spend(uint64_t bytes) {
     if (bytes > budget_) {
         return false;
     }
@@ -65,7 +68,7 @@ uint64_t BinaryReader::load(uint64_t at, uint64_t size) const {
 
 // A number of 1 to 8 bytes in the objects' area, which ends where the offset table starts;
 // false when it does not lie there.
-bool BinaryReader::objectNumber(uint64_t at, uint64_t size, uint64_t& value) const {
+inline bool BinaryReader::objectNumber(uint64_t at, uint64_t size, uint64_t& value) const {
     if (!fits(at, size, tableOffset_)) {
         return false;
     }
@@ -73,7 +76,7 @@ bool BinaryReader::objectNumber(uint64_t at, uint64_t size, uint64_t& value) con
     return true;
 }
 
-bool BinaryReader::readTrailer() {
+inline bool BinaryReader::readTrailer() {
     const uint64_t size = bytes_.size();
     if (size < kBinaryMagic.size() + kTrailerSize) {
         return false;
@@ -93,7 +96,7 @@ bool BinaryReader::readTrailer() {
 
 // Where an object starts: its marker and the byte after it. Each object read, key or value,
 // takes one from the budget, shared or not.
-bool BinaryReader::startOf(uint64_t ref, Start& start) {
+inline bool BinaryReader::startOf(uint64_t ref, Start& start) {
     if (ref >= count_ || !spend(1)) {
         return false;
     }
@@ -105,7 +108,7 @@ bool BinaryReader::startOf(uint64_t ref, Start& start) {
     return true;
 }
 
-id BinaryReader::readObject(uint64_t ref, std::size_t depth) {
+inline id BinaryReader::readObject(uint64_t ref, std::size_t depth) {
     Start start{};
     if (!startOf(ref, start)) {
         return nullptr;
@@ -140,7 +143,7 @@ id BinaryReader::readObject(uint64_t ref, std::size_t depth) {
 // A container read while it is on the path from the top object, so that one containing
 // itself, directly or not, is found instead of recursing without end.
 template <typename Read>
-id BinaryReader::readContainer(uint64_t ref, std::size_t depth, Read read) {
+inline id BinaryReader::readContainer(uint64_t ref, std::size_t depth, Read read) {
     if ((marks_[ref] & kOnPath) != 0 || depth >= kMaxDepth) {
         return nullptr;
     }
@@ -154,7 +157,7 @@ id BinaryReader::readContainer(uint64_t ref, std::size_t depth, Read read) {
 // second reference, and that value shared by every reference after, since neither can
 // change; the first reference's is built before any other is known. Each reference still
 // spends what building it would, so that the budget refuses what it refused before.
-template <typename Read> id BinaryReader::readShared(uint64_t ref, Read read) {
+template <typename Read> inline id BinaryReader::readShared(uint64_t ref, Read read) {
     if ((marks_[ref] & kSeen) == 0) {
         marks_[ref] |= kSeen;
         return read();
@@ -172,7 +175,7 @@ template <typename Read> id BinaryReader::readShared(uint64_t ref, Read read) {
     return built.value;
 }
 
-id BinaryReader::readBoolean(uint8_t marker) {
+inline id BinaryReader::readBoolean(uint8_t marker) {
     if (marker != kFalse && marker != kTrue) {
         return nullptr;
     }
@@ -181,7 +184,7 @@ id BinaryReader::readBoolean(uint8_t marker) {
 
 // Integers of 1, 2 and 4 bytes are unsigned, of 8 bytes signed; 16-byte ones carry values
 // that 64 bits hold, unsigned ones above the signed range with their high half zero.
-id BinaryReader::readInteger(uint64_t at, uint8_t sizeLog2) const {
+inline id BinaryReader::readInteger(uint64_t at, uint8_t sizeLog2) const {
     uint64_t low = 0;
     if (sizeLog2 <= 3) {
         return objectNumber(at, uint64_t{1} << sizeLog2, low)
@@ -202,7 +205,7 @@ id BinaryReader::readInteger(uint64_t at, uint8_t sizeLog2) const {
     return nullptr;
 }
 
-bool BinaryReader::readDouble(uint64_t at, double& value) const {
+inline bool BinaryReader::readDouble(uint64_t at, double& value) const {
     uint64_t bits = 0;
     if (!objectNumber(at, 8, bits)) {
         return false;
@@ -211,7 +214,7 @@ bool BinaryReader::readDouble(uint64_t at, double& value) const {
     return true;
 }
 
-id BinaryReader::readReal(uint64_t at, uint8_t sizeLog2) const {
+inline id BinaryReader::readReal(uint64_t at, uint8_t sizeLog2) const {
     uint64_t bits = 0;
     if (sizeLog2 == 2) {
         return objectNumber(at, 4, bits)
@@ -222,7 +225,7 @@ id BinaryReader::readReal(uint64_t at, uint8_t sizeLog2) const {
     return sizeLog2 == 3 && readDouble(at, value) ? NSNumber::numberWithDouble(value) : nullptr;
 }
 
-id BinaryReader::readDate(uint64_t at) const {
+inline id BinaryReader::readDate(uint64_t at) const {
     double value = 0;
     return readDouble(at, value) ? NSDate::dateWithTimeIntervalSinceReferenceDate(value) : nullptr;
 }
@@ -231,7 +234,7 @@ id BinaryReader::readDate(uint64_t at) const {
 // contents start. The count must leave room for that many units of `unitSize` bytes, so
 // that no count can make the reader allocate or loop beyond the input, and so that every
 // unit can then be read without a check of its own.
-bool BinaryReader::extent(uint64_t at, uint8_t low, uint64_t unitSize, Extent& found) const {
+inline bool BinaryReader::extent(uint64_t at, uint8_t low, uint64_t unitSize, Extent& found) const {
     found = {low, at};
     if (low == 0x0F) {
         uint64_t intMarker = 0;
@@ -248,11 +251,11 @@ bool BinaryReader::extent(uint64_t at, uint8_t low, uint64_t unitSize, Extent& f
     return found.start <= tableOffset_ && found.count <= (tableOffset_ - found.start) / unitSize;
 }
 
-std::string_view BinaryReader::contents(const Extent& extent, uint64_t unitSize) const {
+inline std::string_view BinaryReader::contents(const Extent& extent, uint64_t unitSize) const {
     return bytes_.substr(extent.start, extent.count * unitSize);
 }
 
-id BinaryReader::readData(uint64_t at, uint8_t low) {
+inline id BinaryReader::readData(uint64_t at, uint8_t low) {
     Extent found{};
     if (!extent(at, low, 1, found) || !spend(found.count)) {
         return nullptr;
@@ -260,7 +263,7 @@ id BinaryReader::readData(uint64_t at, uint8_t low) {
     return std::make_shared<NSData>(std::string(contents(found, 1)));
 }
 
-bool BinaryReader::asciiText(uint64_t at, uint8_t low, std::string& text) {
+inline bool BinaryReader::asciiText(uint64_t at, uint8_t low, std::string& text) {
     Extent found{};
     if (!extent(at, low, 1, found) || !spend(found.count)) {
         return false;
@@ -276,7 +279,7 @@ bool BinaryReader::asciiText(uint64_t at, uint8_t low, std::string& text) {
 // Text that is ASCII throughout, as keys and most strings are, is narrowed unit by unit;
 // only the rest goes through the full conversion, which checks the surrogate pairs.
 // Charged before it is converted, at the most UTF-8 can take: three bytes for a unit.
-bool BinaryReader::utf16Text(uint64_t at, uint8_t low, std::string& text) {
+inline bool BinaryReader::utf16Text(uint64_t at, uint8_t low, std::string& text) {
     Extent found{};
     if (!extent(at, low, 2, found) || !spend(3 * found.count)) {
         return false;
@@ -306,7 +309,7 @@ bool BinaryReader::utf16Text(uint64_t at, uint8_t low, std::string& text) {
 }
 
 // A string object's text, ASCII or UTF-16; false for any other kind of object.
-bool BinaryReader::text(const Start& start, std::string& text) {
+inline bool BinaryReader::text(const Start& start, std::string& text) {
     const uint8_t low = start.marker & 0x0F;
     switch (start.marker & 0xF0) {
     case kASCIIString:
@@ -318,14 +321,14 @@ bool BinaryReader::text(const Start& start, std::string& text) {
     }
 }
 
-id BinaryReader::readString(const Start& start) {
+inline id BinaryReader::readString(const Start& start) {
     std::string value;
     return text(start, value) ? NSString::stringWithString(std::move(value)) : nullptr;
 }
 
 // A dictionary's key must be a string object. Its text goes straight into the dictionary,
 // without the string object that a value needs.
-bool BinaryReader::readKey(uint64_t ref, std::string& key) {
+inline bool BinaryReader::readKey(uint64_t ref, std::string& key) {
     Start start{};
     return startOf(ref, start) && text(start, key);
 }
@@ -335,7 +338,7 @@ uint64_t BinaryReader::refAt(const Extent& extent, uint64_t index) const {
     return load(extent.start + index * refSize_, refSize_);
 }
 
-id BinaryReader::readArray(uint64_t at, uint8_t low, std::size_t depth) {
+inline id BinaryReader::readArray(uint64_t at, uint8_t low, std::size_t depth) {
     Extent found{};
     if (!extent(at, low, refSize_, found)) {
         return nullptr;
@@ -353,7 +356,7 @@ id BinaryReader::readArray(uint64_t at, uint8_t low, std::size_t depth) {
 }
 
 // The keys' references, then the values' in the same order.
-id BinaryReader::readDictionary(uint64_t at, uint8_t low, std::size_t depth) {
+inline id BinaryReader::readDictionary(uint64_t at, uint8_t low, std::size_t depth) {
     Extent found{};
     if (!extent(at, low, 2 * refSize_, found)) {
         return nullptr;

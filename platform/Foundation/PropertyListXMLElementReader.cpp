@@ -16,7 +16,7 @@ XMLReading XMLElementReader::read() {
     return {std::move(result_), XMLRefusal::None};
 }
 
-bool XMLElementReader::rootElement() {
+inline bool XMLElementReader::rootElement() {
     Element element{};
     bool empty = false;
     if (!scanner_.rootTag(element, empty) || element != Element::Plist || empty)
@@ -25,8 +25,9 @@ bool XMLElementReader::rootElement() {
     return true;
 }
 
-// The insides of the open containers, to the end of <plist>.
-bool XMLElementReader::contents() {
+// The insides of the open containers, to the end of <plist>. The private members are inline and
+// inlined here whole, for the reason the scanner's are.
+[[gnu::flatten]] inline bool XMLElementReader::contents() {
     while (!open_.empty()) {
         XMLScanner::Tag tag{};
         if (!scanner_.nextTag(open_.back().element, tag))
@@ -37,7 +38,7 @@ bool XMLElementReader::contents() {
     return true;
 }
 
-bool XMLElementReader::child(const XMLScanner::Tag& tag) {
+inline bool XMLElementReader::child(const XMLScanner::Tag& tag) {
     Open& parent = open_.back();
     if (!admits(parent.element, parent.values, parent.keyWaiting, tag.element))
         return false;
@@ -48,18 +49,15 @@ bool XMLElementReader::child(const XMLScanner::Tag& tag) {
         open_.push_back({tag.element, objects_.size(), entries_.size(), 0, false, {}});
         return !tag.empty || close();
     }
-    std::string_view text;
-    if (!tag.empty && !scanner_.text(tag.element, text))
-        return false;
     if (tag.element == Element::Key) {
-        parent.key.assign(text);
+        parent.key.assign(tag.text);
         parent.keyWaiting = true;
         return true;
     }
-    return add(scalarValue(tag.element, text));
+    return add(scalarValue(tag.element, tag.text));
 }
 
-bool XMLElementReader::add(id value) {
+inline bool XMLElementReader::add(id value) {
     if (value == nullptr)
         return false;
     Open& container = open_.back();
@@ -76,7 +74,7 @@ bool XMLElementReader::add(id value) {
 
 // Ends the innermost container: its values leave the stacks for a container of their own,
 // allocated once at its size.
-bool XMLElementReader::close() {
+inline bool XMLElementReader::close() {
     Open done = std::move(open_.back());
     open_.pop_back();
     if (done.element == Element::Plist) {

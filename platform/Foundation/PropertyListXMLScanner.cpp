@@ -125,13 +125,18 @@ bool equalsIgnoringASCIICase(std::string_view text, std::string_view upper) {
 
 } // namespace
 
+// The private members are defined inline, as members defined inside their class are: one
+// defined otherwise may be replaced when the shared library loads, so the compiler would
+// neither inline it nor call it directly, and a list's reading is these small functions.
+// nextTag, which every tag goes through, has them inlined into it whole, as they were when the
+// reader was one class private to its file.
 bool XMLScanner::rootTag(Element& element, bool& empty) {
     if (atEnd() || *at_ != '<')
         return fail();
     return startTag(element, empty);
 }
 
-bool XMLScanner::nextTag(Element open, Tag& tag) {
+[[gnu::flatten]] bool XMLScanner::nextTag(Element open, Tag& tag) {
     for (;;) {
         skipBlanks();
         if (atEnd())
@@ -143,11 +148,14 @@ bool XMLScanner::nextTag(Element open, Tag& tag) {
         } else if (*at_ != '<' || end_ - at_ < 2) {
             return fail();
         } else if (at_[1] == '/') {
-            tag = {open, true, false};
+            tag = {open, true, false, {}};
             return endTag(open);
         } else if (at_[1] != '!') {
-            tag.closing = false;
-            return startTag(tag.element, tag.empty);
+            tag = {Element::Plist, false, false, {}};
+            if (!startTag(tag.element, tag.empty))
+                return false;
+            return tag.empty || isContainer(tag.element) ||
+                   (scalarText(tag.text) && endTag(tag.element));
         } else if (startsWith("<!--")) {
             if (!comment())
                 return false;
@@ -161,32 +169,28 @@ bool XMLScanner::nextTag(Element open, Tag& tag) {
     }
 }
 
-bool XMLScanner::text(Element element, std::string_view& text) {
-    return scalarText(text) && endTag(element);
-}
-
-bool XMLScanner::fail(XMLRefusal why) {
+inline bool XMLScanner::fail(XMLRefusal why) {
     refusal_ = why;
     return false;
 }
 
-bool XMLScanner::atEnd() const {
+inline bool XMLScanner::atEnd() const {
     return at_ == end_;
 }
 
-bool XMLScanner::startsWith(std::string_view text) const {
+inline bool XMLScanner::startsWith(std::string_view text) const {
     return static_cast<std::size_t>(end_ - at_) >= text.size() &&
            std::memcmp(at_, text.data(), text.size()) == 0;
 }
 
-bool XMLScanner::consume(char c) {
+inline bool XMLScanner::consume(char c) {
     if (atEnd() || *at_ != c)
         return false;
     ++at_;
     return true;
 }
 
-std::size_t XMLScanner::skipBlanks() {
+inline std::size_t XMLScanner::skipBlanks() {
     const char* start = at_;
     while (!atEnd() && isBlank(*at_))
         ++at_;
@@ -222,7 +226,7 @@ bool XMLScanner::prolog() {
 }
 
 // Comments and white space; a processing instruction has no place in a list.
-bool XMLScanner::misc() {
+inline bool XMLScanner::misc() {
     for (;;) {
         skipBlanks();
         if (startsWith("<!--")) {
@@ -247,7 +251,7 @@ bool XMLScanner::epilogue() {
 }
 
 // Name S? '=' S? and the opening quote of a pseudo-attribute's value, which is returned.
-bool XMLScanner::pseudoAttribute(std::string_view name, char& quote) {
+inline bool XMLScanner::pseudoAttribute(std::string_view name, char& quote) {
     if (!startsWith(name))
         return false;
     at_ += name.size();
@@ -264,7 +268,7 @@ bool XMLScanner::pseudoAttribute(std::string_view name, char& quote) {
 // <?xml version="1.x" encoding="..." standalone="..."?>, with the version required. The
 // version may be any 1.x; the encoding must be UTF-8. As in libxml2, no space is needed
 // between a UTF-8 encoding and the standalone declaration.
-bool XMLScanner::declaration() {
+inline bool XMLScanner::declaration() {
     at_ += 5;
     skipBlanks();
     char quote = 0;
@@ -299,7 +303,7 @@ bool XMLScanner::declaration() {
 
 // UTF-8 is read as it is; ISO-8859-1 and ASCII, which lists written by hand sometimes
 // declare, are converted to it from here on. Any other encoding is refused.
-bool XMLScanner::encodingDeclaration(bool& converted) {
+inline bool XMLScanner::encodingDeclaration(bool& converted) {
     char quote = 0;
     if (!pseudoAttribute("encoding", quote))
         return false;
@@ -338,7 +342,7 @@ bool XMLScanner::encodingDeclaration(bool& converted) {
 
 // The rest of the document, each byte a code point, as UTF-8 in a buffer of the reader's own,
 // where the reading goes on.
-bool XMLScanner::convertFromLatin1() {
+inline bool XMLScanner::convertFromLatin1() {
     converted_.reserve(static_cast<std::size_t>(end_ - at_) * 2);
     for (const char* byte = at_; byte != end_; ++byte)
         platform::Unicode::appendUTF8(converted_, static_cast<unsigned char>(*byte));
@@ -350,7 +354,7 @@ bool XMLScanner::convertFromLatin1() {
 // The document after its byte-order mark, in UTF-16 of that order, as UTF-8 in a buffer of
 // the reader's own, where the reading goes on. Half a code unit at the end, or a surrogate
 // without its pair, is no text.
-bool XMLScanner::convertFromUTF16(bool bigEndian) {
+inline bool XMLScanner::convertFromUTF16(bool bigEndian) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(at_) + 2;
     const auto size = static_cast<std::size_t>(end_ - at_) - 2;
     if (size % 2 != 0)
@@ -369,7 +373,7 @@ bool XMLScanner::convertFromUTF16(bool bigEndian) {
     return true;
 }
 
-bool XMLScanner::standaloneDeclaration() {
+inline bool XMLScanner::standaloneDeclaration() {
     char quote = 0;
     if (!pseudoAttribute("standalone", quote))
         return false;
@@ -388,7 +392,7 @@ bool XMLScanner::standaloneDeclaration() {
 // internal subset of white space only. One that declares anything is refused, whatever it
 // declares, so that no entity can be defined, let alone expand. The external subset is never
 // loaded, but its presence makes an undeclared entity in an attribute no error (below).
-bool XMLScanner::documentType() {
+inline bool XMLScanner::documentType() {
     at_ += 9;
     skipBlanks();
     std::string_view ignored;
@@ -416,7 +420,7 @@ bool XMLScanner::documentType() {
     return consume('>') || fail();
 }
 
-bool XMLScanner::systemLiteral() {
+inline bool XMLScanner::systemLiteral() {
     if (atEnd() || (*at_ != '"' && *at_ != '\''))
         return false;
     const char quote = *at_++;
@@ -429,7 +433,7 @@ bool XMLScanner::systemLiteral() {
     return consume(quote);
 }
 
-bool XMLScanner::publicLiteral() {
+inline bool XMLScanner::publicLiteral() {
     static constexpr std::string_view kPunctuation = "-'()+,./:=?;!*#@$_% \r\n";
     if (atEnd() || (*at_ != '"' && *at_ != '\''))
         return false;
@@ -444,7 +448,7 @@ bool XMLScanner::publicLiteral() {
 }
 
 // A name, kept as a view of the input.
-bool XMLScanner::name(std::string_view& found) {
+inline bool XMLScanner::name(std::string_view& found) {
     const char* start = at_;
     for (bool first = true; !atEnd(); first = false) {
         const Character c = characterAt(at_, end_);
@@ -457,7 +461,7 @@ bool XMLScanner::name(std::string_view& found) {
 }
 
 // <!-- ... -->, whose text may hold no "--" and is not kept.
-bool XMLScanner::comment() {
+inline bool XMLScanner::comment() {
     at_ += 4;
     while (!atEnd()) {
         if (*at_ == '-' && end_ - at_ >= 2 && at_[1] == '-') {
@@ -475,7 +479,7 @@ bool XMLScanner::comment() {
 }
 
 // <![CDATA[ ... ]]>, its text added as it stands but for line ends.
-bool XMLScanner::cdata(std::string& text) {
+inline bool XMLScanner::cdata(std::string& text) {
     at_ += 9;
     while (!startsWith("]]>")) {
         if (atEnd() || !character(text))
@@ -487,7 +491,7 @@ bool XMLScanner::cdata(std::string& text) {
 
 // One character of text, checked, with a carriage return and a line feed after it, or a
 // carriage return alone, read as one line feed.
-bool XMLScanner::character(std::string& text) {
+inline bool XMLScanner::character(std::string& text) {
     if (*at_ == '\r') {
         text.push_back('\n');
         ++at_;
@@ -504,7 +508,7 @@ bool XMLScanner::character(std::string& text) {
 }
 
 // Character data up to the next markup, where "]]>" may not stand.
-bool XMLScanner::characterData(std::string& text) {
+inline bool XMLScanner::characterData(std::string& text) {
     while (!atEnd() && *at_ != '<' && *at_ != '&') {
         const char* run = at_;
         while (!atEnd() && kPlainText[static_cast<unsigned char>(*at_)])
@@ -524,7 +528,7 @@ bool XMLScanner::characterData(std::string& text) {
 }
 
 // &#N; or &#xH; as the character, which must be one XML can carry.
-bool XMLScanner::characterReference(std::string& text) {
+inline bool XMLScanner::characterReference(std::string& text) {
     at_ += 2;
     const bool hexadecimal = consume('x');
     const char* digits = at_;
@@ -553,7 +557,7 @@ bool XMLScanner::characterReference(std::string& text) {
 // other entity exists, since nothing may be declared. In an attribute's value, a reference
 // to an undeclared entity is no error in a document with an external subset that is not
 // standalone, and then reads as nothing, as XML has it.
-bool XMLScanner::reference(std::string& text, bool inAttribute) {
+inline bool XMLScanner::reference(std::string& text, bool inAttribute) {
     if (end_ - at_ >= 2 && at_[1] == '#')
         return characterReference(text);
     ++at_;
@@ -572,7 +576,7 @@ bool XMLScanner::reference(std::string& text, bool inAttribute) {
 }
 
 // The value of <plist>'s version, which is checked and never kept.
-bool XMLScanner::attributeValue() {
+inline bool XMLScanner::attributeValue() {
     if (atEnd() || (*at_ != '"' && *at_ != '\''))
         return fail();
     const char quote = *at_++;
@@ -594,7 +598,7 @@ bool XMLScanner::attributeValue() {
 
 // <name>, <name/> or, for <plist> alone, with a version attribute. Only the list's
 // elements are known, and their names are lower-case letters alone: any other name fails.
-bool XMLScanner::startTag(Element& element, bool& empty) {
+inline bool XMLScanner::startTag(Element& element, bool& empty) {
     ++at_;
     const char* start = at_;
     while (!atEnd() && *at_ >= 'a' && *at_ <= 'z')
@@ -626,7 +630,7 @@ bool XMLScanner::startTag(Element& element, bool& empty) {
 }
 
 // </name S?>, which must close the element open.
-bool XMLScanner::endTag(Element element) {
+inline bool XMLScanner::endTag(Element element) {
     const std::string_view expected = nameOf(element);
     at_ += 2;
     if (!startsWith(expected))
@@ -639,7 +643,7 @@ bool XMLScanner::endTag(Element element) {
 // it; no element or processing instruction may. The text is a view of the input when it
 // came in one run with nothing to decode, as nearly all text does, else of the reader's
 // buffer.
-bool XMLScanner::scalarText(std::string_view& text) {
+inline bool XMLScanner::scalarText(std::string_view& text) {
     const char* start = at_;
     while (!atEnd() && kPlainText[static_cast<unsigned char>(*at_)])
         ++at_;

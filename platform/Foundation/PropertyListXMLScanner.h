@@ -20,10 +20,14 @@ namespace platform::PropertyList::detail {
 class XMLScanner {
   public:
     // A tag met inside an open container: a start tag, empty or not, or the container's end tag.
+    // A text element comes whole, with its text and its end tag read: the text views the input
+    // when it came in one run with nothing to decode, as nearly all text does, else a buffer of
+    // the scanner's own, until the next call.
     struct Tag {
         Element element;
         bool closing;
         bool empty;
+        std::string_view text;
     };
 
     explicit XMLScanner(std::string_view bytes)
@@ -40,10 +44,6 @@ class XMLScanner {
     // and CDATA sections that are white space alone, the only other content a container may
     // hold. An end tag must be `open`'s.
     bool nextTag(Element open, Tag& tag);
-    // The text of the text element `element`, whose start tag was the last tag, up to and with
-    // its end tag. It views the input when it came in one run with nothing to decode, as nearly
-    // all text does, else a buffer of the scanner's own, until the next call.
-    bool text(Element element, std::string_view& text);
     // What may follow the root element: comments and white space, to the end.
     bool epilogue();
 

@@ -104,8 +104,8 @@ TEST(XMLScannerTest, ThePrologTakesWhatAListMayBeginWith) {
     }
 }
 
-// The tags read inside an open <dict> until its end tag, each as "name", "name/" when empty or
-// "/name"; or why the scanner refused, after the tags read before.
+// The tags read inside an open <dict> until its end tag, each as "name", "name/" when empty,
+// name"text" for a text element or "/name"; or why the scanner refused, after the tags before.
 std::string tagsInDictionary(const std::string& content) {
     const std::string document = "<dict>" + content;
     XMLScanner scanner(document);
@@ -120,25 +120,27 @@ std::string tagsInDictionary(const std::string& content) {
             return read + refusalOf(scanner.refusal());
         if (tag.closing)
             return read + "/" + nameOf(tag.element);
-        read += nameOf(tag.element) + (tag.empty ? "/ " : " ");
-        std::string_view text;
-        if (!tag.empty && !isContainer(tag.element) && !scanner.text(tag.element, text))
-            return read + refusalOf(scanner.refusal());
+        read += nameOf(tag.element);
+        if (tag.empty)
+            read += "/";
+        else if (!isContainer(tag.element))
+            read += "\"" + std::string(tag.text) + "\"";
+        read += " ";
     }
 }
 
 TEST(XMLScannerTest, InsideAContainerOnlyTagsCountAndWhiteSpaceIsPassedOver) {
     const Case cases[] = {
-        {"<key>a</key><true/></dict>", "key true/ /dict"},
+        {"<key>a</key><true/></dict>", "key\"a\" true/ /dict"},
         {" \n\t<array ><array/></dict >", "array array/ /dict"},
         {"<!-- a --><false/><!----></dict>", "false/ /dict"},
         {"&#32;&#x9;&#10;<false/></dict>", "false/ /dict"},
-        {"<![CDATA[ \n]]><data></data></dict>", "data /dict"},
+        {"<![CDATA[ \n]]><data></data></dict>", "data\"\" /dict"},
         {"<plist version=\"1.0\"/></dict>", "plist/ /dict"},
         {"<plist version='1.0' /></dict>", "plist/ /dict"},
         {"</array>", "malformed"},
         {"text<key>", "malformed"},
-        {"<key>a</key>text", "key malformed"},
+        {"<key>a</key>text", "key\"a\" malformed"},
         {"&#65;<key>", "malformed"},
         {"&amp;<key>", "malformed"},
         {"<![CDATA[x]]><key>", "malformed"},
@@ -163,50 +165,51 @@ TEST(XMLScannerTest, InsideAContainerOnlyTagsCountAndWhiteSpaceIsPassedOver) {
     }
 }
 
-// The text of a <string>, or why the scanner refused it.
+// The text of the <string> in an <array>, or why the scanner refused it.
 std::string stringText(const std::string& document) {
     XMLScanner scanner(document);
     Element root{};
     bool empty = false;
-    std::string_view text;
-    if (!scanner.prolog() || !scanner.rootTag(root, empty) || !scanner.text(root, text))
+    XMLScanner::Tag tag{};
+    if (!scanner.prolog() || !scanner.rootTag(root, empty) || !scanner.nextTag(root, tag))
         return refusalOf(scanner.refusal());
-    return "\"" + std::string(text) + "\"";
+    return nameOf(tag.element) + "\"" + std::string(tag.text) + "\"";
 }
 
 TEST(XMLScannerTest, TextIsDecodedCheckedAndEndsAtItsElementsEndTag) {
     const Case cases[] = {
-        {"<string>plain</string>", "\"plain\""},
-        {"<string></string >", "\"\""},
-        {"<string>a &lt;b&gt; &amp; &apos;&quot;</string>", "\"a <b> & '\"\""},
-        {"<string>&#65;&#x42;&#x1F600;</string>", "\"AB\xF0\x9F\x98\x80\""},
-        {"<string><![CDATA[<x>&]]></string>", "\"<x>&\""},
-        {"<string>a<!-- c -->b</string>", "\"ab\""},
-        {"<string>a\r\nb\rc&#13;</string>", "\"a\nb\nc\r\""},
-        {"<string>\xC3\xA9\xF0\x9F\x98\x80</string>", "\"\xC3\xA9\xF0\x9F\x98\x80\""},
-        {"<string>a]b]]c></string>", "\"a]b]]c>\""},
-        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><string>\xE9</string>", "\"\xC3\xA9\""},
-        {"<?xml version=\"1.0\" encoding=\"US-ASCII\"?><string>a</string>", "\"a\""},
-        {utf16("<string>\xC3\xA9</string>", true), "\"\xC3\xA9\""},
-        {"<string>a]]>b</string>", "malformed"},
-        {"<string>\x01</string>", "malformed"},
-        {"<string>&#0;</string>", "malformed"},
-        {"<string>&#xD800;</string>", "malformed"},
-        {"<string>&#x110000;</string>", "malformed"},
-        {"<string>&#;</string>", "malformed"},
-        {"<string>&#x41</string>", "malformed"},
-        {"<string>&undeclared;</string>", "malformed"},
-        {"<string>&amp</string>", "malformed"},
-        {"<string>\xC3</string>", "malformed"},
-        {"<string>\xC0\xAF</string>", "malformed"},
-        {"<string>\xED\xA0\x80</string>", "malformed"},
-        {"<string>\xEF\xBF\xBE</string>", "malformed"},
-        {"<string>a<b/></string>", "malformed"},
-        {"<string>a<?instruction?></string>", "malformed"},
-        {"<string>a</strin></string>", "malformed"},
-        {"<string>a</string", "malformed"},
-        {"<string>a", "malformed"},
-        {"<?xml version=\"1.0\" encoding=\"US-ASCII\"?><string>\xE9</string>", "malformed"},
+        {"<array><string>plain</string>", "string\"plain\""},
+        {"<array><string></string >", "string\"\""},
+        {"<array><string>a &lt;b&gt; &amp; &apos;&quot;</string>", "string\"a <b> & '\"\""},
+        {"<array><string>&#65;&#x42;&#x1F600;</string>", "string\"AB\xF0\x9F\x98\x80\""},
+        {"<array><string><![CDATA[<x>&]]></string>", "string\"<x>&\""},
+        {"<array><string>a<!-- c -->b</string>", "string\"ab\""},
+        {"<array><string>a\r\nb\rc&#13;</string>", "string\"a\nb\nc\r\""},
+        {"<array><string>\xC3\xA9\xF0\x9F\x98\x80</string>", "string\"\xC3\xA9\xF0\x9F\x98\x80\""},
+        {"<array><string>a]b]]c></string>", "string\"a]b]]c>\""},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><array><string>\xE9</string>",
+         "string\"\xC3\xA9\""},
+        {"<?xml version=\"1.0\" encoding=\"US-ASCII\"?><array><string>a</string>", "string\"a\""},
+        {utf16("<array><string>\xC3\xA9</string>", true), "string\"\xC3\xA9\""},
+        {"<array><string>a]]>b</string>", "malformed"},
+        {"<array><string>\x01</string>", "malformed"},
+        {"<array><string>&#0;</string>", "malformed"},
+        {"<array><string>&#xD800;</string>", "malformed"},
+        {"<array><string>&#x110000;</string>", "malformed"},
+        {"<array><string>&#;</string>", "malformed"},
+        {"<array><string>&#x41</string>", "malformed"},
+        {"<array><string>&undeclared;</string>", "malformed"},
+        {"<array><string>&amp</string>", "malformed"},
+        {"<array><string>\xC3</string>", "malformed"},
+        {"<array><string>\xC0\xAF</string>", "malformed"},
+        {"<array><string>\xED\xA0\x80</string>", "malformed"},
+        {"<array><string>\xEF\xBF\xBE</string>", "malformed"},
+        {"<array><string>a<b/></string>", "malformed"},
+        {"<array><string>a<?instruction?></string>", "malformed"},
+        {"<array><string>a</strin></string>", "malformed"},
+        {"<array><string>a</string", "malformed"},
+        {"<array><string>a", "malformed"},
+        {"<?xml version=\"1.0\" encoding=\"US-ASCII\"?><array><string>\xE9</string>", "malformed"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(stringText(c.input), c.read) << c.input;
