@@ -671,6 +671,8 @@ rm -f '{self.go}'
         output.wait_for("1 script: 1 pass, 0 fail")
         write(self.source, "tweak/Tweak.cpp", "int v;\n")
         output.wait_for("changed: tweak/Tweak.cpp")
+        # A source in the folder that came back builds: the round says so after the change.
+        output.wait_for("building")
         self.assertEqual(output.count("building"), 4)
         # A folder that stays away ends the watch.
         shutil.rmtree(scripts)
