@@ -5,10 +5,10 @@
 // a finger that is down on the overlay, adds a fiftieth of the scale to the level at each move;
 // PLANTED_HANG spins for ever at an overlay event that comes while the device is locked in
 // landscape; PLANTED_CLOCK, at an overlay event, puts another window on the screen or not by the
-// wall clock, so that no two runs of a session agree; PLANTED_KEYS, at an overlay event while the
-// settings hold "forceMode", rewrites the settings file without "Increment". PLANTED_SLOW is no
-// fault: it takes a second and a half to load, as a host starved by a loaded machine answers its
-// boot late.
+// wall clock, so that two runs of a session seldom agree; PLANTED_KEYS, at an overlay event while
+// the settings hold "forceMode", rewrites the settings file without "Increment". PLANTED_SLOW is
+// no fault: it takes a second and a half to load, as a host starved by a loaded machine answers
+// its boot late.
 #include <Activator/LAActivator.h>
 #include <Foundation/NSDictionary.h>
 #include <SpringBoard/SBAwayController.h>

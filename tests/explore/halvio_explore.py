@@ -116,8 +116,14 @@ class PlantedClockTest(ExploreCase):
         self.assertLessEqual(len(lines), MOST_LINES, lines)
         self.assertIn("activator send com.tovalde.halviopro", lines)
         self.assertRegex(lines[-1], r"^expect /\w+ == ")
-        replayed = self.replay(script)
+        # The planted number comes from the clock, so a run agrees by chance with the one the
+        # script was written from about once in a hundred: of three runs, one at least fails.
+        for _ in range(3):
+            replayed = self.replay(script)
+            if replayed.returncode != 0:
+                break
         self.assertEqual(replayed.returncode, 1, replayed.stderr)
+        self.assertIn(lines[-1] + ": ", replayed.stderr)
 
 
 class PlantedKeysTest(ExploreCase):
