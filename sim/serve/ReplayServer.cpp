@@ -12,6 +12,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace sim::serve {
 namespace {
@@ -50,25 +51,28 @@ struct OpenFile {
     int fd;
 };
 
-// The file as the answer, read a piece at a time as the reader takes it, so that a reader holds
-// a piece of it and not the whole; false when it cannot be opened.
+// The file as the answer, read a piece at a time as the reader takes it into the one buffer the
+// answer keeps, so that a reader holds a piece of it and not the whole, nor every piece it was
+// sent (an allocator may keep what is freed); false when it cannot be opened.
 bool sendFile(httplib::Response& response, const fs::path& file, const char* type) {
     auto open = std::make_shared<OpenFile>(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat status = {};
     if (open->fd < 0 || ::fstat(open->fd, &status) != 0 || !S_ISREG(status.st_mode))
         return false;
     pageHeaders(response);
-    response.set_content_provider(
-        static_cast<std::size_t>(status.st_size), type,
-        [open](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-            std::vector<char> piece(std::min(length, kPiece));
-            ssize_t got;
-            do
-                got = ::pread(open->fd, piece.data(), piece.size(), static_cast<off_t>(offset));
-            while (got < 0 && errno == EINTR);
-            // A file cut short since it was opened ends the answer there.
-            return got > 0 && sink.write(piece.data(), static_cast<std::size_t>(got));
-        });
+    const auto size = static_cast<std::size_t>(status.st_size);
+    auto piece = std::make_shared<std::vector<char>>(std::min(size, kPiece));
+    auto readPiece = [open, piece](std::size_t offset, std::size_t length,
+                                   httplib::DataSink& sink) {
+        ssize_t got;
+        do
+            got = ::pread(open->fd, piece->data(), std::min(length, piece->size()),
+                          static_cast<off_t>(offset));
+        while (got < 0 && errno == EINTR);
+        // A file cut short since it was opened ends the answer there.
+        return got > 0 && sink.write(piece->data(), static_cast<std::size_t>(got));
+    };
+    response.set_content_provider(size, type, readPiece);
     return true;
 }
 
