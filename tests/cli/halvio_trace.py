@@ -246,6 +246,11 @@ class ShowTest(TraceCase):
         self.process = process
         return int(line.split("http://127.0.0.1:")[1].split("/")[0])
 
+    def memory(self, field):
+        """The server's VmRSS (now) or VmHWM (its peak) in bytes."""
+        with open(f"/proc/{self.process.pid}/status") as f:
+            return next(int(l.split()[1]) * 1024 for l in f if l.startswith(field + ":"))
+
     def request(self, port, text):
         with socket.create_connection(("127.0.0.1", port), timeout=LIMIT) as connection:
             connection.sendall(text.encode())
@@ -304,7 +309,9 @@ class ShowTest(TraceCase):
 
     def test_readers_at_once_are_sent_the_trace_from_its_file_not_a_copy_each(self):
         """Eight readers that take the first bytes of a 64 MB trace and then wait: the server
-        holds a piece of it for each, not the whole."""
+        grows by a piece of it for each, not the whole. What it held before the readers came is
+        the build's own (the sanitizers' shadow memory alone is tens of megabytes), so the
+        readers' cost is measured from there."""
         path = os.path.join(self.folder, "big.halviotrace")
         size = 64 * MEGABYTE
         line = json.dumps({"n": 1, "line": "wait 1", "t": 1, "patch": [["=", "/x", "y" * 1000]]})
@@ -312,6 +319,7 @@ class ShowTest(TraceCase):
             f.write('{"halvioTrace": 1, "source": "s.halvio"}\n')
             f.write((line + "\n") * (size // (len(line) + 1)))
         port = self.start(path)
+        before = self.memory("VmRSS")
         readers = []
         for _ in range(8):
             reader = socket.create_connection(("127.0.0.1", port), timeout=LIMIT)
@@ -319,9 +327,7 @@ class ShowTest(TraceCase):
             reader.sendall(f"GET /trace HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n\r\n".encode())
             self.assertTrue(reader.recv(65536).startswith(b"HTTP/1.1 200"))
             readers.append(reader)
-        with open(f"/proc/{self.process.pid}/status") as f:
-            peak = next(int(l.split()[1]) * 1024 for l in f if l.startswith("VmHWM:"))
-        self.assertLess(peak, size // 2)
+        self.assertLess(self.memory("VmHWM") - before, size // 2)
 
     def test_what_is_no_trace_is_refused(self):
         for content in ["", "boot\n", '{"halvio": 1}\n']:
