@@ -179,7 +179,10 @@ std::vector<Coverage::Reached> Coverage::report(const std::vector<std::filesyste
     std::vector<Reached> reached;
     for (const auto& [part, prefix] : parts) {
         Reached counted{part};
-        auto inPart = [&](const std::string& file) { return file.rfind(prefix, 0) == 0; };
+        // A structured binding captured under a name of its own, which Clang before 16 requires.
+        auto inPart = [&prefix = prefix](const std::string& file) {
+            return file.rfind(prefix, 0) == 0;
+        };
         for (const auto& [file, number] : lines) {
             counted.linesTotal += inPart(file);
             counted.lines += inPart(file) && linesReached.contains({file, number});
