@@ -128,3 +128,14 @@ halvio_planted_fault(ControllerWrite HalvioPro2 tweak/Core/HalvioController.cpp
         return;
 ]=]
   "")
+
+# Notices: the banner of iOS 8.2 to 8.4 posted to the feed of the other releases.
+halvio_planted_fault(BannerFeed HalvioPro2 tweak/WindowListener/WindowPresentation.cpp
+  [=[constexpr long kFeedIOS8_2 = 2;]=]
+  [=[constexpr long kFeedIOS8_2 = 1;]=])
+
+# The switch: its alternate action names PreferenceOrganizer2's group whether or not its library
+# is installed.
+halvio_planted_fault(SwitchGroup LumaStep switch/PaneURL.cpp
+  [=[        return organizer.showTweaks && organizer.libraryInstalled]=]
+  [=[        return organizer.showTweaks]=])
