@@ -112,6 +112,8 @@ void SimulatedDevice::respring() {
 
 void SimulatedDevice::start(const std::string& name) {
     ++launches_;
+    if (name == "Settings")
+        settingsState_.reset();
     processes_.erase(name);
     endings_.erase(name);
     stacks_.erase(name);
@@ -133,6 +135,10 @@ void SimulatedDevice::start(const std::string& name) {
 // way is reported and left out of the device from then on. One that hung ends the run.
 std::optional<nlohmann::json> SimulatedDevice::exchange(HostProcess& process,
                                                         const nlohmann::json& request) {
+    if (const auto& command = request.value("cmd", ""); process.name() == "Settings" &&
+                                                        command != request::State::name &&
+                                                        command != request::Ping::name)
+        settingsState_.reset();
     auto reply = process.request(request, process.name() == debugged_ ? kNoLimit : requestTimeout_);
     if (!reply && process.hung())
         throw ScriptFailure::device(process.name() + " hung: no answer to " + request.dump() +
@@ -317,9 +323,17 @@ nlohmann::json SimulatedDevice::state(std::optional<std::size_t> levelsFrom) {
         processes[name] = process->running() ? "running" : "died (" + endings_[name] + ")";
         if (!process->running())
             continue;
-        if (auto result = send(name, request::State{levelsFrom}); result.is_object())
-            for (auto& [key, value] : result.items())
-                state[key] = std::move(value);
+        if (name == "Settings" && !levelsFrom && settingsState_) {
+            state.update(*settingsState_);
+            continue;
+        }
+        auto result = send(name, request::State{levelsFrom});
+        if (!result.is_object())
+            continue;
+        if (name == "Settings" && !levelsFrom)
+            settingsState_ = result;
+        for (auto& [key, value] : result.items())
+            state[key] = std::move(value);
     }
     state["processes"] = processes;
     state["darwinPosts"] = darwinPosts_;

@@ -47,6 +47,9 @@ class SimulatedDevice final {
     // The process (SpringBoard or Settings) that waits at each start for a debugger to attach;
     // its requests have no time limit.
     void setDebuggedProcess(std::string name) { debugged_ = std::move(name); }
+    // A command of halvio's own wrote a file behind the processes' backs, which what they show
+    // may rest on.
+    void noteFilesWritten() { settingsState_.reset(); }
     // Processes are started by the launcher from here on, where it can.
     void setLauncher(std::shared_ptr<HostLauncher> launcher) { launcher_ = std::move(launcher); }
     // Called with each console line a process prints, after it is shown and logged.
@@ -117,6 +120,11 @@ class SimulatedDevice final {
     std::vector<std::string> openedURLs_;
     // The first request made on the way that failed, reported once everything has settled.
     std::optional<std::string> backgroundFailure_;
+    // Settings' last answer to a whole state, while nothing was asked of it since and no command
+    // of halvio's own wrote a file: a process acts only on a request, and what Settings shows
+    // rests on no file but the panes' entries. (SpringBoard's switch reads the settings file,
+    // which Settings may write, so SpringBoard is asked every time.)
+    std::optional<nlohmann::json> settingsState_;
 };
 
 } // namespace sim

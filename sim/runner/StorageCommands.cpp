@@ -165,6 +165,7 @@ Answer editPropertyList(const Words& words, const std::string& path) {
 } // namespace
 
 Answer defaultsCommand(CommandContext& context) {
+    context.device.noteFilesWritten();
     const auto& words = context.words();
     const std::string& verb = words[1];
     const std::string& domain = words[2];
@@ -179,6 +180,7 @@ Answer defaultsCommand(CommandContext& context) {
 }
 
 Answer plistCommand(CommandContext& context) {
+    context.device.noteFilesWritten();
     const auto& words = context.words();
     const bool print = words[1] == "print";
     const std::string& path = words[2];
@@ -188,6 +190,7 @@ Answer plistCommand(CommandContext& context) {
 }
 
 Answer fileCommand(CommandContext& context) {
+    context.device.noteFilesWritten();
     const auto& words = context.words();
     const bool remove = words[1] == "remove";
     if (!platform::FileLayer::hostPath(words[2]))
