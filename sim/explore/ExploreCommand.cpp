@@ -175,8 +175,10 @@ int work(const ExploreCommand::Options& options) {
         const auto foundAt = Clock::now();
         const bool whole =
             outcome.violation->promise == "determinism" || outcome.violation->promise == "page";
+        std::vector<std::string> unpredicted; // what the model could not tell, in the last trial
         auto trial = [&](const Session& session) {
             auto trial = whole ? runner.checkWhole(session) : runner.check(session);
+            unpredicted = trial.unpredicted;
             if (!trial.lineFailed.empty() || !trial.violation)
                 return std::optional<Shrinker::Found>();
             return std::optional<Shrinker::Found>({trial.session, *trial.violation});
@@ -212,6 +214,7 @@ int work(const ExploreCommand::Options& options) {
             failureJSON(index, outcome.session.actions.size(), shrunk,
                         std::chrono::duration<double>(Clock::now() - shrinkStarted).count());
         report["failure"]["foundSeconds"] = report["seconds"];
+        report["failure"]["unpredicted"] = unpredicted;
         std::cout << report.dump() << std::endl;
         return 0;
     }
@@ -267,6 +270,8 @@ std::string scriptOf(const nlohmann::json& failure, const ExploreCommand::Option
                        std::to_string(failure["actions"].get<std::size_t>()) + " actions to " +
                        std::to_string(failure["shrunkActions"].get<std::size_t>()) + " in " +
                        std::to_string(failure["trials"].get<int>()) + " trials.\n";
+    for (const auto& note : failure.value("unpredicted", nlohmann::json::array()))
+        text += "# The model of the extension left unpredicted " + note.get<std::string>() + ".\n";
     for (const auto& line : failure["lines"])
         text += line.get<std::string>() + "\n";
     for (const auto& line : failure["expects"])

@@ -1,11 +1,15 @@
 #include "ExtensionModel.h"
 
+#include "StoredValue.h"
+
 #include <DefaultsValue.h>
 #include <NumberWord.h>
 #include <PropertyListJSON.h>
 #include <YesNo.h>
 
 #include <Device/DeviceProfile.h>
+
+#include <algorithm>
 
 namespace sim::explore {
 namespace {
@@ -222,6 +226,37 @@ void ExtensionModel::settle(ModelLine& line) {
     }
 }
 
+// The settings whose values are of a kind the extension reads as its implementer chooses: the
+// model predicts nothing that rests on them while they hold such a value.
+void ExtensionModel::noteUnreadable(const json& file) {
+    if (!file.is_object())
+        return;
+    for (const auto& [key, value] : file.items()) {
+        const bool real = key == "dismissTime" || key == "setAlpha" || key == "Increment";
+        const bool integer = key == "alertStyle";
+        const bool boolean = key == "enabled" || key == "autoDismiss" || key == "landscape" ||
+                             key == "lumaStep" || key == "forceMode" ||
+                             key.rfind("HVDisable-", 0) == 0;
+        const bool read = real      ? StoredValue::real(value).has_value()
+                          : integer ? StoredValue::integer(value).has_value()
+                          : boolean ? StoredValue::truth(value).has_value()
+                                    : true;
+        const std::string note = key + " (" + value.dump() + ")";
+        if (!read && std::find(unreadable_.begin(), unreadable_.end(), note) == unreadable_.end())
+            unreadable_.push_back(note);
+    }
+}
+
+std::vector<std::string> ExtensionModel::unpredicted() const {
+    std::vector<std::string> notes;
+    for (const auto& setting : unreadable_)
+        notes.push_back("what rests on " + setting + ", a value whose reading the system leaves " +
+                        "to its implementer");
+    if (!stopped_.empty())
+        notes.push_back("the rest of the session: " + stopped_);
+    return notes;
+}
+
 std::optional<Violation> ExtensionModel::step(const std::vector<std::string>& words,
                                               const json& answer, const json& before,
                                               const json& after) {
@@ -264,6 +299,7 @@ std::optional<Violation> ExtensionModel::step(const std::vector<std::string>& wo
     }
     if (settings_.running())
         settings_.predict(line, after);
+    noteUnreadable(after.value("settingsFile", json()));
     auto mismatch = prediction.compare(after);
     springBoard_.learn(after, line);
     settings_.learn(after);

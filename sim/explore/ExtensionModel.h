@@ -29,6 +29,9 @@ class ExtensionModel final {
                                   const nlohmann::json& after);
     // Why the model stopped predicting, once it has; empty while it predicts.
     const std::string& stopped() const { return stopped_; }
+    // What the model said it cannot know, once each, in the order it met it: a setting of a kind
+    // whose reading is the implementer's, and why it stopped, if it did.
+    std::vector<std::string> unpredicted() const;
 
   private:
     // Carries the line out on the model; false when it does not model the line.
@@ -36,12 +39,14 @@ class ExtensionModel final {
     bool device(const std::vector<std::string>& words);
     void followOrganizer(const std::vector<std::string>& words);
     void settle(ModelLine& line);
+    void noteUnreadable(const nlohmann::json& file);
 
     ModelLine::Profile profile_;
     ModelLine::Organizer organizer_;
     TweakModel springBoard_;
     PaneModel settings_;
     std::string stopped_;
+    std::vector<std::string> unreadable_;
 };
 
 } // namespace sim::explore

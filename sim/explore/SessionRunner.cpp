@@ -178,6 +178,7 @@ SessionRunner::Outcome SessionRunner::check(const Session& session, SessionGener
         return !outcome.violation;
     };
     auto finish = [&] {
+        outcome.unpredicted = extension.unpredicted();
         if (outcome.violation)
             outcome.violation->line =
                 outcome.session.setup.size() + outcome.session.actions.size() - 1;

@@ -52,6 +52,8 @@ class SessionRunner final {
         bool unjudged = false;
         // What was seen of slow processes on the way, for the report.
         std::vector<std::string> seen;
+        // What the model of the extension said it could not predict.
+        std::vector<std::string> unpredicted;
     };
 
     explicit SessionRunner(Settings settings);

@@ -12,6 +12,7 @@ import tempfile
 import unittest
 
 HALVIO = PLANTED = FAULT = None
+SECONDS = "60"
 
 # The shrunk script's lines that are not the tweak's own setting up: at most a handful.
 MOST_LINES = 6
@@ -143,7 +144,8 @@ class PlantedPackageTest(ExploreCase):
 
     def test_a_fault_planted_in_a_deliverable_is_found_by_the_model_and_shrunk(self):
         package = os.path.join(PLANTED, "faults", FAULT, "HalvioPro2.deb")
-        result = explore("--seconds", "60", "--seed", "1", "-j", "2", "--shrink-seconds", "150",
+        # A build with sanitizers runs every session several times slower.
+        result = explore("--seconds", SECONDS, "--seed", "1", "-j", "2", "--shrink-seconds", "150",
                          "--out", self.folder, options=("--package", package))
         self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
         self.assertIn("broke a promise (model): the model expects", result.stdout)
@@ -160,6 +162,10 @@ class PlantedPackageTest(ExploreCase):
 
 class CorpusTest(ExploreCase):
     def test_the_explore_build_keeps_sessions_that_reach_new_code_and_starts_from_them(self):
+        explore_build = os.path.join(os.path.dirname(os.path.dirname(HALVIO)),
+                                     "HalvioPro2-coverage.deb")
+        if not os.path.exists(explore_build):
+            self.skipTest("this build makes no explore build (GCC's counters only)")
         corpus = os.path.join(self.folder, "corpus")
         args = ("--seconds", "4", "--seed", "7", "-j", "2", "--releases", "8.2,9.3",
                 "--corpus", corpus, "--out", self.folder)
@@ -179,6 +185,22 @@ class CorpusTest(ExploreCase):
         self.assertEqual(second.returncode, 0, second.stdout + second.stderr)
         self.assertIn(f"({len(kept)} there at the start)", second.stdout)
         self.assertRegex(second.stdout, r"[1-9]\d* sessions were made from kept ones")
+
+
+    def test_a_corpus_given_is_made_into_sessions_whatever_the_package(self):
+        corpus = os.path.join(self.folder, "corpus")
+        os.makedirs(corpus)
+        with open(os.path.join(corpus, "kept.halvio"), "w") as f:
+            f.write("# a kept session\ndevice ios=8.2\nboot\nactivator send com.tovalde.halviopro\n"
+                    "touch down 100 400\ntouch move 110 400\nwait 6\n")
+        package = os.path.join(PLANTED, "faults", "PaneHeart", "HalvioPro2.deb")
+        result = explore("--seconds", "3", "--seed", "7", "-j", "1", "--releases", "8.2",
+                         "--corpus", corpus, "--out", self.folder, options=("--package", package))
+        self.assertNotIn("steered by the explore build's coverage", result.stdout)
+        self.assertRegex(result.stdout, r"corpus: 0 sessions reached new code, [1-9]\d* sessions "
+                                        r"were made from kept ones; kept in \S+ \(1 there at the "
+                                        r"start\)")
+        self.assertEqual(os.listdir(corpus), ["kept.halvio"])
 
 
 class SlowHostTest(ExploreCase):
@@ -249,4 +271,5 @@ class ArgumentsTest(ExploreCase):
 if __name__ == "__main__":
     HALVIO, PLANTED = sys.argv[1], sys.argv[2]
     FAULT = sys.argv[4] if len(sys.argv) > 4 else None
+    SECONDS = sys.argv[5] if len(sys.argv) > 5 else SECONDS
     unittest.main(argv=[sys.argv[0], sys.argv[3]])

@@ -544,8 +544,13 @@ TEST(ExploreModelTest, WhatTheModelCannotKnowItDoesNotPredict) {
          {"levels", {0.5}},
          {"events", {{{"listener", "com.tovalde.brightnesslistener.up"}, {"handled", true}}}}}));
     EXPECT_TRUE(run.model.stopped().empty());
+    EXPECT_EQ(run.model.unpredicted(),
+              Strings{"what rests on Increment (\"big\"), a value whose reading the system leaves "
+                      "to its implementer"});
     EXPECT_FALSE(run.line("device cf=1240.1", nullptr, json::object()));
     EXPECT_EQ(run.model.stopped(), "the device line's cf= is not in the model");
+    EXPECT_EQ(run.model.unpredicted().back(),
+              "the rest of the session: the device line's cf= is not in the model");
 }
 
 // gcov's data as GCC 12 and later write it: the header's four words, then records of a tag and
