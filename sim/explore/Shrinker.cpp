@@ -82,6 +82,7 @@ Shrinker::Result Shrinker::shrink(const Session& session, const Violation& viola
         changed = removeActions();
         changed = simplifyWords() || changed;
         changed = dropDeviceSettings() || changed;
+        changed = changed || removePairs();
         changed = changed || tryOtherReleases();
     }
     return {best_, violation_, trials_};
@@ -126,6 +127,25 @@ bool Shrinker::removeActions() {
         parts = std::min(size, parts * 2);
     }
     return removedAny;
+}
+
+// Two actions apart left out together, in a session short enough to try every pair: delta
+// debugging leaves no single action or aligned run out that could go, but a show and the hide
+// after it (say) go only together.
+bool Shrinker::removePairs() {
+    constexpr std::size_t kMostActions = 12; // 66 pairs
+    const std::size_t size = best_.actions.size();
+    if (size < 2 || size > kMostActions)
+        return false;
+    for (std::size_t first = 0; first + 1 < size && timeLeft(); ++first)
+        for (std::size_t second = first + 1; second < size && timeLeft(); ++second) {
+            Session candidate = best_;
+            candidate.actions.erase(candidate.actions.begin() + static_cast<long>(second));
+            candidate.actions.erase(candidate.actions.begin() + static_cast<long>(first));
+            if (tryCandidate(candidate))
+                return true;
+        }
+    return false;
 }
 
 bool Shrinker::simplifyWords() {

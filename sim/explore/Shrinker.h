@@ -10,8 +10,9 @@
 namespace sim::explore {
 
 // Shrinks a session that broke a promise to the shortest one that still breaks it the same way:
-// it cuts what came after the break, removes actions by delta debugging, makes the numbers and
-// words of what is left simpler, and drops the device settings the break does not need.
+// it cuts what came after the break, removes actions by delta debugging (and, in a short session,
+// every pair of actions), makes the numbers and words of what is left simpler, and drops the
+// device settings the break does not need.
 class Shrinker final {
   public:
     // A session as it ran (the lines that failed as lines do left out) and the promise it
@@ -42,6 +43,7 @@ class Shrinker final {
     void cutAfterBreak();
     void keepLastActions();
     bool removeActions();
+    bool removePairs();
     bool simplifyWords();
     bool dropDeviceSettings();
     bool tryOtherReleases();

@@ -366,6 +366,29 @@ TEST(ExploreShrinkerTest, ABreakOfAnotherKindIsNoSmallerCase) {
     EXPECT_EQ(result.violation.promise, "alive");
 }
 
+TEST(ExploreShrinkerTest, LeavesOutTwoActionsThatGoOnlyTogether) {
+    // The break needs "a" before "x" and an even number of toggles "t" before it: neither toggle
+    // goes alone, nor as a run delta debugging leaves out.
+    auto trial = [](const Session& session) -> std::optional<Shrinker::Found> {
+        const auto& actions = session.actions;
+        const auto x = std::find(actions.begin(), actions.end(), "x");
+        if (x == actions.end() || std::find(actions.begin(), x, "a") == x ||
+            std::count(actions.begin(), x, "t") % 2 != 0)
+            return std::nullopt;
+        return Shrinker::Found{
+            session,
+            {"test",
+             "",
+             "",
+             {},
+             session.setup.size() + static_cast<std::size_t>(x - actions.begin())}};
+    };
+    Session session{{"boot"}, {"a", "t", "c", "t", "x"}};
+    Shrinker shrinker(trial, std::chrono::steady_clock::now() + std::chrono::seconds(30));
+    auto result = shrinker.shrink(session, trial(session)->violation);
+    EXPECT_EQ(result.session.actions, (Strings{"a", "x"}));
+}
+
 TEST(ExploreShrinkerTest, TriesAnotherReleaseWhereTheBreakNeedsFewerLines) {
     // On 8.2 the break shows at x alone; on the others it needs a, b, d and e before it.
     auto trial = [](const Session& session) -> std::optional<Shrinker::Found> {
