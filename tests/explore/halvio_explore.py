@@ -162,10 +162,6 @@ class PlantedPackageTest(ExploreCase):
 
 class CorpusTest(ExploreCase):
     def test_the_explore_build_keeps_sessions_that_reach_new_code_and_starts_from_them(self):
-        explore_build = os.path.join(os.path.dirname(os.path.dirname(HALVIO)),
-                                     "HalvioPro2-coverage.deb")
-        if not os.path.exists(explore_build):
-            self.skipTest("this build makes no explore build (GCC's counters only)")
         corpus = os.path.join(self.folder, "corpus")
         args = ("--seconds", "4", "--seed", "7", "-j", "2", "--releases", "8.2,9.3",
                 "--corpus", corpus, "--out", self.folder)
