@@ -50,7 +50,7 @@ std::optional<std::int32_t> StoredValue::integer(const nlohmann::json& value) {
     return std::nullopt;
 }
 
-const nlohmann::json& StoredValue::in(const nlohmann::json& file, const std::string& key) {
+const nlohmann::json& StoredValue::in(const nlohmann::json& file, std::string_view key) {
     static const nlohmann::json none;
     if (!file.is_object())
         return none;

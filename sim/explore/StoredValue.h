@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace sim::explore {
 
@@ -21,7 +22,7 @@ class StoredValue final {
 
     // The value under the key of an object, such as the settings file as the state shows it
     // (null when the file is missing or no dictionary); null when the key is absent. No copy.
-    static const nlohmann::json& in(const nlohmann::json& object, const std::string& key);
+    static const nlohmann::json& in(const nlohmann::json& object, std::string_view key);
     static bool present(const nlohmann::json& file, const std::string& key);
 };
 
