@@ -1,5 +1,6 @@
 #include "TraceReader.h"
 
+#include "TraceFormat.h"
 #include "TracePatch.h"
 
 #include <string>
@@ -10,7 +11,7 @@ platform::ErrorOr<TraceReader::Whole> TraceReader::read(std::istream& in, const 
     std::string text;
     auto header =
         std::getline(in, text) ? nlohmann::json::parse(text, nullptr, false) : nlohmann::json();
-    if (!header.is_object() || !header.contains("halvioTrace"))
+    if (!trace::isHeader(header))
         return platform::Error{"this is no halvio trace: its first line is no trace header"};
     nlohmann::json state;
     for (int number = 2; std::getline(in, text); ++number) {
@@ -18,8 +19,8 @@ platform::ErrorOr<TraceReader::Whole> TraceReader::read(std::istream& in, const 
         const std::string where = "line " + std::to_string(number) + " of the trace";
         if (!entry.is_object())
             return platform::Error{where + " is no JSON object"};
-        if (entry.contains("end"))
-            return Whole{entry["end"], std::move(state)};
+        if (entry.contains(trace::kEndKey))
+            return Whole{entry[trace::kEndKey], std::move(state)};
         if (entry.contains("state"))
             state = entry["state"];
         else if (auto applied = applyPatch(state, entry.value("patch", nlohmann::json::array()));

@@ -2,6 +2,8 @@
 
 #include "ScriptLine.h"
 
+#include <LineRecord.h>
+
 #include <algorithm>
 #include <cstring>
 #include <sstream>
@@ -81,17 +83,18 @@ void diedOnTheWay(MatrixRow& row, const nlohmann::json& died) {
 
 // A run that ended on its own: its last line of JSON says how, when it failed on a line.
 void fromReport(MatrixRow& row, const MatrixProcess::Ending& ending) {
-    auto report = nlohmann::json::parse(ending.lastLine, nullptr, false);
-    if (report.is_object() && report.contains("error")) {
-        row.result = resultOfKind(report.value("kind", ""));
-        row.line = report.value("line", 0);
-        row.command = report.value("command", "");
-        row.message = report.value("error", "");
-        if (report.contains("held"))
-            row.held = report.at("held");
-        row.diff = report.value("diff", nlohmann::json());
-        row.stack = framesOf(report.value("stack", nlohmann::json()));
-        diedOnTheWay(row, report.value("died", nlohmann::json::object()));
+    auto report = LineRecord::fromJSON(nlohmann::json::parse(ending.lastLine, nullptr, false),
+                                       LineRecord::Form::scriptLine);
+    if (report && report->failure) {
+        const auto& failure = *report->failure;
+        row.result = resultOfKind(failure.kind);
+        row.line = report->number;
+        row.command = report->line;
+        row.message = failure.message;
+        row.held = failure.held;
+        row.diff = failure.diff;
+        row.stack = framesOf(failure.stack);
+        diedOnTheWay(row, failure.died);
         return;
     }
     // It stopped before its first line: an unreadable script, a bad setting.
@@ -116,8 +119,9 @@ MatrixRow MatrixRow::fromEnding(const MatrixCombination& combination,
         return row;
     }
     if (ending.overTime || ending.signal) {
-        auto answered = nlohmann::json::parse(ending.lastLine, nullptr, false);
-        lineAfter(row, answered.is_object() ? answered.value("line", 0) : 0, scriptLines);
+        auto answered = LineRecord::fromJSON(nlohmann::json::parse(ending.lastLine, nullptr, false),
+                                             LineRecord::Form::scriptLine);
+        lineAfter(row, answered ? answered->number : 0, scriptLines);
         row.result = ending.overTime ? Result::hung : Result::crashed;
         row.pastLimit = ending.overTime;
         row.message = ending.overTime

@@ -2,6 +2,8 @@
 
 #include "TraceReader.h"
 
+#include <LineRecord.h>
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -55,16 +57,17 @@ void MatrixRunner::readTrace(MatrixRow& row) const {
     std::optional<double> last;
     auto whole =
         TraceReader::read(in, [&](const nlohmann::json& entry, const nlohmann::json& state) {
-            last = entry.value("t", 0.0);
+            auto record = LineRecord::fromJSON(entry, LineRecord::Form::traceEntry);
+            last = record ? record->time : 0.0;
             if (!row.startLevel && state.value("booted", false) && state.contains("brightness") &&
                 state["brightness"].is_number() && state.value("levels", nlohmann::json()).empty())
                 row.startLevel = state["brightness"].get<double>();
-            if (!entry.contains("error") || row.traceTime)
+            if (!record || !record->failure || row.traceTime)
                 return;
             row.traceTime = last;
-            row.traceLine = entry.value("n", 0);
-            if (entry.contains("expected"))
-                row.expected = entry["expected"];
+            row.traceLine = record->number;
+            if (!record->failure->expected.is_null())
+                row.expected = record->failure->expected;
         });
     if (!whole)
         return;

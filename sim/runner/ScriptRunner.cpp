@@ -1,5 +1,7 @@
 #include "ScriptRunner.h"
 
+#include "LineRecord.h"
+
 #include <JSONText.h>
 #include <StateDifference.h>
 #include <TerminalColour.h>
@@ -62,7 +64,7 @@ int ScriptRunner::runLine(const Line& line) {
     if (split->words.empty())
         return 0;
     if (!outcome.wasSkipped() || name != "say")
-        printAnswer(line, name, outcome.answer());
+        printAnswer(line, name, outcome);
     if (!outcome.answer().warning.empty())
         std::cerr << (options_.colour ? TerminalColour::kYellow : "") << line.sourceName << ":"
                   << line.number << ": warning: " << outcome.answer().warning
@@ -79,22 +81,17 @@ void ScriptRunner::tell(const Line& line, double before, const LineOutcome& outc
 }
 
 void ScriptRunner::printAnswer(const Line& line, const std::string& name,
-                               const Answer& answer) const {
+                               const LineOutcome& outcome) const {
     if (options_.json) {
-        nlohmann::json object = {{"line", line.number}};
-        if (!options_.script.empty())
-            object["script"] = options_.script;
-        if (name == "say")
-            object["say"] = answer.value;
-        else {
-            object["command"] = trimmed(line.text);
-            object[name == "state" ? "state" : "answer"] = answer.value;
-        }
-        if (!answer.warning.empty())
-            object["warning"] = answer.warning;
-        std::cout << jsonText(object) << std::endl;
+        auto record = LineRecord::of(line.number, trimmed(line.text), outcome);
+        record.script = options_.script;
+        record.said = name == "say"     ? LineRecord::Said::narration
+                      : name == "state" ? LineRecord::Said::state
+                                        : LineRecord::Said::answer;
+        std::cout << jsonText(record.toJSON(LineRecord::Form::scriptLine)) << std::endl;
         return;
     }
+    const auto& answer = outcome.answer();
     std::string text =
         answer.text.empty() && !answer.value.is_null() ? jsonText(answer.value, 2) : answer.text;
     // Narration stands apart from the answers around it.
@@ -118,24 +115,9 @@ void ScriptRunner::printFailure(const Line& line, const LineOutcome& outcome) co
     std::cerr.flush();
     if (!options_.json)
         return;
-    nlohmann::json object = {{"line", line.number},
-                             {"command", trimmed(line.text)},
-                             {"error", failure.message()},
-                             {"exit", outcome.exitCode()},
-                             {"kind", failure.kindName()}};
-    if (!options_.script.empty())
-        object["script"] = options_.script;
-    if (failure.held())
-        object["held"] = *failure.held();
-    if (!failure.difference().is_null())
-        object["diff"] = failure.difference();
-    // A line that fails once a process has died most likely fails because it died.
-    if (auto stack = failure.stack().empty() ? device_.stackOfTheDead() : failure.stack();
-        !stack.empty())
-        object["stack"] = stack;
-    if (!device_.endings().empty())
-        object["died"] = device_.endings();
-    std::cout << jsonText(object) << std::endl;
+    auto record = LineRecord::of(line.number, trimmed(line.text), outcome, &device_);
+    record.script = options_.script;
+    std::cout << jsonText(record.toJSON(LineRecord::Form::scriptLine)) << std::endl;
 }
 
 } // namespace sim

@@ -57,7 +57,7 @@ class ScriptRunner final {
     // 0 when the line was answered, else the exit code its failure ends a script with.
     int runLine(const Line& line);
     void tell(const Line& line, double before, const LineOutcome& outcome) const;
-    void printAnswer(const Line& line, const std::string& name, const Answer& answer) const;
+    void printAnswer(const Line& line, const std::string& name, const LineOutcome& outcome) const;
     void printFailure(const Line& line, const LineOutcome& outcome) const;
 
     SimulatedDevice& device_;

@@ -1,10 +1,10 @@
 #include "TraceWriter.h"
 
-#include "MatrixGuard.h"
-#include "ScriptLine.h"
+#include "LineRecord.h"
 #include "TracePatch.h"
 
 #include <DeviceProfileJSON.h>
+#include <TraceFormat.h>
 
 #include <chrono>
 #include <mutex>
@@ -19,14 +19,6 @@ std::string dumped(const nlohmann::json& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// What an expect line asked for: the path, the comparison and the value as written.
-nlohmann::json expected(const std::string& text) {
-    auto line = splitScriptLine(text);
-    if (!line || line->words.size() < 4 || MatrixGuard::split(line->words[0]).name != "expect")
-        return nullptr;
-    return {{"path", line->words[1]}, {"op", line->words[2]}, {"value", line->rawFrom(3)}};
-}
-
 // The arrays of the state that only grow while SpringBoard runs, asked for as what was added.
 constexpr const char* kGrowing[] = {"levels", "levelTimes"};
 
@@ -34,7 +26,7 @@ constexpr const char* kGrowing[] = {"levels", "levelTimes"};
 
 TraceWriter::TraceWriter(std::ostream& out, SimulatedDevice& device, const std::string& source)
     : out_(out), device_(device) {
-    write({{"halvioTrace", 1}, {"source", source}});
+    write(trace::header(source));
 }
 
 void TraceWriter::lineStarting(int number, const std::string& text) {
@@ -47,28 +39,12 @@ void TraceWriter::console(const std::string& line) {
 }
 
 void TraceWriter::lineDone(const LineDone& line) {
-    nlohmann::json entry = {{"n", line.number}, {"line", line.text}, {"t", line.after}};
+    auto record = LineRecord::of(line.number, line.text, line.outcome, &device_);
+    record.time = line.after;
     // The time before is told only where the line moved the clock.
     if (line.before != line.after)
-        entry["t0"] = line.before;
-    const auto& outcome = line.outcome;
-    if (outcome.answered() && !outcome.answer().value.is_null())
-        entry["answer"] = outcome.answer().value;
-    if (!outcome.answered()) {
-        const auto& failure = outcome.failure();
-        entry["error"] = failure.message();
-        entry["exit"] = outcome.exitCode();
-        entry["kind"] = failure.kindName();
-        if (failure.held())
-            entry["held"] = *failure.held();
-        if (!failure.difference().is_null())
-            entry["diff"] = failure.difference();
-        if (auto stack = failure.stack().empty() ? device_.stackOfTheDead() : failure.stack();
-            !stack.empty())
-            entry["stack"] = stack;
-        if (auto asked = expected(line.text); !asked.is_null())
-            entry["expected"] = asked;
-    }
+        record.startTime = line.before;
+    auto entry = record.toJSON(LineRecord::Form::traceEntry);
     // The page draws the screen at the profile's size, with its applications.
     if (nlohmann::json profile = device_.profile(); profile != profile_) {
         entry["profile"] = profile;
@@ -99,7 +75,7 @@ void TraceWriter::lineDone(const LineDone& line) {
         entry["patch"] = std::move(patch);
     }
     std::lock_guard lock(mutex_);
-    if (!outcome.answered() && !failed_)
+    if (record.failure && !failed_)
         failed_ = entries_;
     ++entries_;
     during_ = nullptr;
@@ -167,7 +143,7 @@ void TraceWriter::end(nlohmann::json ending) {
     ending["entries"] = entries_;
     if (failed_)
         ending["failed"] = *failed_;
-    write({{"end", std::move(ending)}});
+    write(trace::endLine(std::move(ending)));
     ended_ = true;
 }
 

@@ -3,6 +3,8 @@
 #include "PageAssets.h"
 #include "PageLines.h"
 
+#include <LineRecord.h>
+
 #include <httplib.h>
 
 namespace sim::serve {
@@ -25,13 +27,10 @@ void refuse(httplib::Response& response, int status, const std::string& reason) 
 
 // An answer shown as text is sent as its text.
 nlohmann::json replyJSON(const LineOutcome& outcome) {
-    if (!outcome.answered())
-        return {
-            {"ok", false}, {"error", outcome.failure().message()}, {"exit", outcome.exitCode()}};
-    const auto& answer = outcome.answer();
-    return {{"ok", true},
-            {"answer", answer.value.is_null() && !answer.text.empty() ? nlohmann::json(answer.text)
-                                                                      : answer.value}};
+    auto record = LineRecord::of(0, {}, outcome);
+    if (outcome.answered() && record.answer.is_null() && !outcome.answer().text.empty())
+        record.answer = outcome.answer().text;
+    return record.toJSON(LineRecord::Form::reply);
 }
 
 // The request's body as it arrives, whatever its transfer encoding, up to the limit; nothing (and

@@ -6,6 +6,7 @@
 #include <DeviceSettings.h>
 #include <LineRunner.h>
 #include <ScriptLine.h>
+#include <TraceFormat.h>
 
 #include <algorithm>
 
@@ -172,11 +173,10 @@ std::string LiveDevice::trace() {
     Lock lock(mutex_);
     catchUp();
     if (!trace_)
-        return traceText_.str() + nlohmann::json({{"end", {{"entries", traceLines_}}}}).dump() +
-               "\n";
+        return traceText_.str() + trace::endLine({{"entries", traceLines_}}).dump() + "\n";
     if (device_->now() > traced_)
         traceLine("wait " + ScriptRecorder::waitWord(traced_, device_->now()), traced_, {});
-    return traceText_.str() + nlohmann::json({{"end", {{"entries", traceLines_}}}}).dump() + "\n";
+    return traceText_.str() + trace::endLine({{"entries", traceLines_}}).dump() + "\n";
 }
 
 LineOutcome LiveDevice::boot(const std::vector<std::string>& settings) {

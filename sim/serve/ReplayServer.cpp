@@ -2,6 +2,8 @@
 
 #include "PageAssets.h"
 
+#include <TraceFormat.h>
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -155,7 +157,7 @@ bool ReplayServer::isTrace(const fs::path& file) {
     if (!in || !std::getline(in, first))
         return false;
     auto header = nlohmann::json::parse(first, nullptr, false);
-    return header.is_object() && header.contains("halvioTrace");
+    return trace::isHeader(header);
 }
 
 ReplayServer::~ReplayServer() = default;
