@@ -1,4 +1,4 @@
-#include "CrashStack.h"
+#include <device/CrashStack.h>
 
 #include <cxxabi.h>
 #include <dwarf.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StackFrame.h"
+#include <support/StackFrame.h>
 
 #include <Device/ErrorOr.h>
 

@@ -1,6 +1,6 @@
-#include "HostLauncher.h"
+#include <device/HostLauncher.h>
 
-#include "HostDescriptors.h"
+#include <protocol/HostDescriptors.h>
 
 #include <cerrno>
 #include <csignal>

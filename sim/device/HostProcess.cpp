@@ -1,10 +1,10 @@
-#include "HostProcess.h"
+#include <device/HostProcess.h>
 
-#include "CrashStack.h"
-#include "HostDescriptors.h"
-#include "HostLauncher.h"
-#include "HostRequests.h"
-#include "SocketSend.h"
+#include <device/CrashStack.h>
+#include <device/HostLauncher.h>
+#include <protocol/HostDescriptors.h>
+#include <protocol/HostRequests.h>
+#include <protocol/SocketSend.h>
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SignalCleanup.h"
-#include "StackFrame.h"
+#include <support/SignalCleanup.h>
+#include <support/StackFrame.h>
 
 #include <nlohmann/json.hpp>
 

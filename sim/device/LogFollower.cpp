@@ -1,4 +1,4 @@
-#include "LogFollower.h"
+#include <device/LogFollower.h>
 
 #include <Device/FileLayer.h>
 #include <Device/SystemLog.h>

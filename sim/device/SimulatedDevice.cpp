@@ -1,7 +1,7 @@
-#include "SimulatedDevice.h"
+#include <device/SimulatedDevice.h>
 
-#include "PropertyListJSON.h"
-#include "UnpackedPackage.h"
+#include <defaults/PropertyListJSON.h>
+#include <device/UnpackedPackage.h>
 
 #include <Device/Device.h>
 #include <Device/FileLayer.h>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "HostLauncher.h"
-#include "HostProcess.h"
-#include "HostRequests.h"
-#include "ScriptFailure.h"
+#include <device/HostLauncher.h>
+#include <device/HostProcess.h>
+#include <protocol/HostRequests.h>
+#include <script/ScriptFailure.h>
 
 #include <Device/DeviceProfile.h>
 

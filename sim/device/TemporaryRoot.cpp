@@ -1,4 +1,4 @@
-#include "TemporaryRoot.h"
+#include <device/TemporaryRoot.h>
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SignalCleanup.h"
+#include <support/SignalCleanup.h>
 
 #include <filesystem>
 

@@ -1,4 +1,4 @@
-#include "UnpackedPackage.h"
+#include <device/UnpackedPackage.h>
 
 #include <cerrno>
 #include <cstring>

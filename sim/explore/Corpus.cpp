@@ -1,10 +1,10 @@
-#include "Corpus.h"
+#include <explore/Corpus.h>
 
-#include "ExploreRandom.h"
+#include <explore/ExploreRandom.h>
 
-#include <NumberWord.h>
-#include <OutputFile.h>
-#include <ScriptLine.h>
+#include <runner/OutputFile.h>
+#include <script/NumberWord.h>
+#include <script/ScriptLine.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SessionGenerator.h"
+#include <explore/SessionGenerator.h>
 
 #include <Device/ErrorOr.h>
 

@@ -1,4 +1,4 @@
-#include "Coverage.h"
+#include <explore/Coverage.h>
 
 #include <nlohmann/json.hpp>
 

@@ -1,18 +1,18 @@
-#include "ExploreCommand.h"
+#include <explore/ExploreCommand.h>
 
-#include "Corpus.h"
-#include "Coverage.h"
-#include "Executable.h"
-#include "ExploreRandom.h"
-#include "SessionRunner.h"
-#include "Shrinker.h"
+#include <explore/Corpus.h>
+#include <explore/Coverage.h>
+#include <explore/ExploreRandom.h>
+#include <explore/SessionRunner.h>
+#include <explore/Shrinker.h>
+#include <support/Executable.h>
 
-#include <AxisOptions.h>
-#include <CommandLine.h>
-#include <MatrixAxis.h>
-#include <MatrixProcess.h>
-#include <OutputFile.h>
-#include <TemporaryRoot.h>
+#include <device/TemporaryRoot.h>
+#include <matrix/AxisOptions.h>
+#include <matrix/MatrixAxis.h>
+#include <runner/CommandLine.h>
+#include <runner/OutputFile.h>
+#include <support/ChildProcess.h>
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -281,10 +281,10 @@ std::string scriptOf(const nlohmann::json& failure, const ExploreCommand::Option
 
 // Runs the written script as a person would, to show that it fails there too.
 std::string replayOf(const std::filesystem::path& script, const ExploreCommand::Options& options) {
-    auto ending = MatrixProcess::run({executable().string(), "--package", options.package,
-                                      "--request-timeout", std::to_string(options.requestTimeout),
-                                      "run", "--quiet", script.string()},
-                                     std::chrono::duration<double>(120));
+    auto ending = ChildProcess::run({executable().string(), "--package", options.package,
+                                     "--request-timeout", std::to_string(options.requestTimeout),
+                                     "run", "--quiet", script.string()},
+                                    std::chrono::duration<double>(120));
     std::string said = ending.errorText;
     while (!said.empty() && said.back() == '\n')
         said.pop_back();
@@ -512,12 +512,12 @@ int ExploreCommand::run(Options options) {
     if (folder.path().empty())
         return usageError("cannot make a temporary folder", options.usage);
     const std::string stop = (folder.path() / "stop").string();
-    std::vector<MatrixProcess::Ending> endings(jobs);
+    std::vector<ChildProcess::Ending> endings(jobs);
     {
         std::vector<std::jthread> workers;
         for (unsigned worker = 0; worker < jobs; ++worker)
             workers.emplace_back([&, worker] {
-                endings[worker] = MatrixProcess::run(
+                endings[worker] = ChildProcess::run(
                     workerArguments(options, worker, jobs, stop),
                     std::chrono::duration<double>(options.seconds + options.shrinkSeconds + 120));
             });

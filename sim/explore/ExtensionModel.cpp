@@ -1,11 +1,11 @@
-#include "ExtensionModel.h"
+#include <explore/ExtensionModel.h>
 
-#include "StoredValue.h"
+#include <explore/StoredValue.h>
 
-#include <DefaultsValue.h>
-#include <NumberWord.h>
-#include <PropertyListJSON.h>
-#include <YesNo.h>
+#include <defaults/DefaultsValue.h>
+#include <defaults/PropertyListJSON.h>
+#include <script/NumberWord.h>
+#include <script/YesNo.h>
 
 #include <Device/DeviceProfile.h>
 

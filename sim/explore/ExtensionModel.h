@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ModelLine.h"
-#include "PaneModel.h"
-#include "TweakModel.h"
-#include "Violation.h"
+#include <explore/ModelLine.h>
+#include <explore/PaneModel.h>
+#include <explore/TweakModel.h>
+#include <explore/Violation.h>
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "ModelLine.h"
+#include <explore/ModelLine.h>
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Prediction.h"
+#include <explore/Prediction.h>
 
 #include <nlohmann/json.hpp>
 

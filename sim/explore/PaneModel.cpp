@@ -1,10 +1,10 @@
-#include "PaneModel.h"
+#include <explore/PaneModel.h>
 
-#include "StoredValue.h"
+#include <explore/StoredValue.h>
 
-#include <NumberWord.h>
-#include <PropertyListJSON.h>
-#include <YesNo.h>
+#include <defaults/PropertyListJSON.h>
+#include <script/NumberWord.h>
+#include <script/YesNo.h>
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ModelLine.h"
+#include <explore/ModelLine.h>
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "Prediction.h"
+#include <explore/Prediction.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Promises.h"
+#include <explore/Promises.h>
 
 #include <Foundation/Unicode.h>
 

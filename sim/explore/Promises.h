@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SessionModel.h"
-#include "Violation.h"
+#include <explore/SessionModel.h>
+#include <explore/Violation.h>
 
 #include <nlohmann/json.hpp>
 

@@ -1,8 +1,8 @@
-#include "SessionGenerator.h"
+#include <explore/SessionGenerator.h>
 
-#include "Promises.h"
+#include <explore/Promises.h>
 
-#include <ScriptLine.h>
+#include <script/ScriptLine.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ExploreRandom.h"
-#include "SessionModel.h"
+#include <explore/ExploreRandom.h>
+#include <explore/SessionModel.h>
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "SessionModel.h"
+#include <explore/SessionModel.h>
 
 #include <algorithm>
 #include <cmath>

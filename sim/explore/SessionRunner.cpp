@@ -1,14 +1,14 @@
-#include "SessionRunner.h"
+#include <explore/SessionRunner.h>
 
-#include "ExtensionModel.h"
-#include "Promises.h"
-#include "SessionModel.h"
+#include <explore/ExtensionModel.h>
+#include <explore/Promises.h>
+#include <explore/SessionModel.h>
 
-#include <HostLauncher.h>
-#include <LineRunner.h>
-#include <LiveDevice.h>
-#include <ScriptLine.h>
-#include <SimulatedDevice.h>
+#include <device/HostLauncher.h>
+#include <device/SimulatedDevice.h>
+#include <runner/LineRunner.h>
+#include <script/ScriptLine.h>
+#include <serve/LiveDevice.h>
 
 #include <cstdio>
 

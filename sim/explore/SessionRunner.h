@@ -1,9 +1,9 @@
 #pragma once
 
-#include "SessionGenerator.h"
-#include "Violation.h"
+#include <explore/SessionGenerator.h>
+#include <explore/Violation.h>
 
-#include <ScriptFailure.h>
+#include <script/ScriptFailure.h>
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
-#include "Shrinker.h"
+#include <explore/Shrinker.h>
 
-#include <NumberWord.h>
-#include <ScriptLine.h>
+#include <script/NumberWord.h>
+#include <script/ScriptLine.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SessionGenerator.h"
-#include "Violation.h"
+#include <explore/SessionGenerator.h>
+#include <explore/Violation.h>
 
 #include <chrono>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "StoredValue.h"
+#include <explore/StoredValue.h>
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
-#include "TweakModel.h"
+#include <explore/TweakModel.h>
 
-#include "StoredValue.h"
+#include <explore/StoredValue.h>
 
-#include <PropertyListJSON.h>
+#include <defaults/PropertyListJSON.h>
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ModelLine.h"
+#include <explore/ModelLine.h>
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "FolderWatcher.h"
+#include <halvio/FolderWatcher.h>
 
 #include <cstdint>
 #include <sys/inotify.h>

@@ -1,9 +1,9 @@
-#include "LineCompletion.h"
+#include <halvio/LineCompletion.h>
 
-#include "CommandTable.h"
-#include "DeviceSettings.h"
-#include "MatrixGuard.h"
-#include "TweakSettingsKeys.h"
+#include <defaults/TweakSettingsKeys.h>
+#include <profile/DeviceSettings.h>
+#include <profile/LineGuard.h>
+#include <runner/CommandTable.h>
 
 #include <CoreFoundation/CFPreferences.h>
 #include <Device/FileLayer.h>
@@ -51,7 +51,7 @@ std::vector<std::string> LineCompletion::candidates(const Words& before,
                                                     const std::string& typed) const {
     if (before.empty())
         return commandNames();
-    const std::string name = MatrixGuard::split(before.front()).name;
+    const std::string name = LineGuard::split(before.front()).name;
     const Command* command = findCommand(name);
     if (!command)
         return {};

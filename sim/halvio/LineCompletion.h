@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SimulatedDevice.h"
+#include <device/SimulatedDevice.h>
 
 #include <string>
 #include <vector>

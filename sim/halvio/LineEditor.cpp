@@ -1,6 +1,6 @@
-#include "LineEditor.h"
+#include <halvio/LineEditor.h>
 
-#include "ScriptLine.h"
+#include <script/ScriptLine.h>
 
 #include <histedit.h>
 

@@ -1,7 +1,7 @@
-#include "ManPage.h"
+#include <halvio/ManPage.h>
 
-#include "CommandLine.h"
-#include "CommandTable.h"
+#include <runner/CommandLine.h>
+#include <runner/CommandTable.h>
 
 #include <CLI/CLI.hpp>
 

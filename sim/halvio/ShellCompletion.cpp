@@ -1,8 +1,8 @@
-#include "ShellCompletion.h"
+#include <halvio/ShellCompletion.h>
 
-#include "CommandLine.h"
-#include "CommandTable.h"
-#include "DeviceSettings.h"
+#include <profile/DeviceSettings.h>
+#include <runner/CommandLine.h>
+#include <runner/CommandTable.h>
 
 #include <Device/DeviceProfile.h>
 

@@ -1,4 +1,4 @@
-#include "StandardOutput.h"
+#include <halvio/StandardOutput.h>
 
 #include <cerrno>
 #include <cstring>

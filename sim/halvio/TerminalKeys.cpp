@@ -1,4 +1,4 @@
-#include "TerminalKeys.h"
+#include <halvio/TerminalKeys.h>
 
 #include <unistd.h>
 

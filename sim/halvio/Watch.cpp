@@ -1,9 +1,9 @@
-#include "Watch.h"
+#include <halvio/Watch.h>
 
-#include "CommandLine.h"
-#include "Executable.h"
-#include "FolderWatcher.h"
-#include "TerminalKeys.h"
+#include <halvio/FolderWatcher.h>
+#include <halvio/TerminalKeys.h>
+#include <runner/CommandLine.h>
+#include <support/Executable.h>
 
 #include <CLI/CLI.hpp>
 

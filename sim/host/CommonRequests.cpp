@@ -1,4 +1,4 @@
-#include "CommonRequests.h"
+#include <host/CommonRequests.h>
 
 #include <CoreFoundation/RunLoop.h>
 #include <Device/DarwinNotifications.h>

@@ -1,7 +1,7 @@
-#include "CrashReport.h"
+#include <host/CrashReport.h>
 
-#include "HostRequests.h"
-#include "SocketSend.h"
+#include <protocol/HostRequests.h>
+#include <protocol/SocketSend.h>
 
 #include <cerrno>
 #include <csignal>

@@ -1,4 +1,4 @@
-#include "DebuggerWait.h"
+#include <host/DebuggerWait.h>
 
 #include <chrono>
 #include <fstream>

@@ -1,7 +1,7 @@
-#include "HostLaunches.h"
+#include <host/HostLaunches.h>
 
-#include <HostDescriptors.h>
-#include <SocketSend.h>
+#include <protocol/HostDescriptors.h>
+#include <protocol/SocketSend.h>
 
 #include <cerrno>
 #include <csignal>

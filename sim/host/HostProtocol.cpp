@@ -1,6 +1,6 @@
-#include "HostProtocol.h"
+#include <host/HostProtocol.h>
 
-#include "SocketSend.h"
+#include <protocol/SocketSend.h>
 
 #include <CoreFoundation/RunLoop.h>
 #include <Device/DarwinNotifications.h>

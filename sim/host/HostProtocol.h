@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HostRequests.h"
-#include "ScriptFailure.h"
+#include <protocol/HostRequests.h>
+#include <script/ScriptFailure.h>
 
 #include <nlohmann/json.hpp>
 

@@ -1,10 +1,10 @@
-#include "PaneRows.h"
+#include <host/PaneRows.h>
 
-#include "HostProtocol.h"
-#include <NumberWord.h>
-#include <PropertyListJSON.h>
-#include <Suggest.h>
-#include <YesNo.h>
+#include <defaults/PropertyListJSON.h>
+#include <host/HostProtocol.h>
+#include <script/NumberWord.h>
+#include <script/Suggest.h>
+#include <script/YesNo.h>
 
 #include <Foundation/NSNumber.h>
 #include <Foundation/NSString.h>

@@ -1,9 +1,9 @@
-#include "SettingsRole.h"
+#include <host/SettingsRole.h>
 
-#include "CommonRequests.h"
-#include "PaneRows.h"
+#include <host/CommonRequests.h>
+#include <host/PaneRows.h>
 
-#include <Suggest.h>
+#include <script/Suggest.h>
 
 #include <Device/Recorder.h>
 #include <Foundation/NSURL.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HostProtocol.h"
+#include <host/HostProtocol.h>
 
 namespace sim {
 

@@ -1,9 +1,9 @@
-#include "SpringBoardRole.h"
+#include <host/SpringBoardRole.h>
 
-#include "CommonRequests.h"
+#include <host/CommonRequests.h>
 
-#include <PropertyListJSON.h>
-#include <Suggest.h>
+#include <defaults/PropertyListJSON.h>
+#include <script/Suggest.h>
 
 #include <Activator/LAActivator.h>
 #include <CoreFoundation/RunLoop.h>

@@ -1,9 +1,9 @@
-#include "CrashReport.h"
-#include "DebuggerWait.h"
-#include "HostLaunches.h"
-#include "HostProtocol.h"
-#include "SettingsRole.h"
-#include "SpringBoardRole.h"
+#include <host/CrashReport.h>
+#include <host/DebuggerWait.h>
+#include <host/HostLaunches.h>
+#include <host/HostProtocol.h>
+#include <host/SettingsRole.h>
+#include <host/SpringBoardRole.h>
 
 #include <Device/SystemLog.h>
 

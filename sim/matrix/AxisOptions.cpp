@@ -1,4 +1,4 @@
-#include "AxisOptions.h"
+#include <matrix/AxisOptions.h>
 
 #include <CLI/CLI.hpp>
 

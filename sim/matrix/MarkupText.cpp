@@ -1,6 +1,6 @@
-#include "MarkupText.h"
+#include <matrix/MarkupText.h>
 
-#include "JSONText.h"
+#include <support/JSONText.h>
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
-#include "MatrixAxis.h"
+#include <matrix/MatrixAxis.h>
 
-#include "MatrixGuard.h"
-#include "MatrixRelease.h"
+#include <profile/LineGuard.h>
+#include <profile/Release.h>
 
 #include <Device/DeviceProfile.h>
 
@@ -26,12 +26,12 @@ std::vector<std::string> splitList(const std::string& list) {
 
 // A range of releases or a comparison with one, as a guard of a single condition; an idiom
 // belongs to the other axis.
-ErrorOr<MatrixGuard> rangeOrComparison(const std::string& item) {
+ErrorOr<LineGuard> rangeOrComparison(const std::string& item) {
     const bool comparison = item.find_first_of("<>=!") == 0;
     const bool range = item.find('-') != std::string::npos;
     if (!comparison && !range)
         return Error{"'" + item + "' is no release, range (8.0-8.4) or comparison (>=9.0)"};
-    auto guard = MatrixGuard::parse(item);
+    auto guard = LineGuard::parse(item);
     if (!guard && range)
         return Error{"'" + item + "' is no range of releases such as 7.0-11.4"};
     if (!guard)
@@ -59,21 +59,21 @@ ErrorOr<void> pickReleases(const std::string& item, std::vector<std::string>& pi
         picked.insert(picked.end(), every.begin(), every.end());
         return {};
     }
-    if (auto name = MatrixRelease::tableName(item)) {
+    if (auto name = Release::tableName(item)) {
         picked.push_back(*name);
         return {};
     }
-    if (MatrixRelease::parse(item))
-        return Error{"'" + item + "' is no release; " + MatrixRelease::tableKnows()};
+    if (Release::parse(item))
+        return Error{"'" + item + "' is no release; " + Release::tableKnows()};
     auto guard = rangeOrComparison(item);
     if (!guard)
-        return Error{guard.error() + "; " + MatrixRelease::tableKnows()};
+        return Error{guard.error() + "; " + Release::tableKnows()};
     std::size_t before = picked.size();
     for (const auto& name : every)
-        if (guard->admits(*MatrixRelease::parse(name), "phone"))
+        if (guard->admits(*Release::parse(name), "phone"))
             picked.push_back(name);
     if (picked.size() == before)
-        return Error{"'" + item + "' holds no release; " + MatrixRelease::tableKnows()};
+        return Error{"'" + item + "' holds no release; " + Release::tableKnows()};
     return {};
 }
 

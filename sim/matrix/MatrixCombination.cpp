@@ -1,4 +1,4 @@
-#include "MatrixCombination.h"
+#include <matrix/MatrixCombination.h>
 
 namespace sim {
 

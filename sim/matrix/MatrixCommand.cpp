@@ -1,19 +1,19 @@
-#include "MatrixCommand.h"
+#include <matrix/MatrixCommand.h>
 
-#include "AxisOptions.h"
-#include "CommandLine.h"
-#include "Executable.h"
-#include "MatrixAxis.h"
-#include "MatrixPage.h"
-#include "MatrixReport.h"
-#include "MatrixResults.h"
-#include "MatrixRunner.h"
-#include "MatrixScript.h"
-#include "MatrixShard.h"
-#include "ScriptSet.h"
-#include "TemporaryRoot.h"
-#include "TerminalColour.h"
-#include "UnpackedPackage.h"
+#include <device/TemporaryRoot.h>
+#include <device/UnpackedPackage.h>
+#include <matrix/AxisOptions.h>
+#include <matrix/MatrixAxis.h>
+#include <matrix/MatrixPage.h>
+#include <matrix/MatrixReport.h>
+#include <matrix/MatrixResults.h>
+#include <matrix/MatrixRunner.h>
+#include <matrix/MatrixScript.h>
+#include <matrix/MatrixShard.h>
+#include <runner/CommandLine.h>
+#include <runner/ScriptSet.h>
+#include <support/Executable.h>
+#include <support/TerminalColour.h>
 
 #include <CLI/CLI.hpp>
 

@@ -1,9 +1,9 @@
-#include "MatrixMerge.h"
+#include <matrix/MatrixMerge.h>
 
-#include "CommandLine.h"
-#include "MatrixReport.h"
-#include "MatrixResults.h"
-#include "MatrixShard.h"
+#include <matrix/MatrixReport.h>
+#include <matrix/MatrixResults.h>
+#include <matrix/MatrixShard.h>
+#include <runner/CommandLine.h>
 
 #include <CLI/CLI.hpp>
 

@@ -1,9 +1,9 @@
-#include "MatrixPage.h"
+#include <matrix/MatrixPage.h>
 
-#include "JSONText.h"
-#include "MarkupText.h"
-#include "Sha256.h"
-#include "StackFrame.h"
+#include <matrix/MarkupText.h>
+#include <matrix/Sha256.h>
+#include <support/JSONText.h>
+#include <support/StackFrame.h>
 
 #include <algorithm>
 #include <cctype>

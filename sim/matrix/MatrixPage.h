@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MatrixReport.h"
+#include <matrix/MatrixReport.h>
 
 #include <string>
 

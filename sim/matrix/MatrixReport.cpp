@@ -1,9 +1,9 @@
-#include "MatrixReport.h"
+#include <matrix/MatrixReport.h>
 
-#include "MarkupText.h"
-#include "StackFrame.h"
-#include "StateDifference.h"
-#include "TerminalColour.h"
+#include <matrix/MarkupText.h>
+#include <script/StateDifference.h>
+#include <support/StackFrame.h>
+#include <support/TerminalColour.h>
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MatrixRow.h"
+#include <matrix/MatrixRow.h>
 
 #include <Device/ErrorOr.h>
 

@@ -1,8 +1,8 @@
-#include "MatrixResults.h"
+#include <matrix/MatrixResults.h>
 
-#include "JSONText.h"
-#include "MatrixPage.h"
-#include "OutputFile.h"
+#include <matrix/MatrixPage.h>
+#include <runner/OutputFile.h>
+#include <support/JSONText.h>
 
 #include <algorithm>
 #include <cerrno>

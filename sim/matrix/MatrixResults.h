@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MatrixReport.h"
-#include "MatrixRow.h"
+#include <matrix/MatrixReport.h>
+#include <matrix/MatrixRow.h>
 
 #include <Device/ErrorOr.h>
 

@@ -1,8 +1,8 @@
-#include "MatrixRow.h"
+#include <matrix/MatrixRow.h>
 
-#include "ScriptLine.h"
+#include <script/ScriptLine.h>
 
-#include <LineRecord.h>
+#include <runner/LineRecord.h>
 
 #include <algorithm>
 #include <cstring>
@@ -82,7 +82,7 @@ void diedOnTheWay(MatrixRow& row, const nlohmann::json& died) {
 }
 
 // A run that ended on its own: its last line of JSON says how, when it failed on a line.
-void fromReport(MatrixRow& row, const MatrixProcess::Ending& ending) {
+void fromReport(MatrixRow& row, const ChildProcess::Ending& ending) {
     auto report = LineRecord::fromJSON(nlohmann::json::parse(ending.lastLine, nullptr, false),
                                        LineRecord::Form::scriptLine);
     if (report && report->failure) {
@@ -105,7 +105,7 @@ void fromReport(MatrixRow& row, const MatrixProcess::Ending& ending) {
 } // namespace
 
 MatrixRow MatrixRow::fromEnding(const MatrixCombination& combination,
-                                const MatrixProcess::Ending& ending,
+                                const ChildProcess::Ending& ending,
                                 const std::vector<std::string>& scriptLines, double rowLimit) {
     MatrixRow row;
     row.combination = combination;

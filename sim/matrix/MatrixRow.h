@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MatrixCombination.h"
-#include "MatrixProcess.h"
+#include <matrix/MatrixCombination.h>
+#include <support/ChildProcess.h>
 
 #include <nlohmann/json.hpp>
 
@@ -47,7 +47,7 @@ struct MatrixRow {
 
     // The row of a run of the script, whose lines are given to name where a dead run stopped.
     static MatrixRow fromEnding(const MatrixCombination& combination,
-                                const MatrixProcess::Ending& ending,
+                                const ChildProcess::Ending& ending,
                                 const std::vector<std::string>& scriptLines, double rowLimit);
 
     // pass, failed expect, bad script, crashed, hung.

@@ -1,8 +1,8 @@
-#include "MatrixRunner.h"
+#include <matrix/MatrixRunner.h>
 
-#include "TraceReader.h"
+#include <trace/TraceReader.h>
 
-#include <LineRecord.h>
+#include <runner/LineRecord.h>
 
 #include <algorithm>
 #include <fstream>
@@ -81,8 +81,8 @@ void MatrixRunner::readTrace(MatrixRow& row) const {
 
 MatrixRow MatrixRunner::runOne(const Job& job, bool traced) {
     auto root = settings_.roots / ("row-" + std::to_string(roots_++));
-    auto ending = MatrixProcess::run(arguments(job, root, traced),
-                                     std::chrono::duration<double>(settings_.rowLimit));
+    auto ending = ChildProcess::run(arguments(job, root, traced),
+                                    std::chrono::duration<double>(settings_.rowLimit));
     auto row =
         MatrixRow::fromEnding(job.combination, ending, job.script->lines(), settings_.rowLimit);
     row.script = job.script->name();

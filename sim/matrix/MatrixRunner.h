@@ -1,8 +1,8 @@
 #pragma once
 
-#include "MatrixCombination.h"
-#include "MatrixRow.h"
-#include "MatrixScript.h"
+#include <matrix/MatrixCombination.h>
+#include <matrix/MatrixRow.h>
+#include <matrix/MatrixScript.h>
 
 #include <atomic>
 #include <filesystem>

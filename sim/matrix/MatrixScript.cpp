@@ -1,9 +1,9 @@
-#include "MatrixScript.h"
+#include <matrix/MatrixScript.h>
 
-#include "DeviceSettings.h"
-#include "MatrixGuard.h"
-#include "MatrixRelease.h"
-#include "ScriptLine.h"
+#include <profile/DeviceSettings.h>
+#include <profile/LineGuard.h>
+#include <profile/Release.h>
+#include <script/ScriptLine.h>
 
 #include <algorithm>
 #include <fstream>
@@ -26,7 +26,7 @@ std::string pinnedRelease(const std::map<std::string, std::string>& pinned) {
         if (auto value = pinned.find(key); value != pinned.end())
             if (!setDeviceSetting(profile, key, value->second))
                 return value->second;
-    return MatrixRelease::ofProfile(profile).text();
+    return Release::ofProfile(profile).text();
 }
 
 } // namespace
@@ -54,9 +54,9 @@ platform::ErrorOr<void> MatrixScript::readLine(const std::string& line) {
     auto split = splitScriptLine(line);
     if (!split || split->words.empty())
         return {};
-    const auto command = MatrixGuard::split(split->words.front());
+    const auto command = LineGuard::split(split->words.front());
     if (command.guard)
-        TRY(MatrixGuard::parse(*command.guard));
+        TRY(LineGuard::parse(*command.guard));
     if (command.name != "device")
         return {};
     for (std::size_t i = 1; i < split->words.size(); ++i) {

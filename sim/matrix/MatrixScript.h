@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MatrixCombination.h"
+#include <matrix/MatrixCombination.h>
 
 #include <Device/ErrorOr.h>
 

@@ -1,6 +1,6 @@
-#include "MatrixShard.h"
+#include <matrix/MatrixShard.h>
 
-#include "NumberWord.h"
+#include <script/NumberWord.h>
 
 namespace sim {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CommandForm.h"
-#include "NumberWord.h"
-#include "ScriptFailure.h"
-#include "ScriptLine.h"
-#include "SimulatedDevice.h"
+#include <device/SimulatedDevice.h>
+#include <runner/CommandForm.h>
+#include <script/NumberWord.h>
+#include <script/ScriptFailure.h>
+#include <script/ScriptLine.h>
 
 #include <nlohmann/json.hpp>
 

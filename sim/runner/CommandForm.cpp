@@ -1,4 +1,4 @@
-#include "CommandForm.h"
+#include <runner/CommandForm.h>
 
 #include <algorithm>
 #include <cctype>

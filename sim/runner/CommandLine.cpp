@@ -1,8 +1,8 @@
-#include "CommandLine.h"
+#include <runner/CommandLine.h>
 
-#include "CommandTable.h"
-#include "NumberWord.h"
-#include "Suggest.h"
+#include <runner/CommandTable.h>
+#include <script/NumberWord.h>
+#include <script/Suggest.h>
 
 #include <CLI/CLI.hpp>
 

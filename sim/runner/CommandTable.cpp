@@ -1,8 +1,8 @@
-#include "CommandTable.h"
+#include <runner/CommandTable.h>
 
-#include "Commands.h"
-#include "DeviceSettings.h"
-#include "Suggest.h"
+#include <profile/DeviceSettings.h>
+#include <runner/Commands.h>
+#include <script/Suggest.h>
 
 #include <algorithm>
 #include <sstream>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Command.h"
+#include <runner/Command.h>
 
 #include <string>
 #include <vector>

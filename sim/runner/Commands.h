@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Command.h"
+#include <runner/Command.h>
 
 // The commands' functions, one file a group; the command table names them.
 namespace sim {

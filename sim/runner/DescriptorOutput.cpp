@@ -1,4 +1,4 @@
-#include "DescriptorOutput.h"
+#include <runner/DescriptorOutput.h>
 
 #include <cerrno>
 #include <cstring>

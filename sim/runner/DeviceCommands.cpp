@@ -1,6 +1,6 @@
-#include "Commands.h"
-#include "DeviceSettings.h"
-#include "NumberWord.h"
+#include <profile/DeviceSettings.h>
+#include <runner/Commands.h>
+#include <script/NumberWord.h>
 
 namespace sim {
 

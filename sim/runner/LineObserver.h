@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LineOutcome.h"
+#include <runner/LineOutcome.h>
 
 #include <string>
 

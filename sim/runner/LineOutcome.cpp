@@ -1,4 +1,4 @@
-#include "LineOutcome.h"
+#include <runner/LineOutcome.h>
 
 namespace sim {
 

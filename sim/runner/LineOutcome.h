@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Command.h"
-#include "ScriptFailure.h"
+#include <runner/Command.h>
+#include <script/ScriptFailure.h>
 
 #include <functional>
 #include <optional>

@@ -1,7 +1,7 @@
-#include "LineRecord.h"
+#include <runner/LineRecord.h>
 
-#include "MatrixGuard.h"
-#include "ScriptLine.h"
+#include <profile/LineGuard.h>
+#include <script/ScriptLine.h>
 
 #include <utility>
 
@@ -11,7 +11,7 @@ namespace {
 // What an expect line asked for: the path, the comparison and the value as written.
 nlohmann::json expected(const std::string& text) {
     auto line = splitScriptLine(text);
-    if (!line || line->words.size() < 4 || MatrixGuard::split(line->words[0]).name != "expect")
+    if (!line || line->words.size() < 4 || LineGuard::split(line->words[0]).name != "expect")
         return nullptr;
     return {{"path", line->words[1]}, {"op", line->words[2]}, {"value", line->rawFrom(3)}};
 }

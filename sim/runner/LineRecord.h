@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LineOutcome.h"
-#include "SimulatedDevice.h"
+#include <device/SimulatedDevice.h>
+#include <runner/LineOutcome.h>
 
 #include <Device/ErrorOr.h>
 

@@ -1,7 +1,7 @@
-#include "LineRunner.h"
+#include <runner/LineRunner.h>
 
-#include "CommandTable.h"
-#include "MatrixGuard.h"
+#include <profile/LineGuard.h>
+#include <runner/CommandTable.h>
 
 namespace sim {
 
@@ -9,7 +9,7 @@ LineRunner::LineRunner(SimulatedDevice& device, std::filesystem::path scriptFold
     : device_(device), scriptFolder_(std::move(scriptFolder)) {}
 
 std::string LineRunner::commandName(const ScriptLine& line) {
-    return line.words.empty() ? "" : MatrixGuard::split(line.words.front()).name;
+    return line.words.empty() ? "" : LineGuard::split(line.words.front()).name;
 }
 
 LineOutcome LineRunner::run(const std::string& text) {
@@ -40,14 +40,14 @@ LineOutcome LineRunner::run(const ScriptLine& line) {
 }
 
 bool LineRunner::guardSkips(const std::string& word) const {
-    auto split = MatrixGuard::split(word);
+    auto split = LineGuard::split(word);
     if (!split.guard)
         return false;
-    auto guard = MatrixGuard::parse(*split.guard);
+    auto guard = LineGuard::parse(*split.guard);
     if (!guard)
         throw ScriptFailure::script(guard.error());
     const auto& profile = device_.profile();
-    return !guard->admits(MatrixRelease::ofProfile(profile), platform::idiomName(profile.idiom));
+    return !guard->admits(Release::ofProfile(profile), platform::idiomName(profile.idiom));
 }
 
 Answer LineRunner::execute(const std::string& name, const ScriptLine& line,

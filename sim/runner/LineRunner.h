@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LineOutcome.h"
-#include "ScriptLine.h"
-#include "SimulatedDevice.h"
+#include <device/SimulatedDevice.h>
+#include <runner/LineOutcome.h>
+#include <script/ScriptLine.h>
 
 #include <filesystem>
 #include <string>

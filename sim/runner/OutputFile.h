@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DescriptorOutput.h"
+#include <runner/DescriptorOutput.h>
 
 #include <Device/ErrorOr.h>
 

@@ -1,10 +1,10 @@
-#include "ScriptRunner.h"
+#include <runner/ScriptRunner.h>
 
-#include "LineRecord.h"
+#include <runner/LineRecord.h>
 
-#include <JSONText.h>
-#include <StateDifference.h>
-#include <TerminalColour.h>
+#include <script/StateDifference.h>
+#include <support/JSONText.h>
+#include <support/TerminalColour.h>
 
 #include <iostream>
 

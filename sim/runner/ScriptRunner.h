@@ -1,9 +1,9 @@
 #pragma once
 
-#include "LineObserver.h"
-#include "LineOutcome.h"
-#include "LineRunner.h"
-#include "SimulatedDevice.h"
+#include <device/SimulatedDevice.h>
+#include <runner/LineObserver.h>
+#include <runner/LineOutcome.h>
+#include <runner/LineRunner.h>
 
 #include <filesystem>
 #include <functional>

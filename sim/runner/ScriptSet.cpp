@@ -1,4 +1,4 @@
-#include "ScriptSet.h"
+#include <runner/ScriptSet.h>
 
 #include <algorithm>
 #include <glob.h>

@@ -1,4 +1,4 @@
-#include "Commands.h"
+#include <runner/Commands.h>
 
 namespace sim {
 

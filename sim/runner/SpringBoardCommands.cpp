@@ -1,5 +1,5 @@
-#include "Commands.h"
-#include "NumberWord.h"
+#include <runner/Commands.h>
+#include <script/NumberWord.h>
 
 namespace sim {
 

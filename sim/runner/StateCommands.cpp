@@ -1,7 +1,7 @@
-#include "CommandTable.h"
-#include "Commands.h"
-#include "Expectation.h"
-#include "StateDifference.h"
+#include <runner/CommandTable.h>
+#include <runner/Commands.h>
+#include <script/Expectation.h>
+#include <script/StateDifference.h>
 
 #include <Device/FileLayer.h>
 #include <Device/SystemLog.h>

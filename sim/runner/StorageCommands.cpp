@@ -1,10 +1,10 @@
-#include "Commands.h"
-#include "DefaultsText.h"
-#include "DefaultsValue.h"
-#include "PropertyListJSON.h"
-#include "PropertyListText.h"
-#include "Suggest.h"
-#include "TweakSettingsKeys.h"
+#include <defaults/DefaultsText.h>
+#include <defaults/DefaultsValue.h>
+#include <defaults/PropertyListJSON.h>
+#include <defaults/PropertyListText.h>
+#include <defaults/TweakSettingsKeys.h>
+#include <runner/Commands.h>
+#include <script/Suggest.h>
 
 #include <CoreFoundation/CFPreferences.h>
 #include <Device/FileLayer.h>

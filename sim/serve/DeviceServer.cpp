@@ -1,9 +1,9 @@
-#include "DeviceServer.h"
+#include <serve/DeviceServer.h>
 
-#include "PageAssets.h"
-#include "PageLines.h"
+#include <serve/PageAssets.h>
+#include <serve/PageLines.h>
 
-#include <LineRecord.h>
+#include <runner/LineRecord.h>
 
 #include <httplib.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GuardedServer.h"
-#include "LiveDevice.h"
+#include <serve/GuardedServer.h>
+#include <serve/LiveDevice.h>
 
 #include <Device/ErrorOr.h>
 

@@ -1,6 +1,6 @@
-#include "GuardedServer.h"
+#include <serve/GuardedServer.h>
 
-#include "OneRequestServer.h"
+#include <serve/OneRequestServer.h>
 
 #include <httplib.h>
 

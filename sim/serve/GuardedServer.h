@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RequestGuard.h"
+#include <serve/RequestGuard.h>
 
 #include <Device/ErrorOr.h>
 

@@ -1,4 +1,4 @@
-#include "LineLog.h"
+#include <serve/LineLog.h>
 
 #include <algorithm>
 

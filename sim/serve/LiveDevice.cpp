@@ -1,12 +1,12 @@
-#include "LiveDevice.h"
+#include <serve/LiveDevice.h>
 
-#include "PageLines.h"
+#include <serve/PageLines.h>
 
-#include <DeviceProfileJSON.h>
-#include <DeviceSettings.h>
-#include <LineRunner.h>
-#include <ScriptLine.h>
-#include <TraceFormat.h>
+#include <profile/DeviceProfileJSON.h>
+#include <profile/DeviceSettings.h>
+#include <runner/LineRunner.h>
+#include <script/ScriptLine.h>
+#include <trace/TraceFormat.h>
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "LineLog.h"
-#include "ScriptRecorder.h"
+#include <serve/LineLog.h>
+#include <serve/ScriptRecorder.h>
 
-#include <LineOutcome.h>
-#include <LogFollower.h>
-#include <SimulatedDevice.h>
-#include <TemporaryRoot.h>
-#include <TraceWriter.h>
+#include <device/LogFollower.h>
+#include <device/SimulatedDevice.h>
+#include <device/TemporaryRoot.h>
+#include <runner/LineOutcome.h>
+#include <trace/TraceWriter.h>
 
 #include <nlohmann/json.hpp>
 

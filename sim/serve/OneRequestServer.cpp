@@ -1,7 +1,7 @@
-#include "OneRequestServer.h"
+#include <serve/OneRequestServer.h>
 
-#include "RequestStream.h"
-#include "WaitingRoom.h"
+#include <serve/RequestStream.h>
+#include <serve/WaitingRoom.h>
 
 #include <cerrno>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "PageLines.h"
+#include <serve/PageLines.h>
 
-#include <MatrixGuard.h>
+#include <profile/LineGuard.h>
 
 #include <Foundation/Unicode.h>
 
@@ -11,7 +11,7 @@ namespace {
 
 // The command a line names, without the release guard it may carry (file@>=9.0).
 std::string commandName(const Words& words) {
-    return words.empty() ? "" : MatrixGuard::split(words[0]).name;
+    return words.empty() ? "" : LineGuard::split(words[0]).name;
 }
 
 // The C0 and C1 controls and the Unicode line and paragraph separators; a tab only spaces words.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <Device/ErrorOr.h>
-#include <ScriptLine.h>
+#include <script/ScriptLine.h>
 
 #include <nlohmann/json.hpp>
 

@@ -1,8 +1,8 @@
-#include "ReplayServer.h"
+#include <serve/ReplayServer.h>
 
-#include "PageAssets.h"
+#include <serve/PageAssets.h>
 
-#include <TraceFormat.h>
+#include <trace/TraceFormat.h>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>

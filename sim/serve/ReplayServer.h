@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GuardedServer.h"
+#include <serve/GuardedServer.h>
 
 #include <Device/ErrorOr.h>
 

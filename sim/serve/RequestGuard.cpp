@@ -1,4 +1,4 @@
-#include "RequestGuard.h"
+#include <serve/RequestGuard.h>
 
 namespace sim::serve {
 namespace {

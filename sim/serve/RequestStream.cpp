@@ -1,4 +1,4 @@
-#include "RequestStream.h"
+#include <serve/RequestStream.h>
 
 #include <algorithm>
 #include <arpa/inet.h>

@@ -1,6 +1,6 @@
-#include "Serve.h"
+#include <serve/Serve.h>
 
-#include "DeviceServer.h"
+#include <serve/DeviceServer.h>
 
 #include <csignal>
 #include <iostream>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LiveDevice.h"
+#include <serve/LiveDevice.h>
 
 namespace sim::serve {
 

@@ -1,6 +1,6 @@
-#include "Show.h"
+#include <serve/Show.h>
 
-#include "ReplayServer.h"
+#include <serve/ReplayServer.h>
 
 #include <csignal>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "WaitingRoom.h"
+#include <serve/WaitingRoom.h>
 
 #include <algorithm>
 #include <cerrno>

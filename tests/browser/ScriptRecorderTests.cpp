@@ -1,4 +1,4 @@
-#include <ScriptRecorder.h>
+#include <serve/ScriptRecorder.h>
 
 #include <gtest/gtest.h>
 

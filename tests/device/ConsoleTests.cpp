@@ -1,6 +1,6 @@
 #include "device/HalvioRun.h"
 
-#include "ScriptLine.h"
+#include <script/ScriptLine.h>
 
 #include <gtest/gtest.h>
 

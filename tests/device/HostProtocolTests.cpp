@@ -1,4 +1,4 @@
-#include "HostProtocol.h"
+#include <host/HostProtocol.h>
 
 #include <CoreFoundation/RunLoop.h>
 

@@ -1,7 +1,7 @@
 // A device profile as a simulated process receives it: JSON text in a boot request. Any JSON
 // either makes a profile or is refused with the JSON library's own exception, which the host
 // answers as a bad request; nothing else may escape, and no conversion may be undefined.
-#include <DeviceProfileJSON.h>
+#include <profile/DeviceProfileJSON.h>
 
 #include <nlohmann/json.hpp>
 

@@ -2,9 +2,9 @@
 // its way to the recording: read as the server reads it, turned into the line the device would
 // run, and recorded. Either the body is refused, or the saved script holds the line as one line
 // that reads back as the very words that ran (and as the words sent, when the body sent words).
-#include <PageLines.h>
-#include <ScriptLine.h>
-#include <ScriptRecorder.h>
+#include <script/ScriptLine.h>
+#include <serve/PageLines.h>
+#include <serve/ScriptRecorder.h>
 
 #include <nlohmann/json.hpp>
 

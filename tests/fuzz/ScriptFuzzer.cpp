@@ -3,14 +3,14 @@
 // device's state, the values of `defaults` and `plist` and how plist print shows them, the
 // KEY=VALUE settings of `device`, and the profile they make as it travels to the simulated
 // processes. Each line also as --json writes it, which must never throw.
-#include <DefaultsValue.h>
-#include <DeviceProfileJSON.h>
-#include <DeviceSettings.h>
-#include <Expectation.h>
-#include <JSONText.h>
-#include <PropertyListJSON.h>
-#include <PropertyListText.h>
-#include <ScriptLine.h>
+#include <defaults/DefaultsValue.h>
+#include <defaults/PropertyListJSON.h>
+#include <defaults/PropertyListText.h>
+#include <profile/DeviceProfileJSON.h>
+#include <profile/DeviceSettings.h>
+#include <script/Expectation.h>
+#include <script/ScriptLine.h>
+#include <support/JSONText.h>
 
 #include <nlohmann/json.hpp>
 

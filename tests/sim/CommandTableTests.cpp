@@ -1,5 +1,5 @@
-#include "CommandTable.h"
-#include "NumberWord.h"
+#include <runner/CommandTable.h>
+#include <script/NumberWord.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "DefaultsText.h"
+#include <defaults/DefaultsText.h>
 
 #include <Foundation/NSArray.h>
 #include <Foundation/NSData.h>

@@ -1,6 +1,6 @@
-#include "DefaultsValue.h"
-#include "PropertyListText.h"
 #include "support/ErrorText.h"
+#include <defaults/DefaultsValue.h>
+#include <defaults/PropertyListText.h>
 
 #include <Foundation/NSArray.h>
 #include <Foundation/NSDictionary.h>

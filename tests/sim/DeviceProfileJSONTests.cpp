@@ -1,5 +1,5 @@
-#include "DeviceProfileJSON.h"
-#include "DeviceSettings.h"
+#include <profile/DeviceProfileJSON.h>
+#include <profile/DeviceSettings.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "DeviceProfileJSON.h"
-#include "DeviceSettings.h"
-#include "MatrixRelease.h"
 #include "support/ErrorText.h"
+#include <profile/DeviceProfileJSON.h>
+#include <profile/DeviceSettings.h>
+#include <profile/Release.h>
 
 #include <gtest/gtest.h>
 
@@ -68,13 +68,13 @@ struct RefusedCase {
 
 TEST(DeviceSettingsTest, ARefusedSettingSaysWhatIsWrongAndLeavesTheProfileAsItWas) {
     const RefusedCase cases[] = {
-        {"ios", "8.5", "ios= takes a release, not '8.5'; " + sim::MatrixRelease::tableKnows()},
-        {"ios", "", "ios= takes a release, not ''; " + sim::MatrixRelease::tableKnows()},
+        {"ios", "8.5", "ios= takes a release, not '8.5'; " + sim::Release::tableKnows()},
+        {"ios", "", "ios= takes a release, not ''; " + sim::Release::tableKnows()},
         {"ios", "99",
          "ios= takes a release, not '99'; the profile table knows 5.0, 6.0, 6.1, "
          "7.0, 7.1, 8.0, 8.1, 8.2, 8.3, 8.4, 9.0, 9.1, 9.2, 9.3, 10.0, 10.2, 10.3, "
          "11.0, 11.1, 11.2, 11.3, 12.0, 12.1, 13.0"},
-        {"ios", ">=9", "ios= takes a release, not '>=9'; " + sim::MatrixRelease::tableKnows()},
+        {"ios", ">=9", "ios= takes a release, not '>=9'; " + sim::Release::tableKnows()},
         {"screen", "375", "screen= takes WIDTHxHEIGHT in points, e.g. 375x667, not '375'"},
         {"screen", "0x667", "screen= takes WIDTHxHEIGHT in points, e.g. 375x667, not '0x667'"},
         {"screen", "375x", "screen= takes WIDTHxHEIGHT in points, e.g. 375x667, not '375x'"},

@@ -1,5 +1,5 @@
-#include "Expectation.h"
 #include "support/ErrorText.h"
+#include <script/Expectation.h>
 
 #include <gtest/gtest.h>
 

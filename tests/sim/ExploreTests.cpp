@@ -1,14 +1,14 @@
-#include "CommandTable.h"
-#include "Corpus.h"
-#include "Coverage.h"
-#include "ExtensionModel.h"
-#include "Prediction.h"
-#include "Promises.h"
-#include "ScriptLine.h"
-#include "SessionGenerator.h"
-#include "SessionModel.h"
-#include "Shrinker.h"
-#include "StoredValue.h"
+#include <explore/Corpus.h>
+#include <explore/Coverage.h>
+#include <explore/ExtensionModel.h>
+#include <explore/Prediction.h>
+#include <explore/Promises.h>
+#include <explore/SessionGenerator.h>
+#include <explore/SessionModel.h>
+#include <explore/Shrinker.h>
+#include <explore/StoredValue.h>
+#include <runner/CommandTable.h>
+#include <script/ScriptLine.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "JSONText.h"
+#include <support/JSONText.h>
 
 #include <gtest/gtest.h>
 

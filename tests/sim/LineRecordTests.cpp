@@ -1,4 +1,4 @@
-#include "LineRecord.h"
+#include <runner/LineRecord.h>
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
-#include "MatrixAxis.h"
-#include "MatrixCombination.h"
-#include "MatrixGuard.h"
-#include "MatrixPage.h"
-#include "MatrixReport.h"
-#include "MatrixRow.h"
-#include "MatrixScript.h"
-#include "ScriptSet.h"
 #include "support/ErrorText.h"
+#include <matrix/MatrixAxis.h>
+#include <matrix/MatrixCombination.h>
+#include <matrix/MatrixPage.h>
+#include <matrix/MatrixReport.h>
+#include <matrix/MatrixRow.h>
+#include <matrix/MatrixScript.h>
+#include <profile/LineGuard.h>
+#include <runner/ScriptSet.h>
 
-#include <JSONText.h>
+#include <support/JSONText.h>
 
 #include <gtest/gtest.h>
 
@@ -21,37 +21,29 @@
 namespace {
 
 using sim::jsonText;
+using sim::LineGuard;
 using sim::MatrixAxis;
-using sim::MatrixGuard;
-using sim::MatrixRelease;
 using sim::MatrixRow;
+using sim::Release;
 using Strings = std::vector<std::string>;
 
 TEST(MatrixReleaseTest, ParsesReleaseNumbersAndRefusesAnythingElse) {
-    const std::pair<const char*, std::optional<MatrixRelease>> cases[] = {
-        {"9.3", MatrixRelease{9, 3, 0}},
-        {"10.3.1", MatrixRelease{10, 3, 1}},
-        {"9", MatrixRelease{9, 0, 0}},
-        {"0.0", MatrixRelease{0, 0, 0}},
-        {"", std::nullopt},
-        {"9.", std::nullopt},
-        {".3", std::nullopt},
-        {"9..3", std::nullopt},
-        {"9.3.1.2", std::nullopt},
-        {"-9.3", std::nullopt},
-        {"+9.3", std::nullopt},
-        {"9.a", std::nullopt},
-        {" 9.3", std::nullopt},
-        {"9.3 ", std::nullopt},
-        {"1000.0", std::nullopt},
-        {"99999999999999999999", std::nullopt},
+    const std::pair<const char*, std::optional<Release>> cases[] = {
+        {"9.3", Release{9, 3, 0}}, {"10.3.1", Release{10, 3, 1}},
+        {"9", Release{9, 0, 0}},   {"0.0", Release{0, 0, 0}},
+        {"", std::nullopt},        {"9.", std::nullopt},
+        {".3", std::nullopt},      {"9..3", std::nullopt},
+        {"9.3.1.2", std::nullopt}, {"-9.3", std::nullopt},
+        {"+9.3", std::nullopt},    {"9.a", std::nullopt},
+        {" 9.3", std::nullopt},    {"9.3 ", std::nullopt},
+        {"1000.0", std::nullopt},  {"99999999999999999999", std::nullopt},
     };
     for (const auto& [text, release] : cases) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(MatrixRelease::parse(text), release);
+        EXPECT_EQ(Release::parse(text), release);
     }
-    EXPECT_LT(*MatrixRelease::parse("9.3"), *MatrixRelease::parse("10.0"));
-    EXPECT_LT(*MatrixRelease::parse("8.4"), *MatrixRelease::parse("8.4.1"));
+    EXPECT_LT(*Release::parse("9.3"), *Release::parse("10.0"));
+    EXPECT_LT(*Release::parse("8.4"), *Release::parse("8.4.1"));
 }
 
 TEST(MatrixReleaseTest, ADeviceGivenByItsNumberStandsAtTheNewestReleaseItReaches) {
@@ -64,11 +56,11 @@ TEST(MatrixReleaseTest, ADeviceGivenByItsNumberStandsAtTheNewestReleaseItReaches
         platform::DeviceProfile profile;
         profile.cfVersion = cf;
         profile.release = "cf " + std::to_string(cf);
-        EXPECT_EQ(MatrixRelease::ofProfile(profile).text(), release);
+        EXPECT_EQ(Release::ofProfile(profile).text(), release);
     }
     platform::DeviceProfile named;
     ASSERT_TRUE(named.setRelease("10.3"));
-    EXPECT_EQ(MatrixRelease::ofProfile(named).text(), "10.3");
+    EXPECT_EQ(Release::ofProfile(named).text(), "10.3");
 }
 
 TEST(MatrixAxisTest, ReleaseListsTakeNamesRangesAndAllInTableOrderOnce) {
@@ -167,9 +159,9 @@ TEST(MatrixGuardTest, AdmitsTheReleasesAndIdiomsItNames) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.guard) + " on " + c.release + " " + c.idiom);
-        auto guard = MatrixGuard::parse(c.guard);
+        auto guard = LineGuard::parse(c.guard);
         ASSERT_TRUE(guard) << guard.error();
-        EXPECT_EQ(guard->admits(*MatrixRelease::parse(c.release), c.idiom), c.admits);
+        EXPECT_EQ(guard->admits(*Release::parse(c.release), c.idiom), c.admits);
     }
 }
 
@@ -190,7 +182,7 @@ TEST(MatrixGuardTest, BadGuardsNameWhatIsWrong) {
     };
     for (const auto& [text, error] : cases) {
         SCOPED_TRACE(text);
-        auto parsed = MatrixGuard::parse(text);
+        auto parsed = LineGuard::parse(text);
         EXPECT_FALSE(parsed);
         const std::string found = parsed ? "" : parsed.error();
         EXPECT_NE(found.find(error), std::string::npos) << found;
@@ -199,11 +191,11 @@ TEST(MatrixGuardTest, BadGuardsNameWhatIsWrong) {
 }
 
 TEST(MatrixGuardTest, SplitsTheCommandWordAtItsAt) {
-    auto guarded = MatrixGuard::split("expect@>=9.0");
+    auto guarded = LineGuard::split("expect@>=9.0");
     EXPECT_EQ(guarded.name, "expect");
     EXPECT_EQ(guarded.guard, ">=9.0");
-    EXPECT_EQ(MatrixGuard::split("expect@").guard, "");
-    EXPECT_EQ(MatrixGuard::split("expect").guard, std::nullopt);
+    EXPECT_EQ(LineGuard::split("expect@").guard, "");
+    EXPECT_EQ(LineGuard::split("expect").guard, std::nullopt);
 }
 
 TEST(MatrixCombinationTest, EveryReleaseWithEveryIdiomWithEveryOrientation) {
@@ -219,15 +211,15 @@ TEST(MatrixCombinationTest, EveryReleaseWithEveryIdiomWithEveryOrientation) {
 
 const Strings kScript = {"boot", "", "# a comment", "  activator send test.block", "expect a == 1"};
 
-MatrixRow rowOf(const sim::MatrixProcess::Ending& ending) {
+MatrixRow rowOf(const sim::ChildProcess::Ending& ending) {
     return MatrixRow::fromEnding({"8.2", "phone", std::nullopt}, ending, kScript, 30);
 }
 
 TEST(MatrixRowTest, ARunsEndingNamesItsResultLineAndWhatTheStateHeld) {
-    sim::MatrixProcess::Ending passed{.exitCode = 0, .lastLine = R"({"line":5,"answer":"ok"})"};
+    sim::ChildProcess::Ending passed{.exitCode = 0, .lastLine = R"({"line":5,"answer":"ok"})"};
     EXPECT_EQ(rowOf(passed).result, MatrixRow::Result::pass);
 
-    sim::MatrixProcess::Ending failed{
+    sim::ChildProcess::Ending failed{
         .exitCode = 1,
         .lastLine = R"({"line":5,"command":"expect a == 1","error":"expect a == 1: the state )"
                     R"(has 0","exit":1,"kind":"failed","held":0})"};
@@ -245,7 +237,7 @@ TEST(MatrixRowTest, ARunsEndingNamesItsResultLineAndWhatTheStateHeld) {
     };
     for (const auto& [kind, result] : kinds) {
         SCOPED_TRACE(kind);
-        sim::MatrixProcess::Ending ending{
+        sim::ChildProcess::Ending ending{
             .exitCode = 2,
             .lastLine = std::string(R"({"line":4,"command":"activator send test.block",)") +
                         R"("error":"it went wrong","exit":2,"kind":")" + kind + "\"}"};
@@ -258,7 +250,7 @@ TEST(MatrixRowTest, ARunsEndingNamesItsResultLineAndWhatTheStateHeld) {
 }
 
 TEST(MatrixRowTest, AFailedExpectationOnAnObjectCarriesWhatDiffered) {
-    sim::MatrixProcess::Ending failed{
+    sim::ChildProcess::Ending failed{
         .exitCode = 1,
         .lastLine = R"({"line":5,"command":"expect a == {\"b\":1}","error":"expect a == )"
                     R"({\"b\":1}: 1 difference","exit":1,"kind":"failed","held":{"b":2},)"
@@ -273,7 +265,7 @@ TEST(MatrixRowTest, AFailedExpectationOnAnObjectCarriesWhatDiffered) {
 TEST(MatrixRowTest, ACrashCarriesItsStack) {
     const std::string stack = R"j([{"function":"giveUp()","file":"/src/Tweak.cpp","line":80,)j"
                               R"j("address":"0x10","module":"/r/Tweak.dylib"}])j";
-    sim::MatrixProcess::Ending crashed{
+    sim::ChildProcess::Ending crashed{
         .exitCode = 2,
         .lastLine = R"j({"line":4,"command":"activator send test.abort","error":"SpringBoard )j"
                     R"j(died (killed by signal 6)","exit":2,"kind":"crashed","stack":)j" +
@@ -284,7 +276,7 @@ TEST(MatrixRowTest, ACrashCarriesItsStack) {
     // What is no stack is not taken for one.
     for (const char* odd : {R"("stack":[])", R"("stack":[1])", R"("stack":"x")"}) {
         SCOPED_TRACE(odd);
-        sim::MatrixProcess::Ending ending{
+        sim::ChildProcess::Ending ending{
             .exitCode = 2,
             .lastLine = std::string(R"({"line":4,"error":"e","kind":"crashed",)") + odd + "}"};
         EXPECT_TRUE(rowOf(ending).stack.is_null());
@@ -292,7 +284,7 @@ TEST(MatrixRowTest, ACrashCarriesItsStack) {
 }
 
 TEST(MatrixRowTest, AScriptThatGoesWrongOnceAProcessDiedIsACrash) {
-    sim::MatrixProcess::Ending ending{
+    sim::ChildProcess::Ending ending{
         .exitCode = 2,
         .lastLine = R"({"line":5,"command":"expect a == 1","error":"the state has no key 'a'",)"
                     R"("exit":2,"kind":"script","died":{"SpringBoard":"killed by signal 6"}})"};
@@ -302,23 +294,23 @@ TEST(MatrixRowTest, AScriptThatGoesWrongOnceAProcessDiedIsACrash) {
 }
 
 TEST(MatrixRowTest, ARunEndedFromOutsideStoppedOnTheCommandAfterItsLastAnswer) {
-    sim::MatrixProcess::Ending late{.overTime = true,
-                                    .lastLine = R"({"line":1,"command":"boot","answer":null})"};
+    sim::ChildProcess::Ending late{.overTime = true,
+                                   .lastLine = R"({"line":1,"command":"boot","answer":null})"};
     auto hung = rowOf(late);
     EXPECT_EQ(hung.result, MatrixRow::Result::hung);
     EXPECT_EQ(hung.line, 4);
     EXPECT_EQ(hung.command, "activator send test.block");
     EXPECT_NE(hung.message.find("limit of 30 s"), std::string::npos) << hung.message;
 
-    sim::MatrixProcess::Ending killed{.signal = 11, .errorText = "one\ntwo\n"};
+    sim::ChildProcess::Ending killed{.signal = 11, .errorText = "one\ntwo\n"};
     auto crashed = rowOf(killed);
     EXPECT_EQ(crashed.result, MatrixRow::Result::crashed);
     EXPECT_EQ(crashed.line, 1); // nothing answered: the first command
     EXPECT_NE(crashed.message.find("signal 11"), std::string::npos) << crashed.message;
     EXPECT_EQ(crashed.console, "one\ntwo\n");
 
-    sim::MatrixProcess::Ending refused{.exitCode = 2,
-                                       .errorText = "halvio: --device ios= takes a release\n"};
+    sim::ChildProcess::Ending refused{.exitCode = 2,
+                                      .errorText = "halvio: --device ios= takes a release\n"};
     auto bad = rowOf(refused);
     EXPECT_EQ(bad.result, MatrixRow::Result::badScript);
     EXPECT_EQ(bad.message, "halvio: --device ios= takes a release");

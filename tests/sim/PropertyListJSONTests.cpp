@@ -1,4 +1,4 @@
-#include "PropertyListJSON.h"
+#include <defaults/PropertyListJSON.h>
 
 #include <Foundation/NSArray.h>
 #include <Foundation/NSData.h>

@@ -1,4 +1,4 @@
-#include "PropertyListText.h"
+#include <defaults/PropertyListText.h>
 
 #include <Foundation/NSArray.h>
 #include <Foundation/NSData.h>

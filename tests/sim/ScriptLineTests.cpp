@@ -1,5 +1,5 @@
-#include "ScriptLine.h"
 #include "support/ErrorText.h"
+#include <script/ScriptLine.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "StackFrame.h"
+#include <support/StackFrame.h>
 
 #include <gtest/gtest.h>
 

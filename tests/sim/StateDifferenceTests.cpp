@@ -1,4 +1,4 @@
-#include "StateDifference.h"
+#include <script/StateDifference.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Suggest.h"
-#include "YesNo.h"
+#include <script/Suggest.h>
+#include <script/YesNo.h>
 
 #include <gtest/gtest.h>
 

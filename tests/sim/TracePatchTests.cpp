@@ -1,5 +1,5 @@
-#include "TracePatch.h"
-#include "TraceReader.h"
+#include <trace/TracePatch.h>
+#include <trace/TraceReader.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "TraceReader.h"
-#include "TraceWriter.h"
+#include <trace/TraceReader.h>
+#include <trace/TraceWriter.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "TweakSettingsKeys.h"
+#include <defaults/TweakSettingsKeys.h>
 
 #include <Core/SettingsKeys.h>
 

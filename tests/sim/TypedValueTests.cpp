@@ -1,5 +1,5 @@
-#include "PropertyListJSON.h"
 #include "support/ErrorText.h"
+#include <defaults/PropertyListJSON.h>
 
 #include <Foundation/NSData.h>
 #include <Foundation/NSDate.h>

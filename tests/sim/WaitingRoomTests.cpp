@@ -1,6 +1,6 @@
 // The server's waiting room: a connection leaves it with its head once the head has ended, is
 // closed at its deadline or when it goes, and the one that waited longest makes room.
-#include "WaitingRoom.h"
+#include <serve/WaitingRoom.h>
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,0 @@
-#include "JSONText.h"
-
-namespace sim {
-
-std::string jsonText(const nlohmann::json& value, int indent) {
-    return value.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-} // namespace sim

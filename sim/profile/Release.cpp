@@ -1,0 +1,71 @@
+#include <profile/Release.h>
+
+#include <charconv>
+
+namespace sim {
+namespace {
+
+constexpr int kLargestPart = 999;
+
+// One part of a release number: digits only, no sign, no more than the largest part.
+std::optional<int> parsePart(const std::string& text) {
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || text.front() == '-' || error != std::errc() ||
+        end != text.data() + text.size() || value > kLargestPart)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::optional<Release> Release::parse(const std::string& text) {
+    int parts[3] = {0, 0, 0};
+    std::size_t start = 0;
+    for (int index = 0; index < 3; ++index) {
+        auto dot = text.find('.', start);
+        auto part = parsePart(text.substr(start, dot == std::string::npos ? dot : dot - start));
+        if (!part)
+            return std::nullopt;
+        parts[index] = *part;
+        if (dot == std::string::npos)
+            return Release{parts[0], parts[1], parts[2]};
+        start = dot + 1;
+    }
+    return std::nullopt; // a fourth part
+}
+
+Release Release::ofProfile(const platform::DeviceProfile& profile) {
+    if (platform::DeviceProfile::versionForRelease(profile.release))
+        if (auto named = parse(profile.release))
+            return *named;
+    Release reached;
+    for (const auto& name : platform::DeviceProfile::releaseNames())
+        if (*platform::DeviceProfile::versionForRelease(name) <= profile.cfVersion)
+            reached = *parse(name);
+    return reached;
+}
+
+std::optional<std::string> Release::tableName(const std::string& text) {
+    auto release = parse(text);
+    if (!release)
+        return std::nullopt;
+    for (const auto& name : platform::DeviceProfile::releaseNames())
+        if (*parse(name) == *release)
+            return name;
+    return std::nullopt;
+}
+
+std::string Release::tableKnows() {
+    std::string names;
+    for (const auto& name : platform::DeviceProfile::releaseNames())
+        names += (names.empty() ? "" : ", ") + name;
+    return "the profile table knows " + names;
+}
+
+std::string Release::text() const {
+    std::string text = std::to_string(major) + "." + std::to_string(minor);
+    return patch ? text + "." + std::to_string(patch) : text;
+}
+
+} // namespace sim

@@ -1,0 +1,84 @@
+#include <protocol/HostRequests.h>
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+
+namespace sim::request {
+namespace {
+
+constexpr std::array kTouchPhases = {"down", "move", "up", "cancel"};
+constexpr std::array kSwitchStates = {"on", "off", "indeterminate"};
+
+// The enumerator under a word of its table, whose order is the enumeration's.
+template <typename Enumeration, std::size_t Count>
+platform::ErrorOr<Enumeration> named(const std::array<const char*, Count>& names,
+                                     const std::string& word, const char* what) {
+    auto found =
+        std::find_if(names.begin(), names.end(), [&](const char* name) { return word == name; });
+    if (found != names.end())
+        return static_cast<Enumeration>(found - names.begin());
+    std::string choices;
+    for (std::size_t i = 0; i < Count; ++i)
+        choices += std::string(i == 0 ? "" : i + 1 == Count ? " or " : ", ") + names[i];
+    return platform::Error{std::string(what) + " is " + choices + ", not " + word};
+}
+
+template <typename Enumeration, std::size_t Count>
+platform::ErrorOr<void> decodeNamed(const nlohmann::json& json, Enumeration& value,
+                                    const std::array<const char*, Count>& names, const char* what) {
+    if (!json.is_string())
+        return platform::Error{std::string(what) + " is a word, not " + json.dump()};
+    value = TRY(named<Enumeration>(names, json.get<std::string>(), what));
+    return {};
+}
+
+} // namespace
+
+const char* touchPhaseName(TouchPhase phase) {
+    return kTouchPhases.at(static_cast<std::size_t>(phase));
+}
+
+platform::ErrorOr<TouchPhase> touchPhaseNamed(const std::string& word) {
+    return named<TouchPhase>(kTouchPhases, word, "a touch phase");
+}
+
+const char* switchStateName(SwitchState state) {
+    return kSwitchStates.at(static_cast<std::size_t>(state));
+}
+
+platform::ErrorOr<SwitchState> switchStateNamed(const std::string& word) {
+    return named<SwitchState>(kSwitchStates, word, "a switch state");
+}
+
+namespace detail {
+
+nlohmann::json encodeValue(TouchPhase phase) {
+    return touchPhaseName(phase);
+}
+nlohmann::json encodeValue(SwitchState state) {
+    return switchStateName(state);
+}
+
+platform::ErrorOr<void> decodeValue(const nlohmann::json& json, TouchPhase& phase) {
+    return decodeNamed(json, phase, kTouchPhases, "a touch phase");
+}
+
+platform::ErrorOr<void> decodeValue(const nlohmann::json& json, SwitchState& state) {
+    return decodeNamed(json, state, kSwitchStates, "a switch state");
+}
+
+platform::ErrorOr<void> checkKeys(const nlohmann::json& json, const char* request,
+                                  std::initializer_list<const char*> fields) {
+    for (const auto& item : json.items()) {
+        const std::string& key = item.key();
+        bool known = key == "cmd" || std::any_of(fields.begin(), fields.end(),
+                                                 [&](const char* name) { return key == name; });
+        if (!known)
+            return platform::Error{std::string(request) + " has no field " + key};
+    }
+    return {};
+}
+
+} // namespace detail
+} // namespace sim::request
