@@ -89,8 +89,11 @@ void FolderWatcher::read() {
                 continue;
             const Folder folder = found->second;
             if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF)) {
+                // A root, or the folder a root is in: the root is to be watched again.
                 if (roots_.contains(folder.path))
                     note(folder.path, false);
+                for (const auto& root : folder.roots)
+                    note(folder.path / root, false);
                 continue;
             }
             if (event->len == 0)
@@ -99,9 +102,7 @@ void FolderWatcher::read() {
             const fs::path path = folder.path / name;
             const bool made = event->mask & (IN_CREATE | IN_MOVED_TO);
             if (event->mask & IN_ISDIR) {
-                if (folder.roots.contains(name) && made)
-                    watchRoot(path);
-                else if (folder.tree && made)
+                if (folder.tree && made)
                     watchSubtree(path);
                 if (folder.roots.contains(name) || folder.tree)
                     note(path, false);
@@ -116,10 +117,15 @@ void FolderWatcher::read() {
 std::vector<fs::path> FolderWatcher::take() {
     std::vector<fs::path> paths;
     std::error_code error;
-    for (const auto& [path, made] : changed_)
+    for (const auto& [path, made] : changed_) {
         // Made and gone again within the changes: an editor's temporary file.
         if (!made || fs::exists(path, error))
             paths.push_back(path);
+        // A root that went and is back, with the folder it is in perhaps: what was made before
+        // its watch sent no event, but the root's own change calls for a whole round.
+        if (roots_.contains(path) && fs::is_directory(path, error))
+            watchRoot(path);
+    }
     changed_.clear();
     return paths;
 }

@@ -10,9 +10,9 @@ namespace sim {
 
 // Folders watched for saved changes with inotify: trees (a folder with every folder in it, now
 // and later) and folders of a few named files. Each folder given is a root, watched from its
-// parent too, so that a root removed and made again (a branch switch does that) is watched
-// again and counts as changed. A save through a temporary file (sed -i, many editors) counts as
-// the file it replaced, not the temporary one.
+// parent too, so that a root removed and made again (a branch switch does that, with the folder
+// it is in at times) counts as changed and is watched again. A save through a temporary file
+// (sed -i, many editors) counts as the file it replaced, not the temporary one.
 class FolderWatcher final {
   public:
     FolderWatcher();
@@ -31,7 +31,8 @@ class FolderWatcher final {
     // Reads the events that have come in; a folder made in a watched tree is watched from now.
     void read();
     // The paths changed since the last take, each once, without the temporary files that came
-    // and went among them; empty when nothing that counts changed.
+    // and went among them; empty when nothing that counts changed. A root among them that is
+    // there is watched again.
     std::vector<std::filesystem::path> take();
     // The roots that are not there now.
     std::vector<std::filesystem::path> missingRoots() const;

@@ -653,9 +653,10 @@ rm -f '{self.go}'
         self.builds_at_once()
         watch, output = self.watch()
         output.wait_for("2 scripts: 2 pass, 0 fail")
-        # A branch switch takes folders away and makes them again.
+        # A branch switch takes folders away and makes them again: the scripts' folder goes with
+        # the one it is in, the tweak's alone.
         scripts = os.path.join(self.source, "tests", "scripts")
-        shutil.rmtree(scripts)
+        os.rename(os.path.dirname(scripts), os.path.join(self.folder, "tests-old"))
         self.save("a.halvio", "expect brightness == 0.3")
         self.save("b.halvio", "expect brightness == 0.5")
         output.wait_for("changed: tests/scripts")
