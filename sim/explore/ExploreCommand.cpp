@@ -96,6 +96,51 @@ void tellFound(const std::string& stop, std::size_t index) {
     std::ofstream(stop, std::ios::app) << index << std::endl;
 }
 
+// The sessions that workers found breaking a promise and are shrinking, in a file beside the stop
+// file: "+N" as a worker begins, "-N" when it left session N unjudged. A worker that finds a
+// break above one being shrunk waits for its end rather than shrink a session that is then not
+// reported (and, shrinking, keep the run going for as long again).
+std::string claimsOf(const std::string& stop) {
+    return stop + ".claims";
+}
+
+void claim(const std::string& stop, std::size_t index, bool open) {
+    std::ofstream(claimsOf(stop), std::ios::app) << (open ? '+' : '-') << index << std::endl;
+}
+
+bool openClaimBelow(const std::string& stop, std::size_t index) {
+    std::ifstream input(claimsOf(stop));
+    std::vector<std::size_t> open;
+    char sign = 0;
+    for (std::size_t found; input >> sign >> found;) {
+        if (sign == '+')
+            open.push_back(found);
+        else
+            std::erase(open, found);
+    }
+    return std::any_of(open.begin(), open.end(), [&](std::size_t found) { return found < index; });
+}
+
+// How long a worker waits for a shrink below its own: longer than one can take, trials after
+// the deadline included, so that it goes on should that worker have ended without a word.
+double claimWaitSeconds(double shrinkSeconds) {
+    return 2 * shrinkSeconds + 60;
+}
+
+// False when a session below `index` was reported, or is, after waiting while one is being
+// shrunk.
+bool lowestFound(const std::string& stop, std::size_t index, double shrinkSeconds) {
+    const auto limit =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                           std::chrono::duration<double>(claimWaitSeconds(shrinkSeconds)));
+    while (firstFound(stop) > index) {
+        if (!openClaimBelow(stop, index) || Clock::now() > limit)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
 // One worker's share of the sessions, run here one after another; the first that breaks a
 // promise is shrunk, and the stop file tells the other workers where to stop.
 int work(const ExploreCommand::Options& options) {
@@ -173,10 +218,16 @@ int work(const ExploreCommand::Options& options) {
         if (!outcome.violation)
             continue;
         const auto foundAt = Clock::now();
+        if (!lowestFound(options.stop, index, options.shrinkSeconds))
+            break;
+        claim(options.stop, index, true);
         const bool whole =
             outcome.violation->promise == "determinism" || outcome.violation->promise == "page";
         std::vector<std::string> unpredicted; // what the model could not tell, in the last trial
         auto trial = [&](const Session& session) {
+            // Once a session below was reported, this one will not be: no more trials.
+            if (firstFound(options.stop) < index)
+                return std::optional<Shrinker::Found>();
             auto trial = whole ? runner.checkWhole(session) : runner.check(session);
             unpredicted = trial.unpredicted;
             if (!trial.lineFailed.empty() || !trial.violation)
@@ -199,7 +250,10 @@ int work(const ExploreCommand::Options& options) {
             else
                 again.reset();
         }
+        if (firstFound(options.stop) < index)
+            break;
         if (!again) {
+            claim(options.stop, index, false);
             report["unjudged"] = report["unjudged"].get<std::size_t>() + 1;
             if (report["seen"].size() < kSeenKept)
                 report["seen"].push_back(
@@ -519,7 +573,10 @@ int ExploreCommand::run(Options options) {
             workers.emplace_back([&, worker] {
                 endings[worker] = ChildProcess::run(
                     workerArguments(options, worker, jobs, stop),
-                    std::chrono::duration<double>(options.seconds + options.shrinkSeconds + 120));
+                    // Its sessions, a wait for a shrink below its own, then its own shrink.
+                    std::chrono::duration<double>(options.seconds +
+                                                  claimWaitSeconds(options.shrinkSeconds) +
+                                                  options.shrinkSeconds + 120));
             });
     }
     std::vector<nlohmann::json> reports;

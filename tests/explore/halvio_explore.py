@@ -3,12 +3,14 @@ shrunk to a few lines that fail `halvio run` too, one seed gives the same sessio
 arguments are refused.
 Run as: python3 halvio_explore.py HALVIO PLANTED_FOLDER Case [FAULT]"""
 
+import json
 import os
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 HALVIO = PLANTED = FAULT = None
@@ -216,6 +218,54 @@ class SlowHostTest(ExploreCase):
                       result.stdout)
         self.assertNotIn("determinism", result.stdout)
         self.assertEqual(os.listdir(self.folder), [])
+
+
+class ClaimsTest(ExploreCase):
+    """The workers of -j N share, beside the stop file, the sessions they are shrinking: one that
+    finds a break above a session being shrunk waits for it, and gives way once it is reported.
+    Here one worker runs alone, its one session (session 1 of seed 2 on iOS 11, which the planted
+    fault breaks) beside the claim of a worker 0 that is not there."""
+
+    def worker(self, claims):
+        stop = os.path.join(self.folder, "stop")
+        open(stop, "w").close()
+        with open(stop + ".claims", "w") as f:
+            f.write(claims)
+        package = os.path.join(PLANTED, "faults", "PaneHeart", "HalvioPro2.deb")
+        return stop, subprocess.Popen(
+            [HALVIO, "--package", package, "explore", "--worker", "1", "--workers", "2", "--stop",
+             stop, "--seed", "2", "--sessions", "2", "--seconds", "120", "--shrink-seconds", "30",
+             "--releases", "11.0", "--idioms", "phone"],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+
+    def report(self, worker):
+        out, err = worker.communicate(timeout=240)
+        self.assertEqual(worker.returncode, 0, err)
+        return json.loads(out.splitlines()[-1])
+
+    def test_a_break_above_a_shrink_waits_for_it_and_gives_way_once_it_is_reported(self):
+        stop, worker = self.worker("+0\n")
+        # Session 0 reported once the worker's own session has run: its device was installed
+        # beside its root, and the root is gone.
+        folder = os.path.join(self.folder, "worker-1")
+        for there in (True, False):
+            while (os.path.exists(os.path.join(folder, "installed" if there else "device1"))
+                   != there and worker.poll() is None):
+                time.sleep(0.02)
+        with open(stop, "a") as f:
+            f.write("0\n")
+        report = self.report(worker)
+        self.assertEqual(report["sessions"], 1, report)
+        self.assertIsNone(report["failure"], report)
+        # It waited: it never began to shrink its own.
+        with open(stop + ".claims") as f:
+            self.assertEqual(f.read(), "+0\n")
+
+    def test_a_shrink_that_ended_unjudged_holds_no_one_back(self):
+        _, worker = self.worker("+0\n-0\n")
+        report = self.report(worker)
+        self.assertEqual(report["failure"]["session"], 1, report)
+        self.assertEqual(report["failure"]["promise"], "model", report)
 
 
 class SeedTest(ExploreCase):
