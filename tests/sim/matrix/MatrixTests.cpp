@@ -1,3 +1,4 @@
+#include "sim/ScriptFolder.h"
 #include "support/ErrorText.h"
 #include <matrix/MatrixAxis.h>
 #include <matrix/MatrixCombination.h>
@@ -6,7 +7,6 @@
 #include <matrix/MatrixRow.h>
 #include <matrix/MatrixScript.h>
 #include <profile/LineGuard.h>
-#include <runner/ScriptSet.h>
 
 #include <support/JSONText.h>
 
@@ -26,42 +26,6 @@ using sim::MatrixAxis;
 using sim::MatrixRow;
 using sim::Release;
 using Strings = std::vector<std::string>;
-
-TEST(MatrixReleaseTest, ParsesReleaseNumbersAndRefusesAnythingElse) {
-    const std::pair<const char*, std::optional<Release>> cases[] = {
-        {"9.3", Release{9, 3, 0}}, {"10.3.1", Release{10, 3, 1}},
-        {"9", Release{9, 0, 0}},   {"0.0", Release{0, 0, 0}},
-        {"", std::nullopt},        {"9.", std::nullopt},
-        {".3", std::nullopt},      {"9..3", std::nullopt},
-        {"9.3.1.2", std::nullopt}, {"-9.3", std::nullopt},
-        {"+9.3", std::nullopt},    {"9.a", std::nullopt},
-        {" 9.3", std::nullopt},    {"9.3 ", std::nullopt},
-        {"1000.0", std::nullopt},  {"99999999999999999999", std::nullopt},
-    };
-    for (const auto& [text, release] : cases) {
-        SCOPED_TRACE(text);
-        EXPECT_EQ(Release::parse(text), release);
-    }
-    EXPECT_LT(*Release::parse("9.3"), *Release::parse("10.0"));
-    EXPECT_LT(*Release::parse("8.4"), *Release::parse("8.4.1"));
-}
-
-TEST(MatrixReleaseTest, ADeviceGivenByItsNumberStandsAtTheNewestReleaseItReaches) {
-    const std::pair<double, const char*> cases[] = {
-        {1240.10, "9.0"}, {1241.00, "9.0"}, {1240.09, "8.4"},
-        {847.20, "7.0"},  {1.0, "0.0"},     {99999, "13.0"},
-    };
-    for (const auto& [cf, release] : cases) {
-        SCOPED_TRACE(cf);
-        platform::DeviceProfile profile;
-        profile.cfVersion = cf;
-        profile.release = "cf " + std::to_string(cf);
-        EXPECT_EQ(Release::ofProfile(profile).text(), release);
-    }
-    platform::DeviceProfile named;
-    ASSERT_TRUE(named.setRelease("10.3"));
-    EXPECT_EQ(Release::ofProfile(named).text(), "10.3");
-}
 
 TEST(MatrixAxisTest, ReleaseListsTakeNamesRangesAndAllInTableOrderOnce) {
     const std::pair<const char*, Strings> cases[] = {
@@ -132,70 +96,6 @@ TEST(MatrixAxisTest, IdiomAndOrientationLists) {
     EXPECT_EQ(MatrixAxis::orientations("3,1").value(), (Strings{"1", "3"}));
     EXPECT_EQ(MatrixAxis::orientations("2-4,1").value(), (Strings{"1", "2", "3", "4"}));
     EXPECT_EQ(MatrixAxis::orientations("all").value().size(), 6u);
-}
-
-struct GuardCase {
-    const char* guard;
-    const char* release;
-    const char* idiom;
-    bool admits;
-};
-
-TEST(MatrixGuardTest, AdmitsTheReleasesAndIdiomsItNames) {
-    const GuardCase cases[] = {
-        {">=9.0", "9.0", "phone", true},       {">=9.0", "8.4", "phone", false},
-        {">=9", "9.3", "phone", true},         {">9.0", "9.0", "phone", false},
-        {">9.0", "9.0.1", "phone", true},      {"<9.0", "8.4", "pad", true},
-        {"<9.0", "9.0", "pad", false},         {"<=8.4", "8.4", "pad", true},
-        {"==8.2", "8.2", "phone", true},       {"==8.2", "8.2.1", "phone", false},
-        {"!=8.2", "8.3", "phone", true},       {"!=8.2", "8.2", "phone", false},
-        {"8.0-8.4", "8.0", "phone", true},     {"8.0-8.4", "8.4", "phone", true},
-        {"8.0-8.4", "9.0", "phone", false},    {"8.0-8.4", "7.1", "phone", false},
-        {"10.3-10.3", "10.3", "phone", true},  {"pad", "9.3", "pad", true},
-        {"pad", "9.3", "phone", false},        {"phone", "9.3", "phone", true},
-        {">=9.0,pad", "9.3", "pad", true},     {">=9.0,pad", "9.3", "phone", false},
-        {">=9.0,pad", "8.2", "pad", false},    {">=8.0,<9.0", "8.2", "phone", true},
-        {">=8.0,<9.0", "9.0", "phone", false}, {"phone,pad", "9.3", "pad", false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.guard) + " on " + c.release + " " + c.idiom);
-        auto guard = LineGuard::parse(c.guard);
-        ASSERT_TRUE(guard) << guard.error();
-        EXPECT_EQ(guard->admits(*Release::parse(c.release), c.idiom), c.admits);
-    }
-}
-
-TEST(MatrixGuardTest, BadGuardsNameWhatIsWrong) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"", "the guard '@' is incomplete"},
-        {">=9.0,", "the guard '@>=9.0,' is incomplete"},
-        {",>=9.0", "'' is no condition"},
-        {">=", "'>=' compares with no release"},
-        {">=nine", "'>=nine' compares with no release"},
-        {"=>9.0", "'=>9.0' is no condition"},
-        {"=9.0", "'=9.0' is no condition"},
-        {"9.0", "'9.0' is no condition"},
-        {"9.0-8.0", "'9.0-8.0' is no condition"},
-        {"8.0-", "'8.0-' is no condition"},
-        {"tv", "'tv' is no condition"},
-        {">= 9.0", "'>= 9.0' compares with no release"},
-    };
-    for (const auto& [text, error] : cases) {
-        SCOPED_TRACE(text);
-        auto parsed = LineGuard::parse(text);
-        EXPECT_FALSE(parsed);
-        const std::string found = parsed ? "" : parsed.error();
-        EXPECT_NE(found.find(error), std::string::npos) << found;
-        EXPECT_NE(found.find("a guard is >=R"), std::string::npos) << found;
-    }
-}
-
-TEST(MatrixGuardTest, SplitsTheCommandWordAtItsAt) {
-    auto guarded = LineGuard::split("expect@>=9.0");
-    EXPECT_EQ(guarded.name, "expect");
-    EXPECT_EQ(guarded.guard, ">=9.0");
-    EXPECT_EQ(LineGuard::split("expect@").guard, "");
-    EXPECT_EQ(LineGuard::split("expect").guard, std::nullopt);
 }
 
 TEST(MatrixCombinationTest, EveryReleaseWithEveryIdiomWithEveryOrientation) {
@@ -482,30 +382,14 @@ TEST(MatrixPageTest, ARunsTextIsEscapedAndItsBadBytesReplaced) {
 
 } // namespace
 
-// A file of its own for the test, removed after it.
-class ScriptFiles : public ::testing::Test {
+// The scripts the test writes, read as the matrix reads them.
+class ScriptFiles : public ScriptFolder {
   protected:
-    void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "halvio-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
-    std::filesystem::path write(const std::string& name, const std::string& text) {
-        auto path = folder_ / name;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path) << text;
-        return path;
-    }
     sim::MatrixScript script(const std::string& text) {
         auto read = sim::MatrixScript::read("s.halvio", write("s.halvio", text));
         EXPECT_TRUE(read) << read.error();
         return *read;
     }
-
-    std::filesystem::path folder_;
 };
 
 using MatrixScriptTest = ScriptFiles;
@@ -551,43 +435,6 @@ TEST_F(MatrixScriptTest, ABadGuardOrAGuardedAxisSettingIsRefusedWithItsLine) {
     EXPECT_TRUE(
         sim::MatrixScript::read("s.halvio", write("s.halvio", "device@pad brightness=1\n")));
     EXPECT_FALSE(sim::MatrixScript::read("gone.halvio", folder_ / "gone.halvio"));
-}
-
-using ScriptSetTest = ScriptFiles;
-
-TEST_F(ScriptSetTest, FoldersAndPatternsGiveTheirScriptsInOrderEachOnce) {
-    write("suite/b.halvio", "");
-    write("suite/a.halvio", "");
-    write("suite/notes.txt", "");
-    write("suite/deeper/c.halvio", "");
-    const auto suite = (folder_ / "suite").string();
-    auto scripts = sim::ScriptSet::expand({suite, suite + "/a.halvio", suite + "/*.halvio", "-"});
-    ASSERT_TRUE(scripts) << scripts.error();
-    Strings names;
-    for (const auto& script : *scripts)
-        names.push_back(script.name);
-    EXPECT_EQ(names, (Strings{suite + "/a.halvio", suite + "/b.halvio", "-"}));
-
-    auto picked = sim::ScriptSet::grep(*scripts, "b\\.halvio$");
-    ASSERT_TRUE(picked);
-    ASSERT_EQ(picked->size(), 1u);
-    EXPECT_EQ(picked->front().name, suite + "/b.halvio");
-    // A file that is not there is found missing when it runs.
-    EXPECT_TRUE(sim::ScriptSet::expand({suite + "/missing.halvio"}));
-
-    const std::pair<Strings, const char*> refused[] = {
-        {{suite + "/deeper/*.txt"}, "matches no script"},
-        {{(folder_ / "empty").string()}, "holds no script"},
-    };
-    std::filesystem::create_directories(folder_ / "empty");
-    for (const auto& [arguments, error] : refused) {
-        auto expanded = sim::ScriptSet::expand(arguments);
-        ASSERT_FALSE(expanded) << arguments[0];
-        EXPECT_NE(expanded.error().find(error), std::string::npos) << expanded.error();
-    }
-    auto bad = sim::ScriptSet::grep(*scripts, "(");
-    ASSERT_FALSE(bad);
-    EXPECT_NE(bad.error().find("--grep '(' is no pattern"), std::string::npos) << bad.error();
 }
 
 MatrixRow scriptRow(const std::string& script, MatrixRow::Result result,

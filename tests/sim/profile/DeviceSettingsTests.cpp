@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <string>
+
 namespace {
 
 using platform::DeviceProfile;
@@ -13,36 +17,51 @@ using support::errorOf;
 struct AcceptedCase {
     const char* key;
     const char* value;
+    // What the setting leaves changed in the profile, as the profile's JSON: these fields, and
+    // nothing else.
+    const char* changed;
 };
 
 TEST(DeviceSettingsTest, SetTakesGoodSettings) {
+    // A profile that holds the opposite of what the settings below set, so that a setting that
+    // is taken but not carried out shows.
+    DeviceProfile before;
+    before.twitter = false;
+    before.apps = {"com.example.before"};
+    before.present = {"UIDevice"};
+    before.missing = {"SBAwayController"};
     const AcceptedCase cases[] = {
-        {"ios", "8.2"},
-        {"cf", "1240.1"},
-        {"screen", "768x1024"},
-        {"scale", "3"},
-        {"idiom", "pad"},
-        {"orientation", "4"},
-        {"apps", "com.apple.mobilesafari,com.example.app"},
-        {"apps", ""},
-        {"schemes", "prefs,tweetbot"},
-        {"missing", "UIDevice"},
-        {"present", "SBAwayController"},
-        {"banner5", "no"},
-        {"locked", "yes"},
-        {"brightness", "-0.25"},
-        {"frontcalls", "both"},
+        {"ios", "8.2", R"({"release": "8.2", "cf": 1142.16})"},
+        {"cf", "1240.1", R"({"release": "cf 1240.1", "cf": 1240.1})"},
+        {"screen", "768x1024", R"({"screen": [768, 1024]})"},
+        {"scale", "3", R"({"scale": 3})"},
+        {"idiom", "pad", R"({"idiom": 1})"},
+        {"orientation", "4", R"({"orientation": 4, "interface": 4})"},
+        {"apps", "com.apple.mobilesafari,com.example.app",
+         R"({"apps": ["com.apple.mobilesafari", "com.example.app"]})"},
+        {"apps", "", R"({"apps": []})"},
+        {"schemes", "prefs,tweetbot", R"({"schemes": ["prefs", "tweetbot"]})"},
+        {"missing", "UIDevice", R"({"missing": ["SBAwayController", "UIDevice"], "present": []})"},
+        {"present", "SBAwayController",
+         R"({"present": ["SBAwayController", "UIDevice"], "missing": []})"},
+        {"banner5", "no", R"({"banner5": false})"},
+        {"locked", "yes", R"({"locked": true})"},
+        {"brightness", "-0.25", R"({"brightness": -0.25})"},
+        {"frontcalls", "both", R"({"frontcalls": "both"})"},
         // One vocabulary of yes and no, and names in any case, as the rest of halvio takes them.
-        {"locked", "true"},
-        {"twitter", "On"},
-        {"banner5", "0"},
-        {"idiom", "Pad"},
-        {"frontcalls", "ARG"},
+        {"locked", "true", R"({"locked": true})"},
+        {"twitter", "On", R"({"twitter": true})"},
+        {"banner5", "0", R"({"banner5": false})"},
+        {"idiom", "Pad", R"({"idiom": 1})"},
+        {"frontcalls", "ARG", R"({"frontcalls": "arg"})"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);
-        DeviceProfile profile;
+        DeviceProfile profile = before;
         EXPECT_EQ(errorOf(sim::setDeviceSetting(profile, c.key, c.value)), std::nullopt);
+        nlohmann::json expected = before;
+        expected.merge_patch(nlohmann::json::parse(c.changed));
+        EXPECT_EQ(nlohmann::json(profile), expected);
     }
 }
 

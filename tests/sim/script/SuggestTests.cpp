@@ -1,5 +1,4 @@
 #include <script/Suggest.h>
-#include <script/YesNo.h>
 
 #include <gtest/gtest.h>
 
@@ -29,19 +28,4 @@ TEST(SuggestTest, SaysTheNamesAsASentenceDoes) {
     EXPECT_EQ(sim::listNames({"Off"}), "Off");
     EXPECT_EQ(sim::listNames({"Off", "Banner", "Alert"}), "Off, Banner or Alert");
 }
-
-TEST(YesNoTest, OneVocabularyInAnyCase) {
-    const std::pair<const char*, std::optional<bool>> cases[] = {
-        {"yes", true},           {"TRUE", true},     {"On", true},           {"1", true},
-        {"no", false},           {"False", false},   {"off", false},         {"0", false},
-        {"maybe", std::nullopt}, {"", std::nullopt}, {"yess", std::nullopt}, {"2", std::nullopt},
-    };
-    for (const auto& [word, flag] : cases) {
-        SCOPED_TRACE(word);
-        EXPECT_EQ(sim::parseYesNo(word), flag);
-    }
-    EXPECT_EQ(sim::matchName("Pad", {"phone", "pad"}), "pad");
-    EXPECT_EQ(sim::matchName("tv", {"phone", "pad"}), std::nullopt);
-}
-
 } // namespace
