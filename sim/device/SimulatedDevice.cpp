@@ -14,8 +14,8 @@
 
 namespace sim {
 namespace {
-const std::map<std::string, std::string> kRoles = {{"SpringBoard", "springboard"},
-                                                   {"Settings", "settings"}};
+const std::map<std::string, std::string> kRoles = {{request::kSpringBoard, "springboard"},
+                                                   {request::kSettings, "settings"}};
 constexpr const char* kSpringBoardPreferences =
     "/var/mobile/Library/Preferences/com.apple.springboard.plist";
 constexpr const char* kSettingsFile = "/var/mobile/Library/Preferences/com.tovalde.halviopro.plist";
@@ -38,6 +38,10 @@ void makeSkeleton() {
 
 // A request limit no debugging session reaches.
 constexpr auto kNoLimit = std::chrono::hours(24 * 365 * 10);
+
+std::string errorOf(const request::Reply& reply) {
+    return reply.error.empty() ? "the request failed" : reply.error;
+}
 
 std::string secondsText(SimulatedDevice::Clock::duration duration) {
     std::ostringstream text;
@@ -106,13 +110,13 @@ void SimulatedDevice::installLike(const std::filesystem::path& installed) {
 void SimulatedDevice::respring() {
     if (!booted_)
         throw ScriptFailure::device("the device is not booted; say boot first");
-    start("SpringBoard");
+    start(request::kSpringBoard);
     settle();
 }
 
 void SimulatedDevice::start(const std::string& name) {
     ++launches_;
-    if (name == "Settings")
+    if (name == request::kSettings)
         settingsState_.reset();
     processes_.erase(name);
     endings_.erase(name);
@@ -127,37 +131,40 @@ void SimulatedDevice::start(const std::string& name) {
                   << " (its requests have no time limit)" << std::endl;
     processes_[name] = std::move(process);
     auto reply = exchange(started, request::encode(request::Boot{root_.string(), profile_, now_}));
-    if (reply && !reply->value("ok", false))
-        throw ScriptFailure::device(name + " did not boot: " + reply->value("error", ""));
+    if (reply && !reply->ok)
+        throw ScriptFailure::device(name + " did not boot: " + reply->error);
 }
 
 // Sends a request and queues the Darwin posts its answer carries; a process that died on the
 // way is reported and left out of the device from then on. One that hung ends the run.
-std::optional<nlohmann::json> SimulatedDevice::exchange(HostProcess& process,
+std::optional<request::Reply> SimulatedDevice::exchange(HostProcess& process,
                                                         const nlohmann::json& request) {
-    if (const auto& command = request.value("cmd", ""); process.name() == "Settings" &&
+    if (const auto& command = request.value("cmd", ""); process.name() == request::kSettings &&
                                                         command != request::State::name &&
                                                         command != request::Ping::name)
         settingsState_.reset();
-    auto reply = process.request(request, process.name() == debugged_ ? kNoLimit : requestTimeout_);
-    if (!reply && process.hung())
+    auto line = process.request(request, process.name() == debugged_ ? kNoLimit : requestTimeout_);
+    if (!line && process.hung())
         throw ScriptFailure::device(process.name() + " hung: no answer to " + request.dump() +
                                         " within " + secondsText(requestTimeout_) +
                                         " s; it was killed",
                                     ScriptFailure::Kind::hung);
-    if (!reply) {
+    if (!line) {
         reportDeath(process);
         return std::nullopt;
     }
-    for (const auto& post : reply->value("posts", nlohmann::json::array())) {
-        pendingPosts_.push_back(post.get<std::string>());
-        darwinPosts_.push_back(post.get<std::string>());
+    auto reply = request::decodeReply(std::move(*line));
+    if (!reply)
+        throw ScriptFailure::device(process.name() + " sent no reply to " + request.dump() + ": " +
+                                    reply.error());
+    if (const auto& meanwhile = reply->meanwhile) {
+        pendingPosts_.insert(pendingPosts_.end(), meanwhile->posts.begin(), meanwhile->posts.end());
+        darwinPosts_.insert(darwinPosts_.end(), meanwhile->posts.begin(), meanwhile->posts.end());
+        pendingOpens_.insert(pendingOpens_.end(), meanwhile->opened.begin(),
+                             meanwhile->opened.end());
+        openedURLs_.insert(openedURLs_.end(), meanwhile->opened.begin(), meanwhile->opened.end());
     }
-    for (const auto& url : reply->value("opened", nlohmann::json::array())) {
-        pendingOpens_.push_back(url.get<std::string>());
-        openedURLs_.push_back(url.get<std::string>());
-    }
-    return reply;
+    return std::move(*reply);
 }
 
 // A death is told once, with where the signal struck, frame by frame.
@@ -190,9 +197,8 @@ ScriptFailure SimulatedDevice::deathOf(const std::string& name, std::string mess
 // settle to report.
 void SimulatedDevice::exchangeInBackground(HostProcess& process, const nlohmann::json& request) {
     auto reply = exchange(process, request);
-    if (reply && !reply->value("ok", false) && !backgroundFailure_)
-        backgroundFailure_ = process.name() + " failed " + request.dump() + ": " +
-                             reply->value("error", "the request failed");
+    if (reply && !reply->ok && !backgroundFailure_)
+        backgroundFailure_ = process.name() + " failed " + request.dump() + ": " + errorOf(*reply);
 }
 
 void SimulatedDevice::settle() {
@@ -216,7 +222,7 @@ void SimulatedDevice::settle() {
 // A "prefs:" address brings Settings to that place; other addresses go to applications the
 // device does not run, and are only recorded.
 void SimulatedDevice::bringForward(const std::string& url) {
-    auto settings = processes_.find("Settings");
+    auto settings = processes_.find(request::kSettings);
     if (url.rfind("prefs:", 0) == 0 && settings != processes_.end() && settings->second->running())
         exchangeInBackground(*settings->second, request::encode(request::SettingsOpen{url}));
 }
@@ -248,11 +254,10 @@ nlohmann::json SimulatedDevice::sendEncoded(const std::string& processName,
     settle();
     if (!reply)
         throw deathOf(processName, processName + " died (" + endings_[processName] + ")");
-    if (!reply->value("ok", false))
-        throw ScriptFailure::device(reply->value("error", "the request failed"));
+    if (!reply->ok)
+        throw ScriptFailure::device(errorOf(*reply));
     // Moved out, not copied: a state is the largest answer, asked for after every line.
-    auto result = reply->find("result");
-    return result == reply->end() ? nlohmann::json() : std::move(*result);
+    return std::move(reply->result);
 }
 
 // The host aborts on the request, so the request itself fails; the death is the answer.
@@ -282,8 +287,8 @@ void SimulatedDevice::waitUntil(double target) {
         for (auto& [name, process] : processes_) {
             auto reply = process->running() ? exchange(*process, request::encode(request::Ping{}))
                                             : std::nullopt;
-            if (reply && reply->at("next").is_number()) {
-                double due = reply->at("next").get<double>();
+            if (reply && reply->meanwhile && reply->meanwhile->next) {
+                double due = *reply->meanwhile->next;
                 next = next ? std::min(*next, due) : due;
             }
         }
@@ -323,14 +328,14 @@ nlohmann::json SimulatedDevice::state(std::optional<std::size_t> levelsFrom) {
         processes[name] = process->running() ? "running" : "died (" + endings_[name] + ")";
         if (!process->running())
             continue;
-        if (name == "Settings" && !levelsFrom && settingsState_) {
+        if (name == request::kSettings && !levelsFrom && settingsState_) {
             state.update(*settingsState_);
             continue;
         }
         auto result = send(name, request::State{levelsFrom});
         if (!result.is_object())
             continue;
-        if (name == "Settings" && !levelsFrom)
+        if (name == request::kSettings && !levelsFrom)
             settingsState_ = result;
         for (auto& [key, value] : result.items())
             state[key] = std::move(value);

@@ -64,10 +64,10 @@ class SimulatedDevice final {
     // in place of installing it: a root made once for many devices. Every writer on a device
     // replaces a file whole (a new file renamed or linked in), so no device changes another's.
     void installLike(const std::filesystem::path& installed);
-    // A request to one process; the process's result.
-    template <request::HostRequest Request>
-    nlohmann::json send(const std::string& process, const Request& request) {
-        return sendEncoded(process, request::encode(request));
+    // A request to the process that serves it; its answer.
+    template <request::OneProcessRequest Request>
+    typename Request::Answer send(const Request& request) {
+        return send(Request::process, request);
     }
     // Makes a running process die as a crash would; how it ended.
     std::string crash(const std::string& process);
@@ -88,10 +88,19 @@ class SimulatedDevice final {
     nlohmann::json stateSince(LevelsHeld& held);
 
   private:
+    template <request::HostRequest Request>
+    typename Request::Answer send(const std::string& process, const Request& request) {
+        auto answer =
+            request::decodeAnswer<Request>(sendEncoded(process, request::encode(request)));
+        if (!answer)
+            throw ScriptFailure::device(
+                process + " answered so that halvio cannot read it: " + answer.error());
+        return std::move(*answer);
+    }
     nlohmann::json sendEncoded(const std::string& process, const nlohmann::json& request);
     nlohmann::json state(std::optional<std::size_t> levelsFrom);
     void start(const std::string& name);
-    std::optional<nlohmann::json> exchange(HostProcess& process, const nlohmann::json& request);
+    std::optional<request::Reply> exchange(HostProcess& process, const nlohmann::json& request);
     void exchangeInBackground(HostProcess& process, const nlohmann::json& request);
     void settle();
     void bringForward(const std::string& url);

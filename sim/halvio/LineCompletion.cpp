@@ -160,8 +160,8 @@ std::vector<std::string> LineCompletion::listeners() const {
     if (!device_.booted())
         return names;
     try {
-        for (const auto& listener : device_.send("SpringBoard", request::ActivatorList{}))
-            names.push_back(listener.at("name").get<std::string>());
+        for (const auto& listener : device_.send(request::ActivatorList{}))
+            names.push_back(listener.name);
     } catch (const std::exception&) {
         names.clear();
     }

@@ -14,19 +14,19 @@ void addCommonRequests(HostProtocol& protocol, std::function<void()> onBoot) {
         platform::Device::configure(boot.root, boot.profile);
         platform::RunLoop::main().advanceTo(boot.now);
         onBoot();
-        return nlohmann::json();
+        return request::None{};
     });
     protocol.on<request::Deliver>([](const request::Deliver& deliver) {
         platform::DarwinNotifications::deliver(deliver.notification);
-        return nlohmann::json();
+        return request::None{};
     });
     protocol.on<request::Advance>([](const request::Advance& advance) {
         platform::RunLoop::main().advanceTo(advance.to);
-        return nlohmann::json();
+        return request::None{};
     });
-    protocol.on<request::Ping>([](const request::Ping&) { return nlohmann::json(); });
+    protocol.on<request::Ping>([](const request::Ping&) { return request::None{}; });
     // A crash asked for: there is no fault to look for, and so no stack to read.
-    protocol.on<request::Crash>([](const request::Crash&) -> nlohmann::json {
+    protocol.on<request::Crash>([](const request::Crash&) -> request::None {
         std::signal(SIGABRT, SIG_DFL);
         std::abort();
     });

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace sim {
 
@@ -74,9 +75,8 @@ int HostProtocol::serve(int descriptor) {
             return 0;
         std::string text;
         try {
-            text = lineOf(request.is_object()
-                              ? answer(request)
-                              : nlohmann::json{{"ok", false}, {"error", "not a request"}});
+            text = lineOf(request::encodeReply(
+                request.is_object() ? answer(request) : request::Reply::failed("not a request")));
         } catch (...) {
             // Even the failure could not be put into words; it is still an answer.
             text = "{\"ok\":false,\"error\":\"the request failed, and so did its answer\"}\n";
@@ -89,25 +89,22 @@ int HostProtocol::serve(int descriptor) {
 
 // What the handler threw, and what the work it set off threw, fails the request; the work
 // left queued runs at the next request.
-nlohmann::json HostProtocol::answer(const nlohmann::json& request) {
-    nlohmann::json reply;
+request::Reply HostProtocol::answer(const nlohmann::json& request) {
+    request::Reply reply;
     try {
-        reply = {{"ok", true}, {"result", run(request)}};
+        reply.result = run(request);
+        reply.ok = true;
     } catch (...) {
-        reply = {{"ok", false}, {"error", failureOf(std::current_exception())}};
+        reply.error = failureOf(std::current_exception());
     }
     try {
         platform::RunLoop::main().runUntilIdle();
     } catch (...) {
-        reply = {{"ok", false}, {"error", failureOf(std::current_exception())}};
+        reply = request::Reply::failed(failureOf(std::current_exception()));
     }
-    reply["posts"] = std::move(outbox_);
-    outbox_.clear();
-    reply["opened"] = std::move(opened_);
-    opened_.clear();
-    auto next = platform::RunLoop::main().nextTimerDue();
-    reply["next"] = next ? nlohmann::json(*next) : nlohmann::json();
-    reply["now"] = platform::RunLoop::main().now();
+    auto& loop = platform::RunLoop::main();
+    reply.meanwhile = request::Reply::Meanwhile{
+        std::exchange(outbox_, {}), std::exchange(opened_, {}), loop.nextTimerDue(), loop.now()};
     return reply;
 }
 

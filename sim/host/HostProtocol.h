@@ -14,9 +14,10 @@
 namespace sim {
 
 // One request from the device, answered with a result (or an error text) once the process's
-// run loop has settled. Every answer carries the Darwin posts the process made meanwhile and
-// the moment its next timer is due, and the addresses it opened. A handler that cannot answer
-// throws a ScriptFailure, whose message the request fails with.
+// run loop has settled: a reply (request::Reply), which carries the Darwin posts the process
+// made meanwhile, the moment its next timer is due, and the addresses it opened. A handler
+// answers with its request's answer type; one that cannot answer throws a ScriptFailure, whose
+// message the request fails with.
 using Handler = std::function<nlohmann::json(const nlohmann::json& request)>;
 
 class HostProtocol final {
@@ -25,11 +26,14 @@ class HostProtocol final {
     // (a field missing, of the wrong type, or one it has not) fails as a bad request.
     template <request::HostRequest Request, typename Serve> void on(Serve serve) {
         static_assert(!std::is_same_v<Request, request::Quit>, "quit ends the serving");
+        static_assert(
+            std::is_same_v<std::invoke_result_t<Serve&, const Request&>, typename Request::Answer>,
+            "a request is served with its answer type");
         handlers_[Request::name] = [serve = std::move(serve)](const nlohmann::json& json) {
             auto request = request::decode<Request>(json);
             if (!request)
                 throw ScriptFailure::device("bad request: " + request.error());
-            return nlohmann::json(serve(*request));
+            return request::encodeAnswer<Request>(serve(*request));
         };
     }
     // Serves requests on the descriptor until it closes or a "quit" request comes. No exception
@@ -37,7 +41,7 @@ class HostProtocol final {
     int serve(int descriptor);
 
   private:
-    nlohmann::json answer(const nlohmann::json& request);
+    request::Reply answer(const nlohmann::json& request);
     nlohmann::json run(const nlohmann::json& request);
 
     std::map<std::string, Handler> handlers_;

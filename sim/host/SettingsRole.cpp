@@ -194,24 +194,24 @@ void addSettingsRequests(HostProtocol& protocol) {
     });
     protocol.on<request::SettingsOpen>([](const request::SettingsOpen& request) {
         open(request.url);
-        return nlohmann::json(screen().place);
+        return screen().place;
     });
     protocol.on<request::SettingsSet>([](const request::SettingsSet& request) {
         auto& row = paneRow(request.row);
         screen().pane->setPreferenceValueSpecifier(valueForRow(row, request.value), row);
-        return nlohmann::json();
+        return request::None{};
     });
     protocol.on<request::SettingsTap>([](const request::SettingsTap& request) {
         tap(request.row);
-        return nlohmann::json();
+        return request::None{};
     });
     protocol.on<request::SettingsHold>([](const request::SettingsHold& request) {
         hold(request.row);
-        return nlohmann::json();
+        return request::None{};
     });
     protocol.on<request::SheetAnswer>([](const request::SheetAnswer& request) {
         answerSheet(request.choice);
-        return nlohmann::json();
+        return request::None{};
     });
     protocol.on<request::State>([](const request::State&) {
         return nlohmann::json{{"settings", settingsState()}, {"sheet", sheetState()}};

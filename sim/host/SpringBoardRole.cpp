@@ -19,43 +19,39 @@
 #include <drivers/TouchScreen.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace sim {
 namespace {
 
 // The width and height of a PNG image from its header, or nothing for other bytes.
-nlohmann::json pngSize(const Ref<NSData>& data) {
+std::optional<std::array<std::uint32_t, 2>> pngSize(const Ref<NSData>& data) {
     if (!data || data->length() < 24 || data->bytes().compare(1, 3, "PNG") != 0)
-        return nullptr;
+        return std::nullopt;
     auto read32 = [&](std::size_t at) {
         uint32_t value = 0;
         for (std::size_t i = 0; i < 4; ++i)
             value = value << 8 | static_cast<uint8_t>(data->bytes()[at + i]);
         return value;
     };
-    return {read32(16), read32(20)};
+    return std::array{read32(16), read32(20)};
 }
 
-nlohmann::json describeListeners() {
+request::ActivatorList::Answer describeListeners() {
     auto activator = LAActivator::sharedInstance();
     const double scale = platform::Device::profile().scale;
-    nlohmann::json listeners = nlohmann::json::array();
+    request::ActivatorList::Answer listeners;
     for (const auto& name : activator->availableListenerNames()) {
         auto listener = activator->listenerForName(name);
-        auto text = [](const std::optional<std::string>& value) {
-            return value ? nlohmann::json(*value) : nlohmann::json();
-        };
         listeners.push_back(
-            {{"name", name},
-             {"title", text(listener->activatorRequiresLocalizedTitleForListenerName(
-                           activator.get(), name))},
-             {"description", text(listener->activatorRequiresLocalizedDescriptionForListenerName(
-                                 activator.get(), name))},
-             {"group", text(listener->activatorRequiresLocalizedGroupForListenerName(
-                           activator.get(), name))},
-             {"icon", pngSize(listener->activatorRequiresSmallIconDataForListenerNameScale(
-                          activator.get(), name, &scale))}});
+            {name, listener->activatorRequiresLocalizedTitleForListenerName(activator.get(), name),
+             listener->activatorRequiresLocalizedDescriptionForListenerName(activator.get(), name),
+             listener->activatorRequiresLocalizedGroupForListenerName(activator.get(), name),
+             pngSize(listener->activatorRequiresSmallIconDataForListenerNameScale(activator.get(),
+                                                                                  name, &scale))});
     }
     return listeners;
 }
@@ -125,18 +121,17 @@ nlohmann::json frontState() {
     return identifier ? nlohmann::json(*identifier) : nlohmann::json();
 }
 
-const char* stateName(FSSwitchState state) {
-    return request::switchStateName(state == FSSwitchStateOn ? request::SwitchState::on
-                                    : state == FSSwitchStateOff
-                                        ? request::SwitchState::off
-                                        : request::SwitchState::indeterminate);
+request::SwitchState stateOf(FSSwitchState state) {
+    return state == FSSwitchStateOn    ? request::SwitchState::on
+           : state == FSSwitchStateOff ? request::SwitchState::off
+                                       : request::SwitchState::indeterminate;
 }
 
-nlohmann::json switchStates() {
+request::SwitchStates::Answer switchStates() {
     auto& flipswitch = platform::Flipswitch::shared();
-    nlohmann::json states = nlohmann::json::object();
+    request::SwitchStates::Answer states;
     for (const auto& identifier : flipswitch.switchIdentifiers())
-        states[identifier] = stateName(*flipswitch.stateForSwitchIdentifier(identifier));
+        states[identifier] = stateOf(*flipswitch.stateForSwitchIdentifier(identifier));
     return states;
 }
 
@@ -175,7 +170,7 @@ nlohmann::json springBoardState(std::size_t from) {
             {"interfaceOrientation", platform::Device::profile().interfaceOrientation},
             {"touchesToHomeScreen", platform::TouchScreen::shared().touchesToHomeScreen()},
             {"openedURLs", record.openedURLs()},
-            {"switch", switchStates()}};
+            {"switch", request::encodeAnswer<request::SwitchStates>(switchStates())}};
 }
 
 // The switches a request names: the one it identifies, or every loaded one.
@@ -206,12 +201,12 @@ void addSwitchRequests(HostProtocol& protocol) {
         for (const auto& identifier : requestedSwitches(set.identifier))
             platform::Flipswitch::shared().applyStateForSwitchIdentifier(switchState(set.state),
                                                                          identifier);
-        return nlohmann::json();
+        return request::None{};
     });
     protocol.on<request::SwitchAlternate>([](const request::SwitchAlternate& alternate) {
         for (const auto& identifier : requestedSwitches(alternate.identifier))
             platform::Flipswitch::shared().applyAlternateActionForSwitchIdentifier(identifier);
-        return nlohmann::json();
+        return request::None{};
     });
 }
 
@@ -245,18 +240,18 @@ void addSpringBoardRequests(HostProtocol& protocol) {
         if (!handled) {
             std::vector<std::string> names;
             for (const auto& listener : describeListeners())
-                names.push_back(listener.at("name").get<std::string>());
+                names.push_back(listener.name);
             auto near = didYouMean(send.listener, names);
             throw ScriptFailure::device("no listener is registered under " + send.listener +
                                         (near.empty() ? "" : "; " + near));
         }
-        return nlohmann::json(*handled ? "handled" : "unhandled");
+        return *handled ? request::Handling::handled : request::Handling::unhandled;
     });
     protocol.on<request::ActivatorList>(
         [](const request::ActivatorList&) { return describeListeners(); });
     protocol.on<request::Brightness>([](const request::Brightness& brightness) {
         platform::Backlight::shared().setDirectly(brightness.level);
-        return nlohmann::json();
+        return request::None{};
     });
     // A request for the levels from a point on is answered from there, or from the start when
     // there are fewer (the caller's levels were of an earlier start), and says which.
@@ -275,19 +270,19 @@ void addSpringBoardRequests(HostProtocol& protocol) {
             throw ScriptFailure::device(request.phase == request::TouchPhase::down
                                             ? "a finger is already down; touch up first"
                                             : "no finger is down; touch down first");
-        return nlohmann::json();
+        return request::None{};
     });
     protocol.on<request::Front>([](const request::Front& front) {
         platform::FrontApplication::shared().change(front.application);
-        return nlohmann::json();
+        return request::None{};
     });
     protocol.on<request::Lock>([](const request::Lock& lock) {
         platform::Device::mutableProfile().locked = lock.locked;
-        return nlohmann::json();
+        return request::None{};
     });
     protocol.on<request::Orient>([](const request::Orient& orient) {
         platform::Device::mutableProfile().orient(orient.orientation);
-        return nlohmann::json();
+        return request::None{};
     });
 }
 

@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::array kTouchPhases = {"down", "move", "up", "cancel"};
 constexpr std::array kSwitchStates = {"on", "off", "indeterminate"};
+constexpr std::array kHandlings = {"handled", "unhandled"};
 
 // The enumerator under a word of its table, whose order is the enumeration's.
 template <typename Enumeration, std::size_t Count>
@@ -51,7 +52,68 @@ platform::ErrorOr<SwitchState> switchStateNamed(const std::string& word) {
     return named<SwitchState>(kSwitchStates, word, "a switch state");
 }
 
+const char* handlingName(Handling handling) {
+    return kHandlings.at(static_cast<std::size_t>(handling));
+}
+
+nlohmann::json encodeReply(const Reply& reply) {
+    nlohmann::json json = {{"ok", reply.ok}};
+    if (reply.ok)
+        json["result"] = reply.result;
+    else
+        json["error"] = reply.error;
+    if (const auto& meanwhile = reply.meanwhile) {
+        json["posts"] = meanwhile->posts;
+        json["opened"] = meanwhile->opened;
+        json["next"] = detail::encodeValue(meanwhile->next);
+        json["now"] = meanwhile->now;
+    }
+    return json;
+}
+
+platform::ErrorOr<Reply> decodeReply(nlohmann::json json) {
+    if (!json.is_object() || !json.contains("ok") || !json.at("ok").is_boolean())
+        return platform::Error{"a reply is an object saying \"ok\" true or false"};
+    Reply reply;
+    reply.ok = json.at("ok").get<bool>();
+    // Moved out, not copied: a state is the largest answer, asked for after every line.
+    if (auto result = json.find("result"); reply.ok && result != json.end())
+        reply.result = std::move(*result);
+    if (auto error = json.find("error"); !reply.ok && error != json.end())
+        TRY(detail::decodeValue(*error, reply.error));
+    if (!json.contains("posts"))
+        return reply;
+    auto& meanwhile = reply.meanwhile.emplace(Reply::Meanwhile{});
+    TRY(detail::decodeField(json, "a reply", meanwhile.posts, "posts"));
+    TRY(detail::decodeField(json, "a reply", meanwhile.opened, "opened"));
+    TRY(detail::decodeField(json, "a reply", meanwhile.next, "next"));
+    TRY(detail::decodeField(json, "a reply", meanwhile.now, "now"));
+    return reply;
+}
+
 namespace detail {
+
+nlohmann::json encodeValue(Handling handling) {
+    return handlingName(handling);
+}
+nlohmann::json encodeValue(None) {
+    return nullptr;
+}
+
+platform::ErrorOr<void> decodeValue(const nlohmann::json& json, Handling& handling) {
+    return decodeNamed(json, handling, kHandlings, "a listener's handling");
+}
+
+platform::ErrorOr<void> decodeValue(const nlohmann::json& json, None&) {
+    if (!json.is_null())
+        return platform::Error{"none is null, not " + json.dump()};
+    return {};
+}
+
+platform::ErrorOr<void> decodeValue(const nlohmann::json& json, nlohmann::json& value) {
+    value = json;
+    return {};
+}
 
 nlohmann::json encodeValue(TouchPhase phase) {
     return touchPhaseName(phase);

@@ -34,7 +34,7 @@ Answer respringCommand(CommandContext& context) {
 // The death is the answer, and the run goes on for the script to look at the device and
 // respring.
 Answer crashCommand(CommandContext& context) {
-    return {context.device.crash("SpringBoard"), {}};
+    return {context.device.crash(request::kSpringBoard), {}};
 }
 
 // `lock` and `unlock`.
@@ -42,14 +42,14 @@ Answer crashCommand(CommandContext& context) {
 // has not booted) fails and leaves the profile as it was, which the next SpringBoard starts from.
 Answer lockCommand(CommandContext& context) {
     bool locked = context.words()[0] == "lock";
-    context.device.send("SpringBoard", request::Lock{locked});
+    context.device.send(request::Lock{locked});
     context.device.profile().locked = locked;
     return {};
 }
 
 Answer orientCommand(CommandContext& context) {
     int orientation = static_cast<int>(numberArgument(context.words()[1], {1, 6, true}));
-    context.device.send("SpringBoard", request::Orient{orientation});
+    context.device.send(request::Orient{orientation});
     context.device.profile().orient(orientation);
     return {};
 }

@@ -110,7 +110,7 @@ LineRecord LineRecord::of(int number, std::string line, const LineOutcome& outco
         return record;
     }
     const auto& failure = outcome.failure();
-    auto& written = record.failure.emplace();
+    auto& written = record.failure.emplace(Failure{});
     written.message = failure.message();
     written.exit = outcome.exitCode();
     written.kind = failure.kindName();
@@ -202,7 +202,7 @@ platform::ErrorOr<LineRecord> LineRecord::fromJSON(const nlohmann::json& json, F
     }
     }
     if (result && failed) {
-        record.failure.emplace();
+        record.failure.emplace(Failure{});
         result = readFailure(json, *record.failure);
     }
     if (!result)

@@ -9,20 +9,20 @@ Answer settingsCommand(CommandContext& context) {
     const std::string& verb = words[1];
     if (verb == "open") {
         auto place = context.device.send(
-            "Settings", request::SettingsOpen{words.size() == 3 ? words[2] : std::string()});
-        return {place, place.get<std::string>()};
+            request::SettingsOpen{words.size() == 3 ? words[2] : std::string()});
+        return {place, place};
     }
     if (verb == "rows")
         return {context.device.state()["settings"]["rows"], {}};
     if (verb == "set") {
-        context.device.send("Settings", request::SettingsSet{words[2], words[3]});
+        context.device.send(request::SettingsSet{words[2], words[3]});
         return {};
     }
     if (verb == "tap") {
-        context.device.send("Settings", request::SettingsTap{words[2]});
+        context.device.send(request::SettingsTap{words[2]});
         return {};
     }
-    context.device.send("Settings", request::SettingsHold{words[2]});
+    context.device.send(request::SettingsHold{words[2]});
     return {};
 }
 
@@ -32,10 +32,10 @@ Answer sheetCommand(CommandContext& context) {
     if (words.size() == 1)
         return {context.device.state()["sheet"], {}};
     if (words[1] == "choose") {
-        context.device.send("Settings", request::SheetAnswer{words[2]});
+        context.device.send(request::SheetAnswer{words[2]});
         return {};
     }
-    context.device.send("Settings", request::SheetAnswer{});
+    context.device.send(request::SheetAnswer{});
     return {};
 }
 

@@ -6,24 +6,29 @@ namespace sim {
 Answer activatorCommand(CommandContext& context) {
     const auto& words = context.words();
     if (words[1] == "send") {
-        auto handled = context.device.send("SpringBoard", request::ActivatorSend{words[2]});
-        return {handled, handled.get<std::string>()};
+        const char* handled =
+            request::handlingName(context.device.send(request::ActivatorSend{words[2]}));
+        return {handled, handled};
     }
-    auto listeners = context.device.send("SpringBoard", request::ActivatorList{});
+    auto listeners = context.device.send(request::ActivatorList{});
+    // A text as JSON writes it, quoted, or null.
+    auto quoted = [](const std::optional<std::string>& text) {
+        return text ? nlohmann::json(*text).dump() : "null";
+    };
     std::string text;
-    for (const auto& listener : listeners) {
-        const auto& icon = listener.at("icon");
-        text += listener.at("name").get<std::string>() + ": " + listener.at("title").dump() + ", " +
-                listener.at("description").dump() + ", group " + listener.at("group").dump() +
-                ", icon " +
-                (icon.is_array() ? icon.at(0).dump() + "x" + icon.at(1).dump() : "none") + "\n";
-    }
-    return {listeners, text};
+    for (const auto& listener : listeners)
+        text += listener.name + ": " + quoted(listener.title) + ", " +
+                quoted(listener.description) + ", group " + quoted(listener.group) + ", icon " +
+                (listener.icon ? std::to_string((*listener.icon)[0]) + "x" +
+                                     std::to_string((*listener.icon)[1])
+                               : "none") +
+                "\n";
+    return {request::encodeAnswer<request::ActivatorList>(listeners), text};
 }
 
 Answer brightnessCommand(CommandContext& context) {
     context.device.send(
-        "SpringBoard", request::Brightness{static_cast<float>(numberArgument(context.words()[1]))});
+        request::Brightness{static_cast<float>(numberArgument(context.words()[1]))});
     return {};
 }
 
@@ -39,22 +44,24 @@ Answer touchCommand(CommandContext& context) {
         touch.x = numberArgument(words[2]);
         touch.y = numberArgument(words[3]);
     }
-    context.device.send("SpringBoard", touch);
+    context.device.send(touch);
     return {};
 }
 
 Answer switchCommand(CommandContext& context) {
     const auto& words = context.words();
     if (words[1] == "state")
-        return {context.device.send("SpringBoard", request::SwitchStates{}), {}};
+        return {request::encodeAnswer<request::SwitchStates>(
+                    context.device.send(request::SwitchStates{})),
+                {}};
     if (words[1] == "alternate") {
-        context.device.send("SpringBoard", request::SwitchAlternate{});
+        context.device.send(request::SwitchAlternate{});
         return {};
     }
     auto state = request::switchStateNamed(words[2]);
     if (!state)
         throw ScriptFailure::usage();
-    context.device.send("SpringBoard", request::SwitchSet{*state, std::nullopt});
+    context.device.send(request::SwitchSet{*state, std::nullopt});
     return {};
 }
 
@@ -62,7 +69,7 @@ Answer frontCommand(CommandContext& context) {
     const std::string& word = context.words()[1];
     auto application =
         word == "none" ? std::nullopt : std::optional<std::string>(word == "noid" ? "" : word);
-    context.device.send("SpringBoard", request::Front{application});
+    context.device.send(request::Front{application});
     return {};
 }
 

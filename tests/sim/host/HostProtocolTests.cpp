@@ -45,20 +45,23 @@ struct Failure {
 TEST(HostProtocolTest, NoExceptionLeavesARequest) {
     using namespace sim::request;
     sim::HostProtocol protocol;
-    protocol.on<Crash>([](const Crash&) -> nlohmann::json { throw std::bad_alloc(); });
+    protocol.on<Crash>([](const Crash&) -> None { throw std::bad_alloc(); });
     protocol.on<State>(
         [](const State&) -> nlohmann::json { throw std::runtime_error("the tweak gave up"); });
-    protocol.on<ActivatorList>([](const ActivatorList&) -> nlohmann::json { throw 7; });
-    protocol.on<SettingsTap>([](const SettingsTap&) -> nlohmann::json {
-        throw sim::ScriptFailure::device("no pane is open");
-    });
+    protocol.on<ActivatorList>([](const ActivatorList&) -> ActivatorList::Answer { throw 7; });
+    protocol.on<SettingsTap>(
+        [](const SettingsTap&) -> None { throw sim::ScriptFailure::device("no pane is open"); });
     protocol.on<SwitchStates>([](const SwitchStates&) {
         platform::RunLoop::main().perform([] { throw std::length_error("in a timer"); });
-        return nlohmann::json();
+        return SwitchStates::Answer{};
     });
-    protocol.on<Touch>(
-        [](const Touch& touch) { return nlohmann::json(touchPhaseName(touch.phase)); });
-    protocol.on<Ping>([](const Ping&) { return nlohmann::json("pong"); });
+    std::vector<TouchPhase> touched;
+    protocol.on<Touch>([&touched](const Touch& touch) {
+        touched.push_back(touch.phase);
+        return None{};
+    });
+    protocol.on<SettingsOpen>([](const SettingsOpen& open) { return "at " + open.url; });
+    protocol.on<Ping>([](const Ping&) { return None{}; });
     const Failure failures[] = {
         {R"({"cmd": "crash"})", "the request failed: out of memory (std::bad_alloc)"},
         {R"({"cmd": "state"})", "the request failed: the tweak gave up"},
@@ -72,7 +75,7 @@ TEST(HostProtocolTest, NoExceptionLeavesARequest) {
          "bad request: touch's phase: a touch phase is down, move, up or cancel, not press"},
         {R"({"cmd": "switch.state"})", "the request failed: in a timer"},
         {R"({"cmd": "unknown"})", "unknown request unknown"},
-        {R"({"cmd": "settings.open", "url": ""})", "unknown request settings.open"},
+        {R"({"cmd": "settings.set", "row": "a", "value": "b"})", "unknown request settings.set"},
     };
     std::vector<std::string> requests;
     for (const auto& failure : failures)
@@ -80,7 +83,7 @@ TEST(HostProtocolTest, NoExceptionLeavesARequest) {
     requests.push_back(R"({"cmd": 12})");
     requests.push_back("[1, 2]");
     requests.push_back(encode(Touch{.phase = TouchPhase::cancel}).dump());
-    requests.push_back(encode(Ping{}).dump());
+    requests.push_back(encode(SettingsOpen{"prefs:root"}).dump());
     auto answers = serve(protocol, requests);
     ASSERT_EQ(answers.size(), requests.size());
     for (std::size_t i = 0; i < std::size(failures); ++i) {
@@ -90,8 +93,9 @@ TEST(HostProtocolTest, NoExceptionLeavesARequest) {
     }
     EXPECT_EQ(answers[std::size(failures)].at("ok"), false);
     EXPECT_EQ(answers[std::size(failures) + 1].at("error"), "not a request");
-    EXPECT_EQ(answers[std::size(failures) + 2].at("result"), "cancel");
-    EXPECT_EQ(answers.back().at("result"), "pong");
+    EXPECT_EQ(answers[std::size(failures) + 2].at("result"), nullptr);
+    EXPECT_EQ(touched, std::vector{TouchPhase::cancel});
+    EXPECT_EQ(answers.back().at("result"), "at prefs:root");
 }
 
 // Every field of a request goes on the wire, an empty optional one as null, and comes back as
