@@ -22,18 +22,19 @@ constexpr const char* kSettingsFile = "/var/mobile/Library/Preferences/com.toval
 // The folders a phone has before anything runs on it.
 constexpr const char* kSkeleton[] = {"/var/mobile/Library/Preferences", "/var/log"};
 
-void makeSkeleton() {
+LineResult<void> makeSkeleton() {
     for (const std::string folder : kSkeleton) {
         auto path = platform::FileLayer::hostPath(folder);
         if (!path)
-            throw ScriptFailure::device("cannot make the device's folder " + folder +
-                                        ": the path leads out of the device root");
+            return LineError::device("cannot make the device's folder " + folder +
+                                     ": the path leads out of the device root");
         std::error_code error;
         std::filesystem::create_directories(*path, error);
         if (error)
-            throw ScriptFailure::device("cannot make the device's folder " + folder + " at " +
-                                        path->string() + ": " + error.message());
+            return LineError::device("cannot make the device's folder " + folder + " at " +
+                                     path->string() + ": " + error.message());
     }
+    return {};
 }
 
 // A request limit no debugging session reaches.
@@ -54,41 +55,49 @@ std::string secondsText(SimulatedDevice::Clock::duration duration) {
 SimulatedDevice::SimulatedDevice(std::filesystem::path root, std::filesystem::path package,
                                  std::filesystem::path hostExecutable)
     : root_(std::move(root)), package_(std::move(package)),
-      hostExecutable_(std::move(hostExecutable)) {
-    platform::Device::configure(root_, profile_);
-    makeSkeleton();
+      hostExecutable_(std::move(hostExecutable)) {}
+
+LineResult<std::unique_ptr<SimulatedDevice>>
+SimulatedDevice::make(std::filesystem::path root, std::filesystem::path package,
+                      std::filesystem::path hostExecutable) {
+    std::unique_ptr<SimulatedDevice> device(
+        new SimulatedDevice(std::move(root), std::move(package), std::move(hostExecutable)));
+    platform::Device::configure(device->root_, device->profile_);
+    TRY(makeSkeleton());
+    return device;
 }
 
-void SimulatedDevice::boot() {
+LineResult<void> SimulatedDevice::boot() {
     if (booted_)
-        throw ScriptFailure::device("the device is already booted; respring restarts SpringBoard");
+        return LineError::device("the device is already booted; respring restarts SpringBoard");
     if (!installed_)
-        install();
+        TRY(install());
     platform::Device::configure(root_, profile_);
     booted_ = true;
     for (const auto& [name, role] : kRoles)
-        start(name);
-    settle();
+        TRY(start(name));
+    return settle();
 }
 
 // A package given as a folder is one unpacked already (the matrix unpacks its package once for
 // all its rows).
-void SimulatedDevice::install() {
+LineResult<void> SimulatedDevice::install() {
     std::error_code error;
     std::unique_ptr<UnpackedPackage> unpacked;
     if (!std::filesystem::is_directory(package_, error)) {
         auto package = UnpackedPackage::unpack(package_);
         if (!package)
-            throw ScriptFailure::device(package.error());
+            return LineError::device(package.error());
         unpacked = std::move(*package);
     }
     if (auto installed = platform::installPackage(unpacked ? unpacked->folder() : package_, root_);
         !installed)
-        throw ScriptFailure::device(installed.error());
+        return LineError::device(installed.error());
     installed_ = true;
+    return {};
 }
 
-void SimulatedDevice::installLike(const std::filesystem::path& installed) {
+LineResult<void> SimulatedDevice::installLike(const std::filesystem::path& installed) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(installed, error)) {
         if (entry.path().filename() == "var")
@@ -102,19 +111,20 @@ void SimulatedDevice::installLike(const std::filesystem::path& installed) {
             break;
     }
     if (error)
-        throw ScriptFailure::device("cannot take the package installed in " + installed.string() +
-                                    ": " + error.message());
+        return LineError::device("cannot take the package installed in " + installed.string() +
+                                 ": " + error.message());
     installed_ = true;
+    return {};
 }
 
-void SimulatedDevice::respring() {
+LineResult<void> SimulatedDevice::respring() {
     if (!booted_)
-        throw ScriptFailure::device("the device is not booted; say boot first");
-    start(request::kSpringBoard);
-    settle();
+        return LineError::device("the device is not booted; say boot first");
+    TRY(start(request::kSpringBoard));
+    return settle();
 }
 
-void SimulatedDevice::start(const std::string& name) {
+LineResult<void> SimulatedDevice::start(const std::string& name) {
     ++launches_;
     if (name == request::kSettings)
         settingsState_.reset();
@@ -130,33 +140,34 @@ void SimulatedDevice::start(const std::string& name) {
                   << " and waits for a debugger: gdb -p " << started.pid()
                   << " (its requests have no time limit)" << std::endl;
     processes_[name] = std::move(process);
-    auto reply = exchange(started, request::encode(request::Boot{root_.string(), profile_, now_}));
+    auto reply =
+        TRY(exchange(started, request::encode(request::Boot{root_.string(), profile_, now_})));
     if (reply && !reply->ok)
-        throw ScriptFailure::device(name + " did not boot: " + reply->error);
+        return LineError::device(name + " did not boot: " + reply->error);
+    return {};
 }
 
 // Sends a request and queues the Darwin posts its answer carries; a process that died on the
 // way is reported and left out of the device from then on. One that hung ends the run.
-std::optional<request::Reply> SimulatedDevice::exchange(HostProcess& process,
-                                                        const nlohmann::json& request) {
+LineResult<std::optional<request::Reply>> SimulatedDevice::exchange(HostProcess& process,
+                                                                    const nlohmann::json& request) {
     if (const auto& command = request.value("cmd", ""); process.name() == request::kSettings &&
                                                         command != request::State::name &&
                                                         command != request::Ping::name)
         settingsState_.reset();
     auto line = process.request(request, process.name() == debugged_ ? kNoLimit : requestTimeout_);
     if (!line && process.hung())
-        throw ScriptFailure::device(process.name() + " hung: no answer to " + request.dump() +
-                                        " within " + secondsText(requestTimeout_) +
-                                        " s; it was killed",
-                                    ScriptFailure::Kind::hung);
+        return LineError{process.name() + " hung: no answer to " + request.dump() + " within " +
+                             secondsText(requestTimeout_) + " s; it was killed",
+                         ErrorKind::Hung};
     if (!line) {
         reportDeath(process);
-        return std::nullopt;
+        return std::optional<request::Reply>();
     }
     auto reply = request::decodeReply(std::move(*line));
     if (!reply)
-        throw ScriptFailure::device(process.name() + " sent no reply to " + request.dump() + ": " +
-                                    reply.error());
+        return LineError::device(process.name() + " sent no reply to " + request.dump() + ": " +
+                                 reply.error());
     if (const auto& meanwhile = reply->meanwhile) {
         pendingPosts_.insert(pendingPosts_.end(), meanwhile->posts.begin(), meanwhile->posts.end());
         darwinPosts_.insert(darwinPosts_.end(), meanwhile->posts.begin(), meanwhile->posts.end());
@@ -164,7 +175,7 @@ std::optional<request::Reply> SimulatedDevice::exchange(HostProcess& process,
                              meanwhile->opened.end());
         openedURLs_.insert(openedURLs_.end(), meanwhile->opened.begin(), meanwhile->opened.end());
     }
-    return std::move(*reply);
+    return std::optional<request::Reply>(std::move(*reply));
 }
 
 // A death is told once, with where the signal struck, frame by frame.
@@ -187,44 +198,47 @@ Stack SimulatedDevice::stackOfTheDead() const {
     return {};
 }
 
-ScriptFailure SimulatedDevice::deathOf(const std::string& name, std::string message) {
+LineError SimulatedDevice::deathOf(const std::string& name, std::string message) {
     auto stack = stacks_.find(name);
-    return ScriptFailure::crashed(std::move(message),
-                                  stack == stacks_.end() ? Stack{} : stack->second);
+    return LineError::crashed(std::move(message), stack == stacks_.end() ? Stack{} : stack->second);
 }
 
 // A request the device makes on its own account, such as a delivery; its failure is kept for
 // settle to report.
-void SimulatedDevice::exchangeInBackground(HostProcess& process, const nlohmann::json& request) {
-    auto reply = exchange(process, request);
+LineResult<void> SimulatedDevice::exchangeInBackground(HostProcess& process,
+                                                       const nlohmann::json& request) {
+    auto reply = TRY(exchange(process, request));
     if (reply && !reply->ok && !backgroundFailure_)
         backgroundFailure_ = process.name() + " failed " + request.dump() + ": " + errorOf(*reply);
+    return {};
 }
 
-void SimulatedDevice::settle() {
+LineResult<void> SimulatedDevice::settle() {
     while (!pendingPosts_.empty() || !pendingOpens_.empty()) {
         if (!pendingPosts_.empty()) {
             std::string name = pendingPosts_.front();
             pendingPosts_.pop_front();
             for (auto& [processName, process] : processes_)
                 if (process->running())
-                    exchangeInBackground(*process, request::encode(request::Deliver{name}));
+                    TRY(exchangeInBackground(*process, request::encode(request::Deliver{name})));
             continue;
         }
         std::string url = pendingOpens_.front();
         pendingOpens_.pop_front();
-        bringForward(url);
+        TRY(bringForward(url));
     }
     if (auto failure = std::exchange(backgroundFailure_, std::nullopt))
-        throw ScriptFailure::device(*failure);
+        return LineError::device(*failure);
+    return {};
 }
 
 // A "prefs:" address brings Settings to that place; other addresses go to applications the
 // device does not run, and are only recorded.
-void SimulatedDevice::bringForward(const std::string& url) {
+LineResult<void> SimulatedDevice::bringForward(const std::string& url) {
     auto settings = processes_.find(request::kSettings);
     if (url.rfind("prefs:", 0) == 0 && settings != processes_.end() && settings->second->running())
-        exchangeInBackground(*settings->second, request::encode(request::SettingsOpen{url}));
+        return exchangeInBackground(*settings->second, request::encode(request::SettingsOpen{url}));
+    return {};
 }
 
 // What a process prints is the device's console: shown to the person driving the device, and
@@ -238,55 +252,57 @@ HostProcess::ConsoleLine SimulatedDevice::consoleOf(const std::string& process) 
     };
 }
 
-HostProcess& SimulatedDevice::running(const std::string& name) {
+LineResult<HostProcess*> SimulatedDevice::running(const std::string& name) {
     if (!booted_)
-        throw ScriptFailure::device("the device is not booted; say boot first");
+        return LineError::device("the device is not booted; say boot first");
     auto found = processes_.find(name);
     if (found == processes_.end() || !found->second->running())
-        throw deathOf(name,
-                      name + " is not running (" + endings_[name] + "); respring brings it back");
-    return *found->second;
+        return deathOf(name,
+                       name + " is not running (" + endings_[name] + "); respring brings it back");
+    return found->second.get();
 }
 
-nlohmann::json SimulatedDevice::sendEncoded(const std::string& processName,
-                                            const nlohmann::json& request) {
-    auto reply = exchange(running(processName), request);
-    settle();
+LineResult<nlohmann::json> SimulatedDevice::sendEncoded(const std::string& processName,
+                                                        const nlohmann::json& request) {
+    auto* process = TRY(running(processName));
+    auto reply = TRY(exchange(*process, request));
+    TRY(settle());
     if (!reply)
-        throw deathOf(processName, processName + " died (" + endings_[processName] + ")");
+        return deathOf(processName, processName + " died (" + endings_[processName] + ")");
     if (!reply->ok)
-        throw ScriptFailure::device(errorOf(*reply));
+        return LineError::device(errorOf(*reply));
     // Moved out, not copied: a state is the largest answer, asked for after every line.
     return std::move(reply->result);
 }
 
 // The host aborts on the request, so the request itself fails; the death is the answer.
-std::string SimulatedDevice::crash(const std::string& processName) {
-    auto& process = running(processName);
-    if (exchange(process, request::encode(request::Crash{})))
-        throw ScriptFailure::device(processName + " answered the crash request and runs on");
-    settle();
+LineResult<std::string> SimulatedDevice::crash(const std::string& processName) {
+    auto* process = TRY(running(processName));
+    if (TRY(exchange(*process, request::encode(request::Crash{}))))
+        return LineError::device(processName + " answered the crash request and runs on");
+    TRY(settle());
     return processName + " died (" + endings_[processName] + ")";
 }
 
-void SimulatedDevice::postDarwinNotification(const std::string& name) {
+LineResult<void> SimulatedDevice::postDarwinNotification(const std::string& name) {
     pendingPosts_.push_back(name);
     darwinPosts_.push_back(name);
-    settle();
+    return settle();
 }
 
 // Moves the shared clock on, stopping at each timer due on the way so that the processes' timers
 // fire in due order and whatever they post settles before the next one.
-void SimulatedDevice::wait(double seconds) {
-    waitUntil(now_ + seconds);
+LineResult<void> SimulatedDevice::wait(double seconds) {
+    return waitUntil(now_ + seconds);
 }
 
-void SimulatedDevice::waitUntil(double target) {
+LineResult<void> SimulatedDevice::waitUntil(double target) {
     while (booted_) {
         std::optional<double> next;
         for (auto& [name, process] : processes_) {
-            auto reply = process->running() ? exchange(*process, request::encode(request::Ping{}))
-                                            : std::nullopt;
+            auto reply = process->running()
+                             ? TRY(exchange(*process, request::encode(request::Ping{})))
+                             : std::nullopt;
             if (reply && reply->meanwhile && reply->meanwhile->next) {
                 double due = *reply->meanwhile->next;
                 next = next ? std::min(*next, due) : due;
@@ -297,28 +313,28 @@ void SimulatedDevice::waitUntil(double target) {
         now_ = std::max(now_, *next);
         for (auto& [name, process] : processes_)
             if (process->running())
-                exchangeInBackground(*process, request::encode(request::Advance{now_}));
-        settle();
+                TRY(exchangeInBackground(*process, request::encode(request::Advance{now_})));
+        TRY(settle());
     }
     now_ = target;
     for (auto& [name, process] : processes_)
         if (process->running())
-            exchangeInBackground(*process, request::encode(request::Advance{now_}));
-    settle();
+            TRY(exchangeInBackground(*process, request::encode(request::Advance{now_})));
+    return settle();
 }
 
-nlohmann::json SimulatedDevice::state() {
+LineResult<nlohmann::json> SimulatedDevice::state() {
     return state(std::nullopt);
 }
 
-nlohmann::json SimulatedDevice::stateSince(LevelsHeld& held) {
-    auto result = state(held.launch == launches_ ? held.count : 0);
+LineResult<nlohmann::json> SimulatedDevice::stateSince(LevelsHeld& held) {
+    auto result = TRY(state(held.launch == launches_ ? held.count : 0));
     const std::size_t from = result.value("levelsFrom", std::size_t{0});
     held = {from + result.value("levels", nlohmann::json::array()).size(), launches_};
     return result;
 }
 
-nlohmann::json SimulatedDevice::state(std::optional<std::size_t> levelsFrom) {
+LineResult<nlohmann::json> SimulatedDevice::state(std::optional<std::size_t> levelsFrom) {
     nlohmann::json state = {{"booted", booted_},
                             {"time", now_},
                             {"release", profile_.release},
@@ -332,7 +348,7 @@ nlohmann::json SimulatedDevice::state(std::optional<std::size_t> levelsFrom) {
             state.update(*settingsState_);
             continue;
         }
-        auto result = send(name, request::State{levelsFrom});
+        auto result = TRY(send(name, request::State{levelsFrom}));
         if (!result.is_object())
             continue;
         if (name == request::kSettings && !levelsFrom)

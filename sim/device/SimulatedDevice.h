@@ -3,7 +3,7 @@
 #include <device/HostLauncher.h>
 #include <device/HostProcess.h>
 #include <protocol/HostRequests.h>
-#include <script/ScriptFailure.h>
+#include <script/LineError.h>
 
 #include <Device/DeviceProfile.h>
 
@@ -17,9 +17,9 @@ namespace sim {
 
 // A device: its root, its profile, the processes running on it and the clock they share. Every
 // call returns only when what it set off has settled in every process: the events delivered,
-// the Darwin posts those made, and what their observers did. What the device cannot do is a
-// ScriptFailure of kind device, or hung or crashed for a process that did not answer in time or
-// died: the device's failure, not the script's.
+// the Darwin posts those made, and what their observers did. What the device cannot do is an
+// error of kind Device, or Hung or Crashed for a process that did not answer in time or died:
+// the device's failure, not the script's.
 class SimulatedDevice final {
   public:
     using Clock = HostProcess::Clock;
@@ -28,10 +28,11 @@ class SimulatedDevice final {
     static constexpr double kLongestWait = 1e9;
 
     // The device's folders exist from here on, as a phone's root does before SpringBoard
-    // starts; a ScriptFailure (kind device) when they cannot be made. The package, a Debian
-    // archive or a folder holding one unpacked, is installed at the first boot.
-    SimulatedDevice(std::filesystem::path root, std::filesystem::path package,
-                    std::filesystem::path hostExecutable);
+    // starts; an error (kind Device) when they cannot be made. The package, a Debian archive
+    // or a folder holding one unpacked, is installed at the first boot.
+    static LineResult<std::unique_ptr<SimulatedDevice>> make(std::filesystem::path root,
+                                                             std::filesystem::path package,
+                                                             std::filesystem::path hostExecutable);
 
     platform::DeviceProfile& profile() { return profile_; }
     const std::filesystem::path& root() const { return root_; }
@@ -55,27 +56,27 @@ class SimulatedDevice final {
     // Called with each console line a process prints, after it is shown and logged.
     std::function<void(const std::string& process, const std::string& line)> on_console;
 
-    void boot();
-    void respring();
-    // Installs the package into the root now, as the first boot would; a ScriptFailure (kind
-    // device) when it cannot.
-    void install();
+    LineResult<void> boot();
+    LineResult<void> respring();
+    // Installs the package into the root now, as the first boot would; an error (kind Device)
+    // when it cannot.
+    LineResult<void> install();
     // Takes the package as another root has it installed, its files linked rather than copied,
     // in place of installing it: a root made once for many devices. Every writer on a device
     // replaces a file whole (a new file renamed or linked in), so no device changes another's.
-    void installLike(const std::filesystem::path& installed);
+    LineResult<void> installLike(const std::filesystem::path& installed);
     // A request to the process that serves it; its answer.
     template <request::OneProcessRequest Request>
-    typename Request::Answer send(const Request& request) {
+    LineResult<typename Request::Answer> send(const Request& request) {
         return send(Request::process, request);
     }
     // Makes a running process die as a crash would; how it ended.
-    std::string crash(const std::string& process);
-    void postDarwinNotification(const std::string& name);
-    void wait(double seconds);
+    LineResult<std::string> crash(const std::string& process);
+    LineResult<void> postDarwinNotification(const std::string& name);
+    LineResult<void> wait(double seconds);
     // Moves the clock to the very time given, as a wait does.
-    void waitUntil(double time);
-    nlohmann::json state();
+    LineResult<void> waitUntil(double time);
+    LineResult<nlohmann::json> state();
     // A caller's copy of the levels of an earlier state: how many, and of which start of the
     // device's processes.
     struct LevelsHeld {
@@ -85,29 +86,35 @@ class SimulatedDevice final {
     // The state with only the levels (and their times) past those held, when they are of the
     // same start of SpringBoard; "levelsFrom" says where they begin (0: all of them). `held`
     // then stands for the whole.
-    nlohmann::json stateSince(LevelsHeld& held);
+    LineResult<nlohmann::json> stateSince(LevelsHeld& held);
 
   private:
+    SimulatedDevice(std::filesystem::path root, std::filesystem::path package,
+                    std::filesystem::path hostExecutable);
+
     template <request::HostRequest Request>
-    typename Request::Answer send(const std::string& process, const Request& request) {
+    LineResult<typename Request::Answer> send(const std::string& process, const Request& request) {
         auto answer =
-            request::decodeAnswer<Request>(sendEncoded(process, request::encode(request)));
+            request::decodeAnswer<Request>(TRY(sendEncoded(process, request::encode(request))));
         if (!answer)
-            throw ScriptFailure::device(
-                process + " answered so that halvio cannot read it: " + answer.error());
+            return LineError::device(process +
+                                     " answered so that halvio cannot read it: " + answer.error());
         return std::move(*answer);
     }
-    nlohmann::json sendEncoded(const std::string& process, const nlohmann::json& request);
-    nlohmann::json state(std::optional<std::size_t> levelsFrom);
-    void start(const std::string& name);
-    std::optional<request::Reply> exchange(HostProcess& process, const nlohmann::json& request);
-    void exchangeInBackground(HostProcess& process, const nlohmann::json& request);
-    void settle();
-    void bringForward(const std::string& url);
-    HostProcess& running(const std::string& name);
+    LineResult<nlohmann::json> sendEncoded(const std::string& process,
+                                           const nlohmann::json& request);
+    LineResult<nlohmann::json> state(std::optional<std::size_t> levelsFrom);
+    LineResult<void> start(const std::string& name);
+    // The process's reply; none when it died on the way.
+    LineResult<std::optional<request::Reply>> exchange(HostProcess& process,
+                                                       const nlohmann::json& request);
+    LineResult<void> exchangeInBackground(HostProcess& process, const nlohmann::json& request);
+    LineResult<void> settle();
+    LineResult<void> bringForward(const std::string& url);
+    LineResult<HostProcess*> running(const std::string& name);
     HostProcess::ConsoleLine consoleOf(const std::string& process);
     void reportDeath(const HostProcess& process);
-    ScriptFailure deathOf(const std::string& name, std::string message);
+    LineError deathOf(const std::string& name, std::string message);
 
     std::filesystem::path root_;
     std::filesystem::path package_;

@@ -45,10 +45,10 @@ std::chrono::steady_clock::duration seconds(double count) {
 // A process that gave no answer in time, or was killed by a signal no host raises itself (the
 // time limit's, or a machine short of memory): what load does to a sound host, told apart from a
 // break only by trying again with more time.
-bool starved(const ScriptFailure& failure) {
-    return failure.kind() == ScriptFailure::Kind::hung ||
-           (failure.kind() == ScriptFailure::Kind::crashed &&
-            failure.message().find("killed by signal 9") != std::string::npos);
+bool starved(const LineError& failure) {
+    return failure.kind == ErrorKind::Hung ||
+           (failure.kind == ErrorKind::Crashed &&
+            failure.message.find("killed by signal 9") != std::string::npos);
 }
 
 std::string secondsText(double seconds) {
@@ -58,8 +58,8 @@ std::string secondsText(double seconds) {
 }
 
 // A starved process's failure as a person reads it in a list: the request by its name alone.
-std::string briefly(const ScriptFailure& failure) {
-    std::string message = failure.message();
+std::string briefly(const LineError& failure) {
+    std::string message = failure.message;
     const std::string asked = "no answer to {", name = "\"cmd\":\"";
     const auto request = message.find(asked), within = message.find(" within ");
     const auto named = message.find(name, request);
@@ -89,37 +89,41 @@ SessionRunner::Root SessionRunner::freshRoot(const char* name) {
     return Root(settings_.work / (name + std::to_string(++roots_)));
 }
 
-std::unique_ptr<SimulatedDevice> SessionRunner::freshDevice(const Root& root) {
+LineResult<std::unique_ptr<SimulatedDevice>> SessionRunner::freshDevice(const Root& root) {
     if (!installTried_) {
         installTried_ = true;
         launcher_ = std::make_shared<HostLauncher>(settings_.hostExecutable);
         auto installed = std::make_unique<Root>(settings_.work / "installed");
-        try {
-            SimulatedDevice(installed->path(), settings_.package, settings_.hostExecutable)
-                .install();
+        if (auto once = SimulatedDevice::make(installed->path(), settings_.package,
+                                              settings_.hostExecutable);
+            once && (*once)->install())
             installed_ = std::move(installed);
-        } catch (const ScriptFailure&) {
-        }
     }
     auto device =
-        std::make_unique<SimulatedDevice>(root.path(), settings_.package, settings_.hostExecutable);
+        TRY(SimulatedDevice::make(root.path(), settings_.package, settings_.hostExecutable));
     device->setRequestTimeout(seconds(settings_.requestTimeout));
     device->setLauncher(launcher_);
     if (installed_)
-        device->installLike(installed_->path());
+        TRY(device->installLike(installed_->path()));
     return device;
 }
 
 SessionRunner::Outcome SessionRunner::check(const Session& session, SessionGenerator* generator) {
     const auto root = freshRoot("device");
-    const auto made = freshDevice(root);
-    SimulatedDevice& device = *made;
+    Outcome outcome;
+    auto made = freshDevice(root);
+    auto first = made ? (*made)->state() : made.failure();
+    // No device to run the session on: it is judged no further, as a line that fails is.
+    if (!first) {
+        outcome.lineFailed = first.error();
+        return outcome;
+    }
+    SimulatedDevice& device = **made;
     LineRunner runner(device, "/");
     SessionModel model;
     ExtensionModel extension;
     const Promises promises(root.path());
-    Outcome outcome;
-    nlohmann::json before = device.state();
+    nlohmann::json before = first.releaseValue();
     // False once the session can go no further.
     auto run = [&](const std::string& text, bool setup, bool optional) {
         const auto line = splitScriptLine(text);
@@ -130,46 +134,40 @@ SessionRunner::Outcome SessionRunner::check(const Session& session, SessionGener
             answer = ran.answer().value;
         } else {
             const auto& failure = ran.failure();
-            using Kind = ScriptFailure::Kind;
-            const bool died = failure.kind() == Kind::crashed && !model.killedSpringBoard();
-            if (failure.kind() == Kind::hung || died) {
+            const bool died = failure.kind == ErrorKind::Crashed && !model.killedSpringBoard();
+            if (failure.kind == ErrorKind::Hung || died) {
                 outcome.starvable = starved(failure);
                 outcome.failure = failure;
-                outcome.violation =
-                    Violation{died ? "alive" : "hang",
-                              failure.message().substr(0, failure.message().find(' ')),
-                              failure.message(),
-                              {}};
+                outcome.violation = Violation{died ? "alive" : "hang",
+                                              failure.message.substr(0, failure.message.find(' ')),
+                                              failure.message,
+                                              {}};
                 if (died)
-                    try {
-                        nlohmann::json after = device.state();
-                        if (auto broken = promises.check(model, {words, answer, before, after}))
+                    if (auto after = device.state())
+                        if (auto broken = promises.check(model, {words, answer, before, *after}))
                             outcome.violation = broken;
-                    } catch (const ScriptFailure&) {
-                    }
             } else if (optional) {
                 return true;
             } else {
-                outcome.lineFailed = text + ": " + failure.message();
+                outcome.lineFailed = text + ": " + failure.message;
             }
             (setup ? outcome.session.setup : outcome.session.actions).push_back(text);
             return false;
         }
         (setup ? outcome.session.setup : outcome.session.actions).push_back(text);
         outcome.actions += setup ? 0 : 1;
-        nlohmann::json after;
-        try {
-            after = device.state();
-        } catch (const ScriptFailure& failure) {
+        auto asked = device.state();
+        if (!asked) {
+            const auto& failure = asked.failure();
             outcome.starvable = starved(failure);
             outcome.failure = failure;
-            outcome.violation =
-                Violation{failure.kind() == ScriptFailure::Kind::hung ? "hang" : "alive",
-                          "state",
-                          "state: " + failure.message(),
-                          {}};
+            outcome.violation = Violation{failure.kind == ErrorKind::Hung ? "hang" : "alive",
+                                          "state",
+                                          "state: " + failure.message,
+                                          {}};
             return false;
         }
+        nlohmann::json after = asked.releaseValue();
         outcome.violation = promises.check(model, {words, answer, before, after});
         if (auto differs = extension.step(words, answer, before, after); !outcome.violation)
             outcome.violation = differs;
@@ -202,16 +200,17 @@ SessionRunner::Outcome SessionRunner::check(const Session& session, SessionGener
 
 SessionRunner::Replay SessionRunner::replay(const Session& session) {
     const auto root = freshRoot("replay");
-    try {
-        const auto made = freshDevice(root);
-        LineRunner runner(*made, "/");
-        for (const auto& text : session.lines())
-            if (auto outcome = runner.run(text); !outcome.answered())
-                return {nullptr, outcome.failure()};
-        return {made->state(), std::nullopt};
-    } catch (const ScriptFailure& failure) {
-        return {nullptr, failure};
-    }
+    auto made = freshDevice(root);
+    if (!made)
+        return {nullptr, made.releaseError()};
+    LineRunner runner(**made, "/");
+    for (const auto& text : session.lines())
+        if (auto outcome = runner.run(text); !outcome.answered())
+            return {nullptr, outcome.failure()};
+    auto state = (*made)->state();
+    if (!state)
+        return {nullptr, state.releaseError()};
+    return {state.releaseValue(), std::nullopt};
 }
 
 SessionRunner::PageRun SessionRunner::onPage(const Session& session) {
@@ -241,15 +240,13 @@ SessionRunner::PageRun SessionRunner::onPage(const Session& session) {
         if (!words.empty() && words[0] == "device")
             options.profile.assign(words.begin() + 1, words.end());
     }
-    try {
-        serve::LiveDevice page(options);
-        for (const auto& text : session.actions)
-            if (auto reply = page.run(text); !reply.answered())
-                return {nlohmann::json(), text + ": " + reply.failure().message(), reply.failure()};
-        return {page.snapshot()["state"], "", std::nullopt};
-    } catch (const ScriptFailure& failure) {
-        return {nlohmann::json(), failure.message(), failure};
-    }
+    auto page = serve::LiveDevice::make(options);
+    if (!page)
+        return {nlohmann::json(), page.error(), page.releaseError()};
+    for (const auto& text : session.actions)
+        if (auto reply = (*page)->run(text); !reply.answered())
+            return {nlohmann::json(), text + ": " + reply.failure().message, reply.failure()};
+    return {(*page)->snapshot()["state"], "", std::nullopt};
 }
 
 template <typename Work> auto SessionRunner::patiently(Work work) {
@@ -311,7 +308,7 @@ SessionRunner::Outcome SessionRunner::checkWhole(const Session& session,
         return outcome;
     outcome.violation =
         replayed.failure
-            ? Violation{"determinism", "", "a replay failed: " + replayed.failure->message(), {}}
+            ? Violation{"determinism", "", "a replay failed: " + replayed.failure->message, {}}
             : difference(outcome.state, replayed.state, "determinism",
                          "the state and that of a replay on a fresh device");
     if (!outcome.violation) {

@@ -3,7 +3,7 @@
 #include <explore/SessionGenerator.h>
 #include <explore/Violation.h>
 
-#include <script/ScriptFailure.h>
+#include <script/LineError.h>
 
 #include <nlohmann/json.hpp>
 
@@ -47,7 +47,7 @@ class SessionRunner final {
         // A process hung or was killed on the way (the violation, if there is one, says how):
         // what a machine under load can do to a sound host.
         bool starvable = false;
-        std::optional<ScriptFailure> failure; // how it hung or died
+        std::optional<LineError> failure; // how it hung or died
         // Judged no further: a process was starved twice, at the normal and the longer limit.
         bool unjudged = false;
         // What was seen of slow processes on the way, for the report.
@@ -67,7 +67,7 @@ class SessionRunner final {
     // failure of the line that failed.
     struct Replay {
         nlohmann::json state;
-        std::optional<ScriptFailure> failure;
+        std::optional<LineError> failure;
     };
     Replay replay(const Session& session);
     // The state after the actions, run through the page's dispatch on a device booted with the
@@ -75,7 +75,7 @@ class SessionRunner final {
     struct PageRun {
         nlohmann::json state;
         std::string refused;
-        std::optional<ScriptFailure> failure; // the device failed the line
+        std::optional<LineError> failure; // the device failed the line
     };
     PageRun onPage(const Session& session);
     // The session's lines checked, a process starved on the way given its second chance, and,
@@ -97,7 +97,7 @@ class SessionRunner final {
     };
     Root freshRoot(const char* name);
     // A fresh device on a fresh root, the package taken from the root it was installed in once.
-    std::unique_ptr<SimulatedDevice> freshDevice(const Root& root);
+    LineResult<std::unique_ptr<SimulatedDevice>> freshDevice(const Root& root);
     // Runs the work with the longer time limit a starved process is given.
     template <typename Work> auto patiently(Work work);
     // A fresh check of the lines, for a session whose process was starved.

@@ -106,7 +106,7 @@ std::vector<std::string> LineCompletion::forPlaceholder(const std::string& comma
         return stateKeys(typed);
     if (placeholder == "TITLE") {
         Words titles;
-        const auto sheet = device_.booted() ? device_.state()["sheet"] : nlohmann::json();
+        const auto sheet = device_.booted() ? stateNow()["sheet"] : nlohmann::json();
         for (const auto& title : sheet.value("buttons", nlohmann::json::array()))
             if (title.is_string())
                 titles.push_back(title.get<std::string>());
@@ -159,19 +159,24 @@ std::vector<std::string> LineCompletion::listeners() const {
     Words names;
     if (!device_.booted())
         return names;
-    try {
-        for (const auto& listener : device_.send(request::ActivatorList{}))
-            names.push_back(listener.name);
-    } catch (const std::exception&) {
-        names.clear();
-    }
+    auto listeners = device_.send(request::ActivatorList{});
+    if (!listeners)
+        return names;
+    for (const auto& listener : *listeners)
+        names.push_back(listener.name);
     return names;
+}
+
+// What the device shows, or nothing where it cannot say.
+nlohmann::json LineCompletion::stateNow() const {
+    auto state = device_.state();
+    return state ? state.releaseValue() : nlohmann::json();
 }
 
 std::vector<std::string> LineCompletion::rows() const {
     Words names;
     if (device_.booted())
-        addRowNames(device_.state()["settings"]["rows"], names);
+        addRowNames(stateNow()["settings"]["rows"], names);
     names.push_back("heart");
     return names;
 }
@@ -179,7 +184,7 @@ std::vector<std::string> LineCompletion::rows() const {
 std::vector<std::string> LineCompletion::choices(const std::string& name) const {
     if (!device_.booted())
         return {};
-    const auto state = device_.state();
+    auto state = stateNow();
     const auto* row = findRow(state["settings"]["rows"], name);
     if (!row)
         return {};
@@ -212,7 +217,7 @@ std::vector<std::string> LineCompletion::stateKeys(const std::string& typed) con
     if (!device_.booted())
         return keys;
     const std::string way = typed.substr(0, typed.rfind('.') + 1);
-    nlohmann::json value = device_.state();
+    nlohmann::json value = stateNow();
     std::size_t at = 0;
     for (std::size_t dot; (dot = way.find('.', at)) != std::string::npos; at = dot + 1) {
         const std::string step = way.substr(at, dot - at);

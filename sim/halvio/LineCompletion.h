@@ -25,6 +25,7 @@ class LineCompletion final {
                                             const std::vector<std::string>& before,
                                             const std::string& typed) const;
     std::vector<std::string> listeners() const;
+    nlohmann::json stateNow() const;
     std::vector<std::string> rows() const;
     std::vector<std::string> choices(const std::string& row) const;
     std::vector<std::string> domains() const;

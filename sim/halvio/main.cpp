@@ -189,7 +189,7 @@ platform::ErrorOr<void> setDeviceSettings(platform::DeviceProfile& profile,
 }
 
 // One device, made for the script and gone after it unless its root was given.
-int runOnDevice(const RunOptions& options, const std::string& file, bool named, Tally& tally) try {
+int runOnDevice(const RunOptions& options, const std::string& file, bool named, Tally& tally) {
     std::unique_ptr<sim::OutputFile> trace;
     if (!options.trace.empty()) {
         auto opened = openTrace(options, file);
@@ -211,8 +211,14 @@ int runOnDevice(const RunOptions& options, const std::string& file, bool named, 
         }
         root = temporary->path();
     }
-    sim::SimulatedDevice device(std::filesystem::absolute(root), options.package,
-                                sim::hostExecutable());
+    auto made = sim::SimulatedDevice::make(std::filesystem::absolute(root), options.package,
+                                           sim::hostExecutable());
+    if (!made) {
+        std::cerr << "halvio: " << made.error() << "\n";
+        tally.stop = {0, (file.empty() ? "stdin" : file) + ": " + made.error(), "device"};
+        return 2;
+    }
+    auto& device = **made;
     device.setRequestTimeout(std::chrono::duration_cast<sim::SimulatedDevice::Clock::duration>(
         std::chrono::duration<double>(options.requestTimeout)));
     device.setDebuggedProcess(options.debugHost);
@@ -224,10 +230,6 @@ int runOnDevice(const RunOptions& options, const std::string& file, bool named, 
     if (!trace)
         return runCommands(device, options, file, named, tally, nullptr);
     return runTraced(device, options, file, tally, *trace);
-} catch (const sim::ScriptFailure& failure) {
-    std::cerr << "halvio: " << failure.message() << "\n";
-    tally.stop = {0, (file.empty() ? "stdin" : file) + ": " + failure.message(), "device"};
-    return 2;
 }
 
 // The matrix takes halvio's own options too; each combination runs on a fresh root of its own.

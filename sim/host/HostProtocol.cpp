@@ -42,8 +42,6 @@ std::string lineOf(const nlohmann::json& answer) {
 std::string failureOf(const std::exception_ptr& thrown) {
     try {
         std::rethrow_exception(thrown);
-    } catch (const ScriptFailure& failure) {
-        return failure.message();
     } catch (const nlohmann::json::exception& error) {
         return std::string("bad request: ") + error.what();
     } catch (const std::bad_alloc&) {
@@ -87,13 +85,17 @@ int HostProtocol::serve(int descriptor) {
     return 0;
 }
 
-// What the handler threw, and what the work it set off threw, fails the request; the work
-// left queued runs at the next request.
+// The error the handler gave back, and what it or the work it set off threw, fails the
+// request; the work left queued runs at the next request.
 request::Reply HostProtocol::answer(const nlohmann::json& request) {
     request::Reply reply;
     try {
-        reply.result = run(request);
-        reply.ok = true;
+        if (auto result = run(request)) {
+            reply.result = result.releaseValue();
+            reply.ok = true;
+        } else {
+            reply.error = result.error();
+        }
     } catch (...) {
         reply.error = failureOf(std::current_exception());
     }
@@ -108,10 +110,10 @@ request::Reply HostProtocol::answer(const nlohmann::json& request) {
     return reply;
 }
 
-nlohmann::json HostProtocol::run(const nlohmann::json& request) {
+LineResult<nlohmann::json> HostProtocol::run(const nlohmann::json& request) {
     auto handler = handlers_.find(request.value("cmd", ""));
     if (handler == handlers_.end())
-        throw ScriptFailure::device("unknown request " + request.value("cmd", ""));
+        return LineError::device("unknown request " + request.value("cmd", ""));
     return handler->second(request);
 }
 

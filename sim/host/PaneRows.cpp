@@ -94,18 +94,18 @@ bool matches(const PSSpecifier& row, const std::string& name) {
 
 // The number the slider takes, held to its ends; a list whose ends are the wrong way round gives
 // the slider no value to take.
-id sliderValue(const PSSpecifier& row, double value) {
+LineResult<id> sliderValue(const PSSpecifier& row, double value) {
     const double min = numberProperty(row, "min", 0.0);
     const double max = numberProperty(row, "max", 1.0);
     if (!(min <= max)) {
         std::ostringstream why;
         why << row.name() << " is a slider whose list gives min " << min << " above max " << max;
-        throw ScriptFailure::device(why.str());
+        return LineError::device(why.str());
     }
-    return NSNumber::numberWithDouble(std::clamp(value, min, max));
+    return id(NSNumber::numberWithDouble(std::clamp(value, min, max)));
 }
 
-id choiceValue(const PSSpecifier& row, const std::string& text) {
+LineResult<id> choiceValue(const PSSpecifier& row, const std::string& text) {
     auto titles = listProperty(row, "validTitles");
     auto values = listProperty(row, "validValues");
     std::vector<std::string> shown;
@@ -119,8 +119,8 @@ id choiceValue(const PSSpecifier& row, const std::string& text) {
             shown.push_back(title->UTF8String());
     }
     // The choices are a closed set, and few: all of them are named.
-    throw ScriptFailure::device(row.name() + " offers no choice " + text +
-                                (shown.empty() ? "" : "; the choices: " + listNames(shown)));
+    return LineError::device(row.name() + " offers no choice " + text +
+                             (shown.empty() ? "" : "; the choices: " + listNames(shown)));
 }
 
 } // namespace
@@ -163,20 +163,20 @@ PSSpecifier* findPaneRow(PSListController& pane, const std::string& name) {
     return nullptr;
 }
 
-id valueForRow(const PSSpecifier& row, const std::string& text) {
+LineResult<id> valueForRow(const PSSpecifier& row, const std::string& text) {
     switch (row.cellType()) {
     case PSSwitchCell:
         if (auto on = parseYesNo(text))
-            return NSNumber::numberWithBool(*on);
-        throw ScriptFailure::device(row.name() + " is a switch: on or off, not " + text);
+            return id(NSNumber::numberWithBool(*on));
+        return LineError::device(row.name() + " is a switch: on or off, not " + text);
     case PSSliderCell:
         if (auto value = parseNumberWord(text))
             return sliderValue(row, *value);
-        throw ScriptFailure::device(row.name() + " is a slider: a number, not " + text);
+        return LineError::device(row.name() + " is a slider: a number, not " + text);
     case PSLinkListCell:
         return choiceValue(row, text);
     default:
-        throw ScriptFailure::device(row.name() + " edits no setting");
+        return LineError::device(row.name() + " edits no setting");
     }
 }
 

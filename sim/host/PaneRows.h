@@ -1,5 +1,7 @@
 #pragma once
 
+#include <script/LineError.h>
+
 #include <Preferences/PSListController.h>
 
 #include <nlohmann/json.hpp>
@@ -17,8 +19,8 @@ std::vector<std::string> paneRowNames(PSListController& pane);
 // A row by key, identifier or label, the linked rows included; nothing when none matches.
 PSSpecifier* findPaneRow(PSListController& pane, const std::string& name);
 // The value a row stores for what the user gives it: on or off for a switch, a number for a
-// slider (kept within its range), a title or value for a choice. Throws a ScriptFailure otherwise.
-id valueForRow(const PSSpecifier& row, const std::string& text);
+// slider (kept within its range), a title or value for a choice; an error otherwise.
+LineResult<id> valueForRow(const PSSpecifier& row, const std::string& text);
 // A shared item as the state shows it: a string's text, a URL's address.
 nlohmann::json describeItem(const id& item);
 

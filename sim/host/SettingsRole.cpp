@@ -119,70 +119,71 @@ nlohmann::json sheetState() {
     return nullptr;
 }
 
-void answerSheet(const std::optional<std::string>& choice) {
+LineResult<void> answerSheet(const std::optional<std::string>& choice) {
     if (auto sheet = platform::UIKitDriver::visibleSheet()) {
         long index = sheet->cancelButtonIndex();
         if (choice) {
             auto titles = sheet->buttonTitles();
             auto found = std::find(titles.begin(), titles.end(), *choice);
             if (found == titles.end())
-                throw ScriptFailure::device("the sheet has no button " + *choice);
+                return LineError::device("the sheet has no button " + *choice);
             index = found - titles.begin();
         }
         sheet->dismissWithClickedButtonIndexAnimated(index, true);
-        return;
+        return {};
     }
     auto presented = screen().navigation->presentedViewController();
     if (auto compose = std::dynamic_pointer_cast<SLComposeViewController>(presented)) {
         if (choice && *choice != "Post" && *choice != "Cancel")
-            throw ScriptFailure::device("the compose sheet has Post and Cancel, not " + *choice);
+            return LineError::device("the compose sheet has Post and Cancel, not " + *choice);
         compose->finish(choice == "Post" ? SLComposeViewControllerResultDone
                                          : SLComposeViewControllerResultCancelled);
-        return;
+        return {};
     }
     if (presented) {
         screen().navigation->dismissModalViewControllerAnimated(true);
-        return;
+        return {};
     }
-    throw ScriptFailure::device("no sheet is shown");
+    return LineError::device("no sheet is shown");
 }
 
-PSSpecifier& paneRow(const std::string& name) {
+LineResult<PSSpecifier*> paneRow(const std::string& name) {
     auto& pane = screen().pane;
     if (!pane)
-        throw ScriptFailure::device("no pane is open; settings open prefs:root=Halvio%20Pro first");
+        return LineError::device("no pane is open; settings open prefs:root=Halvio%20Pro first");
     auto row = findPaneRow(*pane, name);
     if (!row) {
         auto near = didYouMean(name, paneRowNames(*pane));
-        throw ScriptFailure::device("the pane has no row " + name +
-                                    (near.empty() ? "" : "; " + near));
+        return LineError::device("the pane has no row " + name + (near.empty() ? "" : "; " + near));
     }
-    return *row;
+    return row;
 }
 
-void tap(const std::string& name) {
+LineResult<void> tap(const std::string& name) {
     if (name == "heart") {
         auto button = heartButton();
         if (!button)
-            throw ScriptFailure::device("the pane has no heart button");
+            return LineError::device("the pane has no heart button");
         button->sendActionsForControlEvents(UIControlEventTouchUpInside);
-        return;
+        return {};
     }
-    auto& row = paneRow(name);
+    auto& row = *TRY(paneRow(name));
     if (row.cellType() != PSButtonCell)
-        throw ScriptFailure::device(row.name() + " is no button");
+        return LineError::device(row.name() + " is no button");
     auto target = std::dynamic_pointer_cast<PSListController>(row.target());
     if (target)
         target->performActionForSpecifier(row.stringProperty("action"), &row);
+    return {};
 }
 
-void hold(const std::string& name) {
+LineResult<void> hold(const std::string& name) {
     auto button = name == "heart" ? heartButton() : nullptr;
     if (!button)
-        throw ScriptFailure::device("only the heart button takes a long press");
+        return LineError::device("only the heart button takes a long press");
     for (const auto& recognizer : button->gestureRecognizers())
         if (auto press = std::dynamic_pointer_cast<UILongPressGestureRecognizer>(recognizer))
             platform::UIKitDriver::holdAndLift(*press);
+    return {};
 }
 
 } // namespace
@@ -196,23 +197,27 @@ void addSettingsRequests(HostProtocol& protocol) {
         open(request.url);
         return screen().place;
     });
-    protocol.on<request::SettingsSet>([](const request::SettingsSet& request) {
-        auto& row = paneRow(request.row);
-        screen().pane->setPreferenceValueSpecifier(valueForRow(row, request.value), row);
-        return request::None{};
-    });
-    protocol.on<request::SettingsTap>([](const request::SettingsTap& request) {
-        tap(request.row);
-        return request::None{};
-    });
-    protocol.on<request::SettingsHold>([](const request::SettingsHold& request) {
-        hold(request.row);
-        return request::None{};
-    });
-    protocol.on<request::SheetAnswer>([](const request::SheetAnswer& request) {
-        answerSheet(request.choice);
-        return request::None{};
-    });
+    protocol.on<request::SettingsSet>(
+        [](const request::SettingsSet& request) -> LineResult<request::None> {
+            auto& row = *TRY(paneRow(request.row));
+            screen().pane->setPreferenceValueSpecifier(TRY(valueForRow(row, request.value)), row);
+            return request::None{};
+        });
+    protocol.on<request::SettingsTap>(
+        [](const request::SettingsTap& request) -> LineResult<request::None> {
+            TRY(tap(request.row));
+            return request::None{};
+        });
+    protocol.on<request::SettingsHold>(
+        [](const request::SettingsHold& request) -> LineResult<request::None> {
+            TRY(hold(request.row));
+            return request::None{};
+        });
+    protocol.on<request::SheetAnswer>(
+        [](const request::SheetAnswer& request) -> LineResult<request::None> {
+            TRY(answerSheet(request.choice));
+            return request::None{};
+        });
     protocol.on<request::State>([](const request::State&) {
         return nlohmann::json{{"settings", settingsState()}, {"sheet", sheetState()}};
     });

@@ -174,13 +174,14 @@ nlohmann::json springBoardState(std::size_t from) {
 }
 
 // The switches a request names: the one it identifies, or every loaded one.
-std::vector<std::string> requestedSwitches(const std::optional<std::string>& identifier) {
+LineResult<std::vector<std::string>>
+requestedSwitches(const std::optional<std::string>& identifier) {
     auto identifiers = platform::Flipswitch::shared().switchIdentifiers();
     if (!identifier)
         return identifiers;
     if (std::find(identifiers.begin(), identifiers.end(), *identifier) == identifiers.end())
-        throw ScriptFailure::device("no switch is loaded under " + *identifier);
-    return {*identifier};
+        return LineError::device("no switch is loaded under " + *identifier);
+    return std::vector<std::string>{*identifier};
 }
 
 FSSwitchState switchState(request::SwitchState state) {
@@ -197,17 +198,18 @@ FSSwitchState switchState(request::SwitchState state) {
 
 void addSwitchRequests(HostProtocol& protocol) {
     protocol.on<request::SwitchStates>([](const request::SwitchStates&) { return switchStates(); });
-    protocol.on<request::SwitchSet>([](const request::SwitchSet& set) {
-        for (const auto& identifier : requestedSwitches(set.identifier))
+    protocol.on<request::SwitchSet>([](const request::SwitchSet& set) -> LineResult<request::None> {
+        for (const auto& identifier : TRY(requestedSwitches(set.identifier)))
             platform::Flipswitch::shared().applyStateForSwitchIdentifier(switchState(set.state),
                                                                          identifier);
         return request::None{};
     });
-    protocol.on<request::SwitchAlternate>([](const request::SwitchAlternate& alternate) {
-        for (const auto& identifier : requestedSwitches(alternate.identifier))
-            platform::Flipswitch::shared().applyAlternateActionForSwitchIdentifier(identifier);
-        return request::None{};
-    });
+    protocol.on<request::SwitchAlternate>(
+        [](const request::SwitchAlternate& alternate) -> LineResult<request::None> {
+            for (const auto& identifier : TRY(requestedSwitches(alternate.identifier)))
+                platform::Flipswitch::shared().applyAlternateActionForSwitchIdentifier(identifier);
+            return request::None{};
+        });
 }
 
 // The phase was read once, from the script's word; here it is only carried out.
@@ -235,18 +237,19 @@ void addSpringBoardRequests(HostProtocol& protocol) {
         platform::Flipswitch::shared().loadSwitches();
     });
     addSwitchRequests(protocol);
-    protocol.on<request::ActivatorSend>([](const request::ActivatorSend& send) {
-        auto handled = LAActivator::sharedInstance()->sendEventToListenerNamed(send.listener);
-        if (!handled) {
-            std::vector<std::string> names;
-            for (const auto& listener : describeListeners())
-                names.push_back(listener.name);
-            auto near = didYouMean(send.listener, names);
-            throw ScriptFailure::device("no listener is registered under " + send.listener +
-                                        (near.empty() ? "" : "; " + near));
-        }
-        return *handled ? request::Handling::handled : request::Handling::unhandled;
-    });
+    protocol.on<request::ActivatorSend>(
+        [](const request::ActivatorSend& send) -> LineResult<request::Handling> {
+            auto handled = LAActivator::sharedInstance()->sendEventToListenerNamed(send.listener);
+            if (!handled) {
+                std::vector<std::string> names;
+                for (const auto& listener : describeListeners())
+                    names.push_back(listener.name);
+                auto near = didYouMean(send.listener, names);
+                return LineError::device("no listener is registered under " + send.listener +
+                                         (near.empty() ? "" : "; " + near));
+            }
+            return *handled ? request::Handling::handled : request::Handling::unhandled;
+        });
     protocol.on<request::ActivatorList>(
         [](const request::ActivatorList&) { return describeListeners(); });
     protocol.on<request::Brightness>([](const request::Brightness& brightness) {
@@ -265,11 +268,11 @@ void addSpringBoardRequests(HostProtocol& protocol) {
         state["levelsFrom"] = from;
         return state;
     });
-    protocol.on<request::Touch>([](const request::Touch& request) {
+    protocol.on<request::Touch>([](const request::Touch& request) -> LineResult<request::None> {
         if (!touch(request))
-            throw ScriptFailure::device(request.phase == request::TouchPhase::down
-                                            ? "a finger is already down; touch up first"
-                                            : "no finger is down; touch down first");
+            return LineError::device(request.phase == request::TouchPhase::down
+                                         ? "a finger is already down; touch up first"
+                                         : "no finger is down; touch down first");
         return request::None{};
     });
     protocol.on<request::Front>([](const request::Front& front) {

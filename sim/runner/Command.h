@@ -2,8 +2,8 @@
 
 #include <device/SimulatedDevice.h>
 #include <runner/CommandForm.h>
+#include <script/LineError.h>
 #include <script/NumberWord.h>
-#include <script/ScriptFailure.h>
 #include <script/ScriptLine.h>
 
 #include <nlohmann/json.hpp>
@@ -43,15 +43,15 @@ struct Command {
     std::string name;
     std::vector<CommandForm> forms; // every way of writing the command, as help shows it
     std::string summary;
-    Answer (*run)(CommandContext& context);
+    LineResult<Answer> (*run)(CommandContext& context);
 };
 
 // A command's argument that must be a number of the rule: a word that is no such number is a
 // usage error.
-inline double numberArgument(const std::string& text, const NumberRule& rule = {}) {
+inline LineResult<double> numberArgument(const std::string& text, const NumberRule& rule = {}) {
     auto number = parseNumberWord(text, rule);
     if (!number)
-        throw ScriptFailure::usage(number.error());
+        return LineError::usage(number.error());
     return *number;
 }
 

@@ -179,10 +179,11 @@ std::string usageLine(const Command& command, const Words& words) {
     return joinForms(forms.empty() ? command.forms : forms);
 }
 
-void checkWords(const Command& command, const Words& words) {
+LineResult<void> checkWords(const Command& command, const Words& words) {
     if (std::none_of(command.forms.begin(), command.forms.end(),
                      [&](const CommandForm& form) { return form.accepts(words); }))
-        throw ScriptFailure::usage(wrongWord(command, words));
+        return LineError::usage(wrongWord(command, words));
+    return {};
 }
 
 std::vector<std::string> commandNames() {

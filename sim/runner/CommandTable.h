@@ -18,7 +18,7 @@ std::string usageLine(const Command& command, const Words& words);
 
 // A usage error, naming the word that is wrong where one is, unless the words fit one of the
 // command's forms.
-void checkWords(const Command& command, const Words& words);
+LineResult<void> checkWords(const Command& command, const Words& words);
 
 // Every command's name, in the table's order.
 std::vector<std::string> commandNames();

@@ -6,37 +6,37 @@
 namespace sim {
 
 // DeviceCommands.cpp: the device itself.
-Answer deviceCommand(CommandContext& context);
-Answer bootCommand(CommandContext& context);
-Answer respringCommand(CommandContext& context);
-Answer crashCommand(CommandContext& context);
-Answer lockCommand(CommandContext& context);
-Answer orientCommand(CommandContext& context);
-Answer waitCommand(CommandContext& context);
-Answer notifyCommand(CommandContext& context);
+LineResult<Answer> deviceCommand(CommandContext& context);
+LineResult<Answer> bootCommand(CommandContext& context);
+LineResult<Answer> respringCommand(CommandContext& context);
+LineResult<Answer> crashCommand(CommandContext& context);
+LineResult<Answer> lockCommand(CommandContext& context);
+LineResult<Answer> orientCommand(CommandContext& context);
+LineResult<Answer> waitCommand(CommandContext& context);
+LineResult<Answer> notifyCommand(CommandContext& context);
 
 // SpringBoardCommands.cpp: what SpringBoard is given.
-Answer activatorCommand(CommandContext& context);
-Answer brightnessCommand(CommandContext& context);
-Answer touchCommand(CommandContext& context);
-Answer switchCommand(CommandContext& context);
-Answer frontCommand(CommandContext& context);
+LineResult<Answer> activatorCommand(CommandContext& context);
+LineResult<Answer> brightnessCommand(CommandContext& context);
+LineResult<Answer> touchCommand(CommandContext& context);
+LineResult<Answer> switchCommand(CommandContext& context);
+LineResult<Answer> frontCommand(CommandContext& context);
 
 // StorageCommands.cpp: files under the root.
-Answer defaultsCommand(CommandContext& context);
-Answer plistCommand(CommandContext& context);
-Answer fileCommand(CommandContext& context);
+LineResult<Answer> defaultsCommand(CommandContext& context);
+LineResult<Answer> plistCommand(CommandContext& context);
+LineResult<Answer> fileCommand(CommandContext& context);
 
 // SettingsCommands.cpp: the Settings application.
-Answer settingsCommand(CommandContext& context);
-Answer sheetCommand(CommandContext& context);
+LineResult<Answer> settingsCommand(CommandContext& context);
+LineResult<Answer> sheetCommand(CommandContext& context);
 
 // StateCommands.cpp: what the device shows, and the script's own commands.
-Answer stateCommand(CommandContext& context);
-Answer expectCommand(CommandContext& context);
-Answer traceCommand(CommandContext& context);
-Answer logCommand(CommandContext& context);
-Answer sayCommand(CommandContext& context);
-Answer helpCommand(CommandContext& context);
+LineResult<Answer> stateCommand(CommandContext& context);
+LineResult<Answer> expectCommand(CommandContext& context);
+LineResult<Answer> traceCommand(CommandContext& context);
+LineResult<Answer> logCommand(CommandContext& context);
+LineResult<Answer> sayCommand(CommandContext& context);
+LineResult<Answer> helpCommand(CommandContext& context);
 
 } // namespace sim

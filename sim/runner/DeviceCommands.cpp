@@ -4,69 +4,66 @@
 
 namespace sim {
 
-Answer deviceCommand(CommandContext& context) {
+LineResult<Answer> deviceCommand(CommandContext& context) {
     if (context.device.booted())
-        throw ScriptFailure::script(
-            "the profile is fixed at boot; give device settings before boot");
+        return LineError::script("the profile is fixed at boot; give device settings before boot");
     const auto& words = context.words();
     for (std::size_t i = 1; i < words.size(); ++i) {
         auto equals = words[i].find('=');
         if (equals == std::string::npos)
-            throw ScriptFailure::script("expected KEY=VALUE, not '" + words[i] + "'");
-        if (auto set = setDeviceSetting(context.device.profile(), words[i].substr(0, equals),
-                                        words[i].substr(equals + 1));
-            !set)
-            throw ScriptFailure::script(set.error());
+            return LineError::script("expected KEY=VALUE, not '" + words[i] + "'");
+        TRY(setDeviceSetting(context.device.profile(), words[i].substr(0, equals),
+                             words[i].substr(equals + 1)));
     }
-    return {};
+    return Answer{};
 }
 
-Answer bootCommand(CommandContext& context) {
-    context.device.boot();
-    return {};
+LineResult<Answer> bootCommand(CommandContext& context) {
+    TRY(context.device.boot());
+    return Answer{};
 }
 
-Answer respringCommand(CommandContext& context) {
-    context.device.respring();
-    return {};
+LineResult<Answer> respringCommand(CommandContext& context) {
+    TRY(context.device.respring());
+    return Answer{};
 }
 
 // The death is the answer, and the run goes on for the script to look at the device and
 // respring.
-Answer crashCommand(CommandContext& context) {
-    return {context.device.crash(request::kSpringBoard), {}};
+LineResult<Answer> crashCommand(CommandContext& context) {
+    return Answer{TRY(context.device.crash(request::kSpringBoard)), {}};
 }
 
 // `lock` and `unlock`.
 // SpringBoard is told first: a lock or a turn it could not be told of (it is down, or the device
 // has not booted) fails and leaves the profile as it was, which the next SpringBoard starts from.
-Answer lockCommand(CommandContext& context) {
+LineResult<Answer> lockCommand(CommandContext& context) {
     bool locked = context.words()[0] == "lock";
-    context.device.send(request::Lock{locked});
+    TRY(context.device.send(request::Lock{locked}));
     context.device.profile().locked = locked;
-    return {};
+    return Answer{};
 }
 
-Answer orientCommand(CommandContext& context) {
-    int orientation = static_cast<int>(numberArgument(context.words()[1], {1, 6, true}));
-    context.device.send(request::Orient{orientation});
+LineResult<Answer> orientCommand(CommandContext& context) {
+    int orientation = static_cast<int>(TRY(numberArgument(context.words()[1], {1, 6, true})));
+    TRY(context.device.send(request::Orient{orientation}));
     context.device.profile().orient(orientation);
-    return {};
+    return Answer{};
 }
 
-Answer waitCommand(CommandContext& context) {
-    const double seconds = numberArgument(context.words()[1], {.low = 0});
+LineResult<Answer> waitCommand(CommandContext& context) {
+    const double seconds = TRY(numberArgument(context.words()[1], {.low = 0}));
     if (seconds > SimulatedDevice::kLongestWait)
-        throw ScriptFailure::usage(
+        return LineError::usage(
             "'" + context.words()[1] + "' is past the longest wait, " +
             std::to_string(static_cast<long long>(SimulatedDevice::kLongestWait)) + " seconds");
-    context.device.wait(seconds);
-    return {};
+    TRY(context.device.wait(seconds));
+    return Answer{};
 }
 
-Answer notifyCommand(CommandContext& context) {
-    context.device.postDarwinNotification(context.words()[2]);
-    return {};
+LineResult<Answer> notifyCommand(CommandContext& context) {
+    TRY(context.device.postDarwinNotification(context.words()[2]));
+    return Answer{};
 }
 
 } // namespace sim

@@ -2,19 +2,18 @@
 
 namespace sim {
 
-LineOutcome LineOutcome::of(const std::function<Answer()>& action) {
+LineOutcome LineOutcome::of(LineResult<Answer> result) {
     LineOutcome outcome;
-    try {
-        outcome.answer_ = action();
-    } catch (const ScriptFailure& failure) {
-        outcome.failure_ = failure;
-    }
+    if (result)
+        outcome.answer_ = result.releaseValue();
+    else
+        outcome.failure_ = result.releaseError();
     return outcome;
 }
 
 LineOutcome LineOutcome::badLine(std::string message) {
     LineOutcome outcome;
-    outcome.failure_ = ScriptFailure::script(std::move(message));
+    outcome.failure_ = LineError::script(std::move(message));
     return outcome;
 }
 
@@ -28,15 +27,15 @@ LineOutcome LineOutcome::skipped() {
 LineOutcome::Kind LineOutcome::kind() const {
     if (!failure_)
         return Kind::answered;
-    switch (failure_->kind()) {
-    case ScriptFailure::Kind::failed:
+    switch (failure_->kind) {
+    case ErrorKind::Failed:
         return Kind::failed;
-    case ScriptFailure::Kind::usage:
-    case ScriptFailure::Kind::script:
+    case ErrorKind::Usage:
+    case ErrorKind::Script:
         return Kind::badLine;
-    case ScriptFailure::Kind::device:
-    case ScriptFailure::Kind::hung:
-    case ScriptFailure::Kind::crashed:
+    case ErrorKind::Device:
+    case ErrorKind::Hung:
+    case ErrorKind::Crashed:
         break;
     }
     return Kind::deviceFault;

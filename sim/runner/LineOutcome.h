@@ -1,9 +1,8 @@
 #pragma once
 
 #include <runner/Command.h>
-#include <script/ScriptFailure.h>
+#include <script/LineError.h>
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -11,7 +10,8 @@ namespace sim {
 
 // How one line of halvio ended: answered (or passed over by its guard), or failed in one of
 // three ways, each ending a script with its own exit code. Scripts, the interactive mode and the
-// page all turn this into what they show; the failure that ends a line is caught only here.
+// page all turn this into what they show; it is made from what the line's command returned, and
+// only here does an error's kind become the line's.
 class LineOutcome final {
   public:
     enum class Kind {
@@ -21,8 +21,8 @@ class LineOutcome final {
         deviceFault // the device could not do it, or a process hung or died (exit 2)
     };
 
-    // Runs the action, and keeps either its answer or the ScriptFailure it threw.
-    static LineOutcome of(const std::function<Answer()>& action);
+    // The answer, or the error that kept the line from one.
+    static LineOutcome of(LineResult<Answer> result);
     static LineOutcome badLine(std::string message);
     // A line whose guard leaves this device out: answered "skipped".
     static LineOutcome skipped();
@@ -34,13 +34,13 @@ class LineOutcome final {
     bool wasSkipped() const { return skipped_; }
     const Answer& answer() const { return answer_; }
     // Only for an outcome that is not answered.
-    const ScriptFailure& failure() const { return *failure_; }
+    const LineError& failure() const { return *failure_; }
     // As a script ends on the line: 0 when it was answered.
     int exitCode() const;
 
   private:
     Answer answer_;
-    std::optional<ScriptFailure> failure_;
+    std::optional<LineError> failure_;
     bool skipped_ = false;
 };
 

@@ -111,12 +111,12 @@ LineRecord LineRecord::of(int number, std::string line, const LineOutcome& outco
     }
     const auto& failure = outcome.failure();
     auto& written = record.failure.emplace(Failure{});
-    written.message = failure.message();
+    written.message = failure.message;
     written.exit = outcome.exitCode();
     written.kind = failure.kindName();
-    written.held = failure.held();
-    written.diff = failure.difference();
-    Stack stack = failure.stack().empty() && device ? device->stackOfTheDead() : failure.stack();
+    written.held = failure.held;
+    written.diff = failure.difference;
+    Stack stack = failure.stack.empty() && device ? device->stackOfTheDead() : failure.stack;
     if (!stack.empty())
         written.stack = stack;
     if (device && !device->endings().empty())

@@ -32,7 +32,7 @@ struct LineRecord {
     struct Failure {
         std::string message;
         int exit = 2;
-        std::string kind; // as --json names it (ScriptFailure::kindName)
+        std::string kind; // as --json names it (LineError::kindName)
         std::optional<nlohmann::json> held;
         nlohmann::json diff;     // null for none
         nlohmann::json stack;    // null for none, else the frames

@@ -19,45 +19,46 @@ LineOutcome LineRunner::run(const std::string& text) {
     return run(*line);
 }
 
-// A usage failure is turned into the forms of the command it came from, which only the runner
-// knows.
 LineOutcome LineRunner::run(const ScriptLine& line) {
     if (line.words.empty())
         return {};
-    bool skipped = false;
-    const Command* command = nullptr;
-    auto outcome = LineOutcome::of([&]() -> Answer {
-        skipped = guardSkips(line.words.front());
-        return skipped ? Answer{} : execute(commandName(line), line, command);
-    });
-    if (skipped)
+    auto skips = guardSkips(line.words.front());
+    if (!skips)
+        return LineOutcome::badLine(skips.error());
+    if (*skips)
         return LineOutcome::skipped();
-    if (outcome.answered() || outcome.failure().kind() != ScriptFailure::Kind::usage || !command)
-        return outcome;
-    const auto& detail = outcome.failure().message();
-    return LineOutcome::badLine("expected: " + usageLine(*command, line.words) +
-                                (detail.empty() ? "" : " (" + detail + ")"));
+    const auto name = commandName(line);
+    const Command* command = findCommand(name);
+    if (!command)
+        return LineOutcome::badLine(unknownCommand(name));
+    return LineOutcome::of(execute(*command, line));
 }
 
-bool LineRunner::guardSkips(const std::string& word) const {
+// A guard of a line's command names releases and idioms; one that does not read fails the line.
+LineResult<bool> LineRunner::guardSkips(const std::string& word) const {
     auto split = LineGuard::split(word);
     if (!split.guard)
         return false;
     auto guard = LineGuard::parse(*split.guard);
     if (!guard)
-        throw ScriptFailure::script(guard.error());
+        return LineError::script(guard.error());
     const auto& profile = device_.profile();
     return !guard->admits(Release::ofProfile(profile), platform::idiomName(profile.idiom));
 }
 
-Answer LineRunner::execute(const std::string& name, const ScriptLine& line,
-                           const Command*& command) {
-    command = findCommand(name);
-    if (!command)
-        throw ScriptFailure::script(unknownCommand(name));
+// A usage error is turned into the forms of the command it came from, which only the runner
+// knows.
+LineResult<Answer> LineRunner::execute(const Command& command, const ScriptLine& line) {
     CommandContext context{device_, line, scriptFolder_};
-    checkWords(*command, line.words);
-    return command->run(context);
+    auto answer = [&]() -> LineResult<Answer> {
+        TRY(checkWords(command, line.words));
+        return command.run(context);
+    }();
+    if (answer || answer.kind() != ErrorKind::Usage)
+        return answer;
+    const auto& detail = answer.error();
+    return LineError::script("expected: " + usageLine(command, line.words) +
+                             (detail.empty() ? "" : " (" + detail + ")"));
 }
 
 } // namespace sim

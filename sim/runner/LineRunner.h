@@ -24,8 +24,8 @@ class LineRunner final {
     static std::string commandName(const ScriptLine& line);
 
   private:
-    bool guardSkips(const std::string& word) const;
-    Answer execute(const std::string& name, const ScriptLine& line, const Command*& command);
+    LineResult<bool> guardSkips(const std::string& word) const;
+    LineResult<Answer> execute(const Command& command, const ScriptLine& line);
 
     SimulatedDevice& device_;
     std::filesystem::path scriptFolder_;

@@ -55,7 +55,7 @@ int ScriptRunner::runLine(const Line& line) {
         if (!options_.interactive)
             stop_ = Stop{line.number,
                          line.sourceName + ":" + std::to_string(line.number) + ": " +
-                             outcome.failure().message(),
+                             outcome.failure().message,
                          outcome.failure().kindName()};
         printFailure(line, outcome);
         tell(line, before, outcome);
@@ -107,10 +107,10 @@ void ScriptRunner::printAnswer(const Line& line, const std::string& name,
 void ScriptRunner::printFailure(const Line& line, const LineOutcome& outcome) const {
     const auto& failure = outcome.failure();
     std::cerr << (options_.colour ? TerminalColour::kRed : "") << line.sourceName << ":"
-              << line.number << ": " << failure.message()
+              << line.number << ": " << failure.message
               << (options_.colour ? TerminalColour::kPlain : "") << "\n";
-    if (!failure.difference().is_null())
-        for (const auto& row : differenceRows(failure.difference(), "  ", kDifferenceRows))
+    if (!failure.difference.is_null())
+        for (const auto& row : differenceRows(failure.difference, "  ", kDifferenceRows))
             std::cerr << row << "\n";
     std::cerr.flush();
     if (!options_.json)

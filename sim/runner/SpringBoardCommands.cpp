@@ -3,14 +3,14 @@
 
 namespace sim {
 
-Answer activatorCommand(CommandContext& context) {
+LineResult<Answer> activatorCommand(CommandContext& context) {
     const auto& words = context.words();
     if (words[1] == "send") {
         const char* handled =
-            request::handlingName(context.device.send(request::ActivatorSend{words[2]}));
-        return {handled, handled};
+            request::handlingName(TRY(context.device.send(request::ActivatorSend{words[2]})));
+        return Answer{handled, handled};
     }
-    auto listeners = context.device.send(request::ActivatorList{});
+    auto listeners = TRY(context.device.send(request::ActivatorList{}));
     // A text as JSON writes it, quoted, or null.
     auto quoted = [](const std::optional<std::string>& text) {
         return text ? nlohmann::json(*text).dump() : "null";
@@ -23,54 +23,54 @@ Answer activatorCommand(CommandContext& context) {
                                      std::to_string((*listener.icon)[1])
                                : "none") +
                 "\n";
-    return {request::encodeAnswer<request::ActivatorList>(listeners), text};
+    return Answer{request::encodeAnswer<request::ActivatorList>(listeners), text};
 }
 
-Answer brightnessCommand(CommandContext& context) {
-    context.device.send(
-        request::Brightness{static_cast<float>(numberArgument(context.words()[1]))});
-    return {};
+LineResult<Answer> brightnessCommand(CommandContext& context) {
+    const double level = TRY(numberArgument(context.words()[1]));
+    TRY(context.device.send(request::Brightness{static_cast<float>(level)}));
+    return Answer{};
 }
 
-Answer touchCommand(CommandContext& context) {
+LineResult<Answer> touchCommand(CommandContext& context) {
     const auto& words = context.words();
     // The forms admit only a phase's word; it becomes the phase here, once.
     auto phase = request::touchPhaseNamed(words[1]);
     if (!phase)
-        throw ScriptFailure::usage();
+        return LineError::usage();
     bool located = *phase == request::TouchPhase::down || *phase == request::TouchPhase::move;
     request::Touch touch{.phase = *phase};
     if (located) {
-        touch.x = numberArgument(words[2]);
-        touch.y = numberArgument(words[3]);
+        touch.x = TRY(numberArgument(words[2]));
+        touch.y = TRY(numberArgument(words[3]));
     }
-    context.device.send(touch);
-    return {};
+    TRY(context.device.send(touch));
+    return Answer{};
 }
 
-Answer switchCommand(CommandContext& context) {
+LineResult<Answer> switchCommand(CommandContext& context) {
     const auto& words = context.words();
     if (words[1] == "state")
-        return {request::encodeAnswer<request::SwitchStates>(
-                    context.device.send(request::SwitchStates{})),
-                {}};
+        return Answer{request::encodeAnswer<request::SwitchStates>(
+                          TRY(context.device.send(request::SwitchStates{}))),
+                      {}};
     if (words[1] == "alternate") {
-        context.device.send(request::SwitchAlternate{});
-        return {};
+        TRY(context.device.send(request::SwitchAlternate{}));
+        return Answer{};
     }
     auto state = request::switchStateNamed(words[2]);
     if (!state)
-        throw ScriptFailure::usage();
-    context.device.send(request::SwitchSet{*state, std::nullopt});
-    return {};
+        return LineError::usage();
+    TRY(context.device.send(request::SwitchSet{*state, std::nullopt}));
+    return Answer{};
 }
 
-Answer frontCommand(CommandContext& context) {
+LineResult<Answer> frontCommand(CommandContext& context) {
     const std::string& word = context.words()[1];
     auto application =
         word == "none" ? std::nullopt : std::optional<std::string>(word == "noid" ? "" : word);
-    context.device.send(request::Front{application});
-    return {};
+    TRY(context.device.send(request::Front{application}));
+    return Answer{};
 }
 
 } // namespace sim

@@ -8,17 +8,14 @@
 
 namespace sim {
 
-Answer stateCommand(CommandContext& context) {
-    auto state = context.device.state();
+LineResult<Answer> stateCommand(CommandContext& context) {
+    auto state = TRY(context.device.state());
     if (context.words().size() == 1)
-        return {state, {}};
-    auto lookup = lookUpStatePath(state, context.words()[1]);
-    if (!lookup)
-        throw ScriptFailure::script(lookup.error());
-    return {*lookup, {}};
+        return Answer{state, {}};
+    return Answer{TRY(lookUpStatePath(state, context.words()[1])), {}};
 }
 
-Answer expectCommand(CommandContext& context) {
+LineResult<Answer> expectCommand(CommandContext& context) {
     const auto& words = context.words();
     // The value is JSON as written, quotes kept, or else the words as plain text.
     std::string value = context.line.rawFrom(3);
@@ -27,20 +24,19 @@ Answer expectCommand(CommandContext& context) {
         for (std::size_t i = 3; i < words.size(); ++i)
             value += (i > 3 ? " " : "") + words[i];
     }
-    auto result = checkExpectation(context.device.state(), words[1], words[2], value);
-    if (!result)
-        throw ScriptFailure::script(result.error());
-    if (!result->holds && !result->difference.is_null())
-        throw ScriptFailure::failed(context.line.raw + ": " + differenceCount(result->difference),
-                                    result->actual, result->difference);
-    if (!result->holds)
-        throw ScriptFailure::failed(context.line.raw + ": the state has " + result->actual.dump(),
-                                    result->actual);
-    return {"ok", "ok"};
+    auto state = TRY(context.device.state());
+    auto result = TRY(checkExpectation(state, words[1], words[2], value));
+    if (!result.holds && !result.difference.is_null())
+        return LineError::failed(context.line.raw + ": " + differenceCount(result.difference),
+                                 result.actual, result.difference);
+    if (!result.holds)
+        return LineError::failed(context.line.raw + ": the state has " + result.actual.dump(),
+                                 result.actual);
+    return Answer{"ok", "ok"};
 }
 
-Answer traceCommand(CommandContext& context) {
-    auto state = context.device.state();
+LineResult<Answer> traceCommand(CommandContext& context) {
+    auto state = TRY(context.device.state());
     // Before boot there is no SpringBoard, and so no levels.
     const auto levels = state.value("levels", nlohmann::json::array());
     const auto times = state.value("levelTimes", nlohmann::json::array());
@@ -48,19 +44,19 @@ Answer traceCommand(CommandContext& context) {
     for (std::size_t i = 0; i < levels.size() && i < times.size(); ++i)
         csv += times[i].dump() + "," +
                (levels[i].is_string() ? levels[i].get<std::string>() : levels[i].dump()) + "\n";
-    return {csv, csv};
+    return Answer{csv, csv};
 }
 
 // The device's system log as it stands: the console of every process and what the device itself
 // had to say, one line each.
-Answer logCommand(CommandContext&) {
+LineResult<Answer> logCommand(CommandContext&) {
     constexpr std::size_t kLargestShown = std::size_t{64} << 20;
     const std::string path(platform::SystemLog::path);
     auto text = platform::FileLayer::readFileWithReason(path, kLargestShown);
     if (!text && platform::FileLayer::fileExists(path))
-        throw ScriptFailure::script("cannot show the log " + path + " (" + text.error() +
-                                    "); it is at " +
-                                    platform::FileLayer::hostPath(path).value_or("").string());
+        return LineError::script("cannot show the log " + path + " (" + text.error() +
+                                 "); it is at " +
+                                 platform::FileLayer::hostPath(path).value_or("").string());
     nlohmann::json lines = nlohmann::json::array();
     std::string shown = text ? *text : "";
     for (std::size_t at = 0; at < shown.size();) {
@@ -73,22 +69,22 @@ Answer logCommand(CommandContext&) {
     }
     if (shown.ends_with('\n'))
         shown.pop_back();
-    return {lines, shown};
+    return Answer{lines, shown};
 }
 
 // Narration is printed as written, quotes and all.
-Answer sayCommand(CommandContext& context) {
+LineResult<Answer> sayCommand(CommandContext& context) {
     auto text = context.line.rawFrom(1);
-    return {text, text};
+    return Answer{text, text};
 }
 
-Answer helpCommand(CommandContext& context) {
+LineResult<Answer> helpCommand(CommandContext& context) {
     if (context.words().size() == 1)
-        return {{}, commandsHelp() + "help COMMAND: one command's forms and what it does\n"};
+        return Answer{{}, commandsHelp() + "help COMMAND: one command's forms and what it does\n"};
     const Command* command = findCommand(context.words()[1]);
     if (!command)
-        throw ScriptFailure::script(unknownCommand(context.words()[1]));
-    return {{}, commandHelp(*command)};
+        return LineError::script(unknownCommand(context.words()[1]));
+    return Answer{{}, commandHelp(*command)};
 }
 
 } // namespace sim

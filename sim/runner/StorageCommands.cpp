@@ -43,18 +43,8 @@ std::string preferencesNotWritten(const std::string& devicePath) {
     return "cannot write " + devicePath + ": " + why + "; nothing was written";
 }
 
-DefaultsValue valueFrom(const Words& words, std::size_t first) {
-    auto value = parseDefaultsValue(Words(words.begin() + static_cast<long>(first), words.end()));
-    if (!value)
-        throw ScriptFailure::script(value.error());
-    return *value;
-}
-
-id mergedValue(const id& current, const DefaultsValue& value, const std::string& key) {
-    auto merged = mergeDefaultsValue(current, value, key);
-    if (!merged)
-        throw ScriptFailure::script(merged.error());
-    return *merged;
+platform::ErrorOr<DefaultsValue> valueFrom(const Words& words, std::size_t first) {
+    return parseDefaultsValue(Words(words.begin() + static_cast<long>(first), words.end()));
 }
 
 // The tool's own words for a key the domain does not hold, with the nearest keys it does.
@@ -69,109 +59,111 @@ std::string missingPair(const std::string& domain, const std::string& key) {
            (near.empty() ? "" : "; " + near);
 }
 
-Answer readDefaults(const Words& words, const std::string& domain) {
+LineResult<Answer> readDefaults(const Words& words, const std::string& domain) {
     if (words.size() == 4) {
         auto value = CFPreferencesCopyValue(words[3], domain, kCFPreferencesCurrentUser,
                                             kCFPreferencesAnyHost);
         if (!value)
-            throw ScriptFailure::failed(missingPair(domain, words[3]));
-        return {propertyListToJSON(*value), describeDefaults(*value)};
+            return LineError::failed(missingPair(domain, words[3]));
+        return Answer{propertyListToJSON(*value), describeDefaults(*value)};
     }
     auto values = CFPreferencesCopyMultiple(nullptr, domain, kCFPreferencesCurrentUser,
                                             kCFPreferencesAnyHost);
     if (values->count() == 0)
-        throw ScriptFailure::failed("Domain " + domain + " does not exist");
-    return {propertyListToJSON(*values), describeDefaults(*values)};
+        return LineError::failed("Domain " + domain + " does not exist");
+    return Answer{propertyListToJSON(*values), describeDefaults(*values)};
 }
 
 // The preferences system reports no failure to write; reading the value back shows one.
-Answer writeDefault(const Words& words, const std::string& domain, const std::string& path) {
+LineResult<Answer> writeDefault(const Words& words, const std::string& domain,
+                                const std::string& path) {
     const std::string& key = words[3];
-    auto value = valueFrom(words, 4);
-    auto stored = mergedValue(
+    auto value = TRY(valueFrom(words, 4));
+    auto stored = TRY(mergeDefaultsValue(
         CFPreferencesCopyValue(key, domain, kCFPreferencesCurrentUser, kCFPreferencesAnyHost),
-        value, key);
+        value, key));
     CFPreferencesSetValue(key, stored, domain, kCFPreferencesCurrentUser, kCFPreferencesAnyHost);
     auto written =
         CFPreferencesCopyValue(key, domain, kCFPreferencesCurrentUser, kCFPreferencesAnyHost);
     if (!written || !written->isEqual(*stored))
-        throw ScriptFailure::script(preferencesNotWritten(path));
+        return LineError::script(preferencesNotWritten(path));
     // Written as the defaults tool writes any key; a key of the tweak's that nothing reads is
     // most likely a slip, whose effect would only show later, somewhere else.
     if (domain == TweakSettingsKeys::kDomain && !TweakSettingsKeys::read(key))
-        return {{}, {}, TweakSettingsKeys::unreadKey(key)};
-    return {};
+        return Answer{{}, {}, TweakSettingsKeys::unreadKey(key)};
+    return Answer{};
 }
 
-Answer deleteDefaults(const Words& words, const std::string& domain, const std::string& path) {
+LineResult<Answer> deleteDefaults(const Words& words, const std::string& domain,
+                                  const std::string& path) {
     // As the tool does, a delete of what is not there changes nothing and says so.
     if (!platform::FileLayer::fileExists(path))
-        throw ScriptFailure::failed("Domain " + domain + " does not exist");
+        return LineError::failed("Domain " + domain + " does not exist");
     if (words.size() == 4 &&
         !CFPreferencesCopyValue(words[3], domain, kCFPreferencesCurrentUser, kCFPreferencesAnyHost))
-        throw ScriptFailure::failed(missingPair(domain, words[3]));
+        return LineError::failed(missingPair(domain, words[3]));
     if (words.size() == 3) {
         if (auto removed = platform::FileLayer::removeFile(path); !removed)
-            throw ScriptFailure::script("cannot remove " + path + ": " + removed.error() +
-                                        "; the domain is left as it was");
-        return {};
+            return LineError::script("cannot remove " + path + ": " + removed.error() +
+                                     "; the domain is left as it was");
+        return Answer{};
     }
     CFPreferencesSetValue(words[3], nullptr, domain, kCFPreferencesCurrentUser,
                           kCFPreferencesAnyHost);
     if (CFPreferencesCopyValue(words[3], domain, kCFPreferencesCurrentUser, kCFPreferencesAnyHost))
-        throw ScriptFailure::script(preferencesNotWritten(path));
-    return {};
+        return LineError::script(preferencesNotWritten(path));
+    return Answer{};
 }
 
-Answer printPropertyList(const std::string& path) {
+LineResult<Answer> printPropertyList(const std::string& path) {
     auto bytes = platform::FileLayer::readFileWithReason(path);
     if (!bytes && !platform::FileLayer::fileExists(path))
-        throw ScriptFailure::failed(path + " does not exist");
+        return LineError::failed(path + " does not exist");
     if (!bytes)
-        throw ScriptFailure::script("cannot read " + path + ": " + bytes.error());
+        return LineError::script("cannot read " + path + ": " + bytes.error());
     auto list = platform::PropertyList::parse(*bytes);
     if (!list)
-        throw ScriptFailure::script(path + " is no property list");
+        return LineError::script(path + " is no property list");
     auto text = describePropertyList(*list);
-    return {text, text};
+    return Answer{text, text};
 }
 
 // The list is rewritten whole, as a user's editor or another program would (in the form a
 // whole-list writer chooses), and read back.
-Answer editPropertyList(const Words& words, const std::string& path) {
+LineResult<Answer> editPropertyList(const Words& words, const std::string& path) {
     // Serialised with the preferences system's writes of the same file, which hold this lock.
     platform::FileLock lock(path);
     auto list = NSMutableDictionary::dictionaryWithContentsOfFile(path);
     if (!list && platform::FileLayer::fileExists(path))
-        throw ScriptFailure::script(path +
-                                    " is not a property list of a dictionary; left as it is");
+        return LineError::script(path + " is not a property list of a dictionary; left as it is");
     if (!list)
         list = NSMutableDictionary::dictionary();
     const std::string& key = words[3];
-    if (words[1] == "set")
-        list->setObjectForKey(mergedValue(list->objectForKey(key), valueFrom(words, 4), key), key);
-    else
+    if (words[1] == "set") {
+        auto value = TRY(valueFrom(words, 4));
+        list->setObjectForKey(TRY(mergeDefaultsValue(list->objectForKey(key), value, key)), key);
+    } else
         list->removeObjectForKey(key);
     if (auto written = platform::FileLayer::writeFileAtomically(
             path, platform::PropertyList::serializeForFile(*list));
         !written)
-        throw ScriptFailure::script(cannotWrite(path, written));
+        return LineError::script(cannotWrite(path, written));
     auto reread = NSDictionary::dictionaryWithContentsOfFile(path);
     if (!reread || !reread->isEqual(*list))
-        throw ScriptFailure::script("cannot write " + path + ": it does not read back as written");
-    return {};
+        return LineError::script("cannot write " + path + ": it does not read back as written");
+    return Answer{};
 }
 
 } // namespace
 
-Answer defaultsCommand(CommandContext& context) {
+LineResult<Answer> defaultsCommand(CommandContext& context) {
     context.device.noteFilesWritten();
     const auto& words = context.words();
     const std::string& verb = words[1];
     const std::string& domain = words[2];
     auto path = platform::Preferences::pathForDomain(domain, kCFPreferencesCurrentUser);
     if (!path)
-        throw ScriptFailure::script("'" + domain + "' is no preferences domain");
+        return LineError::script("'" + domain + "' is no preferences domain");
     if (verb == "read")
         return readDefaults(words, domain);
     if (verb == "write")
@@ -179,27 +171,27 @@ Answer defaultsCommand(CommandContext& context) {
     return deleteDefaults(words, domain, *path);
 }
 
-Answer plistCommand(CommandContext& context) {
+LineResult<Answer> plistCommand(CommandContext& context) {
     context.device.noteFilesWritten();
     const auto& words = context.words();
     const bool print = words[1] == "print";
     const std::string& path = words[2];
     if (!platform::FileLayer::hostPath(path))
-        throw ScriptFailure::script("'" + path + "' is no path under the device root");
+        return LineError::script("'" + path + "' is no path under the device root");
     return print ? printPropertyList(path) : editPropertyList(words, path);
 }
 
-Answer fileCommand(CommandContext& context) {
+LineResult<Answer> fileCommand(CommandContext& context) {
     context.device.noteFilesWritten();
     const auto& words = context.words();
     const bool remove = words[1] == "remove";
     if (!platform::FileLayer::hostPath(words[2]))
-        throw ScriptFailure::script("'" + words[2] + "' is no path under the device root");
+        return LineError::script("'" + words[2] + "' is no path under the device root");
     if (remove) {
         if (auto removed = platform::FileLayer::removeFile(words[2]); !removed)
-            throw ScriptFailure::script("cannot remove " + words[2] + ": " + removed.error() +
-                                        "; it is left as it was");
-        return {};
+            return LineError::script("cannot remove " + words[2] + ": " + removed.error() +
+                                     "; it is left as it was");
+        return Answer{};
     }
     // A host file named relative to the script is found beside it.
     std::filesystem::path source = words[3];
@@ -208,15 +200,15 @@ Answer fileCommand(CommandContext& context) {
     std::ifstream in(source, std::ios::binary);
     std::error_code error;
     if (!in || std::filesystem::is_directory(source, error))
-        throw ScriptFailure::script("cannot read the host file " + source.string());
+        return LineError::script("cannot read the host file " + source.string());
     std::ostringstream bytes;
     bytes << in.rdbuf();
     const std::string folder = words[2].substr(0, words[2].rfind('/'));
     if (auto made = platform::FileLayer::makeFolders(folder.empty() ? "/" : folder); !made)
-        throw ScriptFailure::script("cannot write " + words[2] + ": " + made.error());
+        return LineError::script("cannot write " + words[2] + ": " + made.error());
     if (auto written = platform::FileLayer::writeFileAtomically(words[2], bytes.str()); !written)
-        throw ScriptFailure::script("cannot write " + words[2] + ": " + written.error());
-    return {};
+        return LineError::script("cannot write " + words[2] + ": " + written.error());
+    return Answer{};
 }
 
 } // namespace sim

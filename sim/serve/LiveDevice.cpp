@@ -37,19 +37,28 @@ void emptyFolder(const std::filesystem::path& folder) {
 
 } // namespace
 
-LiveDevice::LiveDevice(Options options) : options_(std::move(options)), live_(options_.live) {
+LiveDevice::LiveDevice(Options options) : options_(std::move(options)), live_(options_.live) {}
+
+LineResult<std::unique_ptr<LiveDevice>> LiveDevice::make(Options options) {
+    std::unique_ptr<LiveDevice> live(new LiveDevice(std::move(options)));
+    TRY(live->open());
+    live->publish();
+    live->clock_ = std::thread([device = live.get()] { device->runClock(); });
+    return live;
+}
+
+LineResult<void> LiveDevice::open() {
     root_ = options_.root;
     if (root_.empty()) {
         temporary_ = std::make_unique<TemporaryRoot>();
         if (temporary_->path().empty())
-            throw ScriptFailure::device("cannot make a temporary device root");
+            return LineError::device("cannot make a temporary device root");
         root_ = temporary_->path();
     }
     root_ = std::filesystem::absolute(root_);
     if (auto made = makeDevice(options_.profile); !made.answered())
-        throw made.failure();
-    publish();
-    clock_ = std::thread([this] { runClock(); });
+        return made.failure();
+    return {};
 }
 
 LiveDevice::~LiveDevice() {
@@ -81,27 +90,20 @@ LineOutcome LiveDevice::makeDevice(const std::vector<std::string>& settings) {
             logFollower_ = {};
         }
     }
-    auto made = LineOutcome::of([&] {
-        device_ =
-            std::make_unique<SimulatedDevice>(root_, options_.package, options_.hostExecutable);
-        return Answer{};
-    });
-    if (!made.answered()) {
-        noDevice_ = made.failure().message();
-        return made;
+    auto made = SimulatedDevice::make(root_, options_.package, options_.hostExecutable);
+    if (!made) {
+        noDevice_ = made.error();
+        return LineOutcome::of(made.releaseError());
     }
+    device_ = made.releaseValue();
     noDevice_.clear();
     device_->setRequestTimeout(
         std::chrono::duration_cast<SimulatedDevice::Clock::duration>(options_.requestTimeout));
     device_->setDebuggedProcess(options_.debugHost);
     device_->setLauncher(options_.launcher);
     if (!options_.installed.empty()) {
-        auto taken = LineOutcome::of([&] {
-            device_->installLike(options_.installed);
-            return Answer{};
-        });
-        if (!taken.answered())
-            return taken;
+        if (auto taken = device_->installLike(options_.installed); !taken)
+            return LineOutcome::of(taken.releaseError());
     }
     device_->on_console = [this](const std::string& process, const std::string& line) {
         console_.append(process + ": " + line);
@@ -146,9 +148,8 @@ LineOutcome LiveDevice::runLocked(const std::string& text, bool record) {
     if (line->words.empty())
         return {};
     if (!device_)
-        return LineOutcome::of([&]() -> Answer {
-            throw ScriptFailure::device("no device (" + noDevice_ + "); boot makes a new one");
-        });
+        return LineOutcome::of(
+            LineError::device("no device (" + noDevice_ + "); boot makes a new one"));
     catchUp();
     const double before = device_->now();
     // The time the clock moved on its own since, as a wait the trace shows.
@@ -226,12 +227,8 @@ void LiveDevice::catchUp() {
     ticked_ += elapsed;
     sinceRecorded_ += elapsed.count();
     const double target = recorder_.time() + static_cast<double>(sinceRecorded_) / 1000;
-    auto waited = LineOutcome::of([&] {
-        device_->waitUntil(target);
-        return Answer{};
-    });
-    if (!waited.answered()) {
-        console_.append("halvio: " + waited.failure().message() + "; the clock is paused");
+    if (auto waited = device_->waitUntil(target); !waited) {
+        console_.append("halvio: " + waited.error() + "; the clock is paused");
         live_ = false;
     }
 }
@@ -246,13 +243,8 @@ void LiveDevice::runClock() {
 }
 
 void LiveDevice::publish() {
-    auto state = LineOutcome::of([&] {
-        if (!device_)
-            throw ScriptFailure::device("no device (" + noDevice_ + ")");
-        return Answer{device_->state(), {}};
-    });
-    stateText_ = dumped(state.answered() ? state.answer().value
-                                         : nlohmann::json{{"error", state.failure().message()}});
+    auto state = device_ ? device_->state() : LineError::device("no device (" + noDevice_ + ")");
+    stateText_ = dumped(state ? *state : nlohmann::json{{"error", state.error()}});
     readDeviceLog();
     ++version_;
     changed_.notify_all();
@@ -315,10 +307,10 @@ std::string LiveDevice::script(bool withExpectations) {
 std::vector<std::string> LiveDevice::expectations() {
     if (!device_)
         return {};
-    auto shown = LineOutcome::of([&] { return Answer{device_->state(), {}}; });
-    if (!shown.answered())
+    auto shown = device_->state();
+    if (!shown)
         return {};
-    auto state = shown.answer().value;
+    auto state = shown.releaseValue();
     std::vector<std::string> lines;
     auto expect = [&](const std::string& path, const nlohmann::json& value) {
         lines.push_back("expect " + path + " == " + dumped(value));

@@ -53,8 +53,8 @@ class LiveDevice final {
         std::size_t log = 0;
     };
 
-    // Boots the device with the profile; a ScriptFailure when it cannot.
-    explicit LiveDevice(Options options);
+    // Boots the device with the profile, and starts its clock; an error when it cannot.
+    static LineResult<std::unique_ptr<LiveDevice>> make(Options options);
     ~LiveDevice();
     LiveDevice(const LiveDevice&) = delete;
     LiveDevice& operator=(const LiveDevice&) = delete;
@@ -82,6 +82,8 @@ class LiveDevice final {
   private:
     using Lock = std::unique_lock<std::mutex>;
 
+    explicit LiveDevice(Options options);
+    LineResult<void> open();
     LineOutcome makeDevice(const std::vector<std::string>& settings);
     LineOutcome runLocked(const std::string& text, bool record);
     void traceLine(const std::string& text, double before, const LineOutcome& outcome);

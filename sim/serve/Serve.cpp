@@ -10,13 +10,12 @@ namespace sim::serve {
 int serve(const ServeOptions& options) {
     // A browser that goes away mid-answer must not end halvio.
     std::signal(SIGPIPE, SIG_IGN);
-    std::unique_ptr<LiveDevice> device;
-    try {
-        device = std::make_unique<LiveDevice>(options.device);
-    } catch (const ScriptFailure& failure) {
-        std::cerr << "halvio: " << failure.message() << "\n";
+    auto made = LiveDevice::make(options.device);
+    if (!made) {
+        std::cerr << "halvio: " << made.error() << "\n";
         return 2;
     }
+    auto device = made.releaseValue();
     DeviceServer server(*device);
     if (auto bound = server.bind(options.port); !bound) {
         std::cerr << "halvio: " << bound.error() << "\n";

@@ -57,15 +57,10 @@ void TraceWriter::lineDone(const LineDone& line) {
         entry["log"] = std::move(lines);
     nlohmann::json patch = nlohmann::json::array();
     // The state is moved, not copied: it holds every level of the run.
-    nlohmann::json state;
-    auto asked = LineOutcome::of([&] {
-        state = nextState(patch);
-        return Answer{};
-    });
-    if (asked.answered())
-        last_ = std::move(state);
+    if (auto state = nextState(patch))
+        last_ = state.releaseValue();
     else // The device could not say; what it last said stands.
-        entry["stateError"] = asked.failure().message();
+        entry["stateError"] = state.error();
     if (entries_ == 0 || sinceKeyframe_ >= kKeyframeRatio * keyframeBytes_) {
         entry["state"] = last_;
         keyframeBytes_ = dumped(last_).size();
@@ -84,8 +79,8 @@ void TraceWriter::lineDone(const LineDone& line) {
 
 // The state now, and in `patch` the change from the last. SpringBoard gives only the levels
 // added since the last state, which are put after the ones held.
-nlohmann::json TraceWriter::nextState(nlohmann::json& patch) {
-    auto state = device_.stateSince(held_);
+LineResult<nlohmann::json> TraceWriter::nextState(nlohmann::json& patch) {
+    auto state = TRY(device_.stateSince(held_));
     auto from = state.find("levelsFrom");
     if (from == state.end()) {
         patch = diffStates(last_, state);

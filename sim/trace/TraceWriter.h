@@ -41,7 +41,7 @@ class TraceWriter final : public LineObserver {
     void stopped(int signal);
 
   private:
-    nlohmann::json nextState(nlohmann::json& patch);
+    LineResult<nlohmann::json> nextState(nlohmann::json& patch);
     void end(nlohmann::json ending);
     void write(const nlohmann::json& object);
 

@@ -49,8 +49,9 @@ TEST(HostProtocolTest, NoExceptionLeavesARequest) {
     protocol.on<State>(
         [](const State&) -> nlohmann::json { throw std::runtime_error("the tweak gave up"); });
     protocol.on<ActivatorList>([](const ActivatorList&) -> ActivatorList::Answer { throw 7; });
-    protocol.on<SettingsTap>(
-        [](const SettingsTap&) -> None { throw sim::ScriptFailure::device("no pane is open"); });
+    protocol.on<SettingsTap>([](const SettingsTap&) -> sim::LineResult<None> {
+        return sim::LineError::device("no pane is open");
+    });
     protocol.on<SwitchStates>([](const SwitchStates&) {
         platform::RunLoop::main().perform([] { throw std::length_error("in a timer"); });
         return SwitchStates::Answer{};

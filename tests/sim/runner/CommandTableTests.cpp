@@ -72,11 +72,9 @@ TEST(CommandTableTest, TheFormsDecideWhichLinesReachTheirCommand) {
         const auto* command = sim::findCommand(c.words.front());
         ASSERT_NE(command, nullptr);
         std::optional<std::string> wrong;
-        try {
-            sim::checkWords(*command, c.words);
-        } catch (const sim::ScriptFailure& failure) {
-            EXPECT_EQ(failure.kind(), sim::ScriptFailure::Kind::usage);
-            wrong = failure.message();
+        if (auto checked = sim::checkWords(*command, c.words); !checked) {
+            EXPECT_EQ(checked.kind(), sim::ErrorKind::Usage);
+            wrong = checked.error();
         }
         EXPECT_EQ(wrong, c.wrong);
     }

@@ -166,16 +166,13 @@ TEST(LineRecordTest, RefusesWhatIsNoRecord) {
 // A line's record from its outcome: the answer, or the failure with its exit code and kind, and
 // for an expect line what it asked for.
 TEST(LineRecordTest, MadeFromTheOutcome) {
-    auto answer = LineRecord::of(2, "state a", sim::LineOutcome::of([] {
-                                     return sim::Answer{5, "five", "careful"};
-                                 }));
+    auto answer =
+        LineRecord::of(2, "state a", sim::LineOutcome::of(sim::Answer{5, "five", "careful"}));
     EXPECT_EQ(answer.answer, 5);
     EXPECT_EQ(answer.warning, "careful");
     EXPECT_FALSE(answer.failure);
-    auto failedExpect =
-        LineRecord::of(4, "expect a == 1", sim::LineOutcome::of([]() -> sim::Answer {
-                           throw sim::ScriptFailure::failed("no", Json(2));
-                       }));
+    auto failedExpect = LineRecord::of(4, "expect a == 1",
+                                       sim::LineOutcome::of(sim::LineError::failed("no", Json(2))));
     ASSERT_TRUE(failedExpect.failure);
     EXPECT_EQ(failedExpect.failure->exit, 1);
     EXPECT_EQ(failedExpect.failure->kind, "failed");

@@ -20,8 +20,9 @@ class TraceWriterTest : public testing::Test {
         auto pattern = (std::filesystem::temp_directory_path() / "halvio-trace-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         root_ = pattern;
-        device_ =
-            std::make_unique<sim::SimulatedDevice>(root_, root_ / "none.deb", root_ / "no-host");
+        auto made = sim::SimulatedDevice::make(root_, root_ / "none.deb", root_ / "no-host");
+        ASSERT_TRUE(made) << made.error();
+        device_ = made.releaseValue();
     }
     void TearDown() override {
         device_.reset();
@@ -42,7 +43,7 @@ class TraceWriterTest : public testing::Test {
 };
 
 sim::LineOutcome answering(Json value) {
-    return sim::LineOutcome::of([&] { return sim::Answer{value, ""}; });
+    return sim::LineOutcome::of(sim::Answer{value, ""});
 }
 
 struct Line {
@@ -60,9 +61,8 @@ TEST_F(TraceWriterTest, WritesTheHeaderAndAnEntryALine) {
         {"wait 1.5", 0, 1.5, answering(nullptr), R"({"line":"wait 1.5","n":2,"t":1.5,"t0":0.0})"},
         {"state brightness", 1.5, 1.5, answering(0.5),
          R"({"answer":0.5,"line":"state brightness","n":3,"t":1.5})"},
-        {"expect a == 1", 1.5, 1.5, sim::LineOutcome::of([]() -> sim::Answer {
-             throw sim::ScriptFailure::failed("expect a == 1: the state has 2", Json(2));
-         }),
+        {"expect a == 1", 1.5, 1.5,
+         sim::LineOutcome::of(sim::LineError::failed("expect a == 1: the state has 2", Json(2))),
          R"({"error":"expect a == 1: the state has 2","exit":1,)"
          R"("expected":{"op":"==","path":"a","value":"1"},"held":2,"kind":"failed",)"
          R"("line":"expect a == 1","n":4,"t":1.5})"},
