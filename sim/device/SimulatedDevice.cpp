@@ -1,7 +1,9 @@
+
 #include <device/SimulatedDevice.h>
 
 #include <defaults/PropertyListJSON.h>
 #include <device/UnpackedPackage.h>
+#include <protocol/DeviceState.h>
 
 #include <Device/Device.h>
 #include <Device/FileLayer.h>
@@ -329,16 +331,16 @@ LineResult<nlohmann::json> SimulatedDevice::state() {
 
 LineResult<nlohmann::json> SimulatedDevice::stateSince(LevelsHeld& held) {
     auto result = TRY(state(held.launch == launches_ ? held.count : 0));
-    const std::size_t from = result.value("levelsFrom", std::size_t{0});
-    held = {from + result.value("levels", nlohmann::json::array()).size(), launches_};
+    const std::size_t from = result.value(DeviceState::kLevelsFrom, std::size_t{0});
+    held = {from + result.value(DeviceState::kLevels, nlohmann::json::array()).size(), launches_};
     return result;
 }
 
 LineResult<nlohmann::json> SimulatedDevice::state(std::optional<std::size_t> levelsFrom) {
-    nlohmann::json state = {{"booted", booted_},
-                            {"time", now_},
-                            {"release", profile_.release},
-                            {"idiom", platform::idiomName(profile_.idiom)}};
+    nlohmann::json state = {{DeviceState::kBooted, booted_},
+                            {DeviceState::kTime, now_},
+                            {DeviceState::kRelease, profile_.release},
+                            {DeviceState::kIdiom, platform::idiomName(profile_.idiom)}};
     nlohmann::json processes = nlohmann::json::object();
     for (auto& [name, process] : processes_) {
         processes[name] = process->running() ? "running" : "died (" + endings_[name] + ")";
@@ -356,13 +358,14 @@ LineResult<nlohmann::json> SimulatedDevice::state(std::optional<std::size_t> lev
         for (auto& [key, value] : result.items())
             state[key] = std::move(value);
     }
-    state["processes"] = processes;
-    state["darwinPosts"] = darwinPosts_;
-    state["openedURLs"] = openedURLs_;
+    state[DeviceState::kProcesses] = processes;
+    state[DeviceState::kDarwinPosts] = darwinPosts_;
+    state[DeviceState::kOpenedURLs] = openedURLs_;
     auto springBoard = NSDictionary::dictionaryWithContentsOfFile(kSpringBoardPreferences);
-    state["springboardPrefs"] = springBoard ? propertyListToJSON(*springBoard) : nlohmann::json();
+    state[DeviceState::kSpringBoardPreferences] =
+        springBoard ? propertyListToJSON(*springBoard) : nlohmann::json();
     auto settings = NSDictionary::dictionaryWithContentsOfFile(kSettingsFile);
-    state["settingsFile"] = settings ? propertyListToJSON(*settings) : nlohmann::json();
+    state[DeviceState::kSettingsFile] = settings ? propertyListToJSON(*settings) : nlohmann::json();
     return state;
 }
 

@@ -1,6 +1,7 @@
 #include <explore/ExtensionModel.h>
 
 #include <explore/StoredValue.h>
+#include <protocol/DeviceState.h>
 
 #include <defaults/DefaultsValue.h>
 #include <defaults/PropertyListJSON.h>
@@ -281,7 +282,7 @@ std::optional<Violation> ExtensionModel::step(const std::vector<std::string>& wo
     // What a person or another program writes is the file from here on.
     const std::string name = words[0];
     if (name == "device" || name == "file" || name == "defaults" || name == "plist")
-        line.file = after.value("settingsFile", json());
+        line.file = after.value(DeviceState::kSettingsFile, json());
     else if (line.fileKnown)
         prediction.expect("/settingsFile", line.file);
     if (springBoard_.running()) {
@@ -299,7 +300,7 @@ std::optional<Violation> ExtensionModel::step(const std::vector<std::string>& wo
     }
     if (settings_.running())
         settings_.predict(line, after);
-    noteUnreadable(after.value("settingsFile", json()));
+    noteUnreadable(after.value(DeviceState::kSettingsFile, json()));
     auto mismatch = prediction.compare(after);
     springBoard_.learn(after, line);
     settings_.learn(after);

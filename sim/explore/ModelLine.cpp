@@ -1,5 +1,7 @@
 #include <explore/ModelLine.h>
 
+#include <protocol/DeviceState.h>
+
 #include <cmath>
 
 namespace sim::explore {
@@ -22,8 +24,9 @@ std::optional<float> levelOf(const nlohmann::json& value) {
 ModelLine::ModelLine(const Profile& profile, const nlohmann::json& before,
                      const nlohmann::json& answer, Prediction& prediction)
     : profile(profile), before(before), answer(answer), prediction(prediction),
-      now(before.value("time", 0.0)), file(before.value("settingsFile", nlohmann::json())),
-      level(levelOf(before.value("brightness", nlohmann::json()))) {}
+      now(before.value(DeviceState::kTime, 0.0)),
+      file(before.value(DeviceState::kSettingsFile, nlohmann::json())),
+      level(levelOf(before.value(DeviceState::kBrightness, nlohmann::json()))) {}
 
 void ModelLine::setLevel(std::optional<float> value) {
     if (!value) {

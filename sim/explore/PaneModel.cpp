@@ -1,6 +1,7 @@
 #include <explore/PaneModel.h>
 
 #include <explore/StoredValue.h>
+#include <protocol/DeviceState.h>
 
 #include <defaults/PropertyListJSON.h>
 #include <script/NumberWord.h>
@@ -192,7 +193,8 @@ void PaneModel::draw(const ModelLine& line) {
 }
 
 void PaneModel::set(const std::string& name, const std::string& word, ModelLine& line) {
-    const json& rows = StoredValue::in(StoredValue::in(line.before, "settings"), "rows");
+    const json& rows =
+        StoredValue::in(StoredValue::in(line.before, DeviceState::kSettings), "rows");
     const json* row = rowNamed(rows, name);
     if (!row || !row->contains("key"))
         return;
@@ -227,7 +229,8 @@ void PaneModel::tap(const std::string& name, ModelLine& line) {
                      {"text", "I'm using Halvio Pro 2 by @tovalde and I'm loving it!"}});
         return;
     }
-    const json& rows = StoredValue::in(StoredValue::in(line.before, "settings"), "rows");
+    const json& rows =
+        StoredValue::in(StoredValue::in(line.before, DeviceState::kSettings), "rows");
     const json* row = rowNamed(rows, name);
     if (row && row->value("cell", "") == "button")
         follow(line);
@@ -327,7 +330,7 @@ void PaneModel::predict(ModelLine& line, const json& after) const {
     else
         prediction.expect("/settings/heart/frame", json::array({41, 40}));
     if (open_) {
-        const json& rows = StoredValue::in(StoredValue::in(after, "settings"), "rows");
+        const json& rows = StoredValue::in(StoredValue::in(after, DeviceState::kSettings), "rows");
         for (std::size_t i = 0; rows.is_array() && i < rows.size(); ++i)
             predictRow(rows[i], "/settings/rows/" + std::to_string(i), line);
     }
@@ -337,7 +340,7 @@ void PaneModel::predict(ModelLine& line, const json& after) const {
 
 void PaneModel::learn(const json& after) {
     if (!sheetKnown_) {
-        sheet_ = after.value("sheet", json());
+        sheet_ = after.value(DeviceState::kSheet, json());
         stacked_ = stacked_ && !sheet_.is_null();
         sheetKnown_ = !stacked_;
     }
@@ -354,7 +357,7 @@ void PaneModel::learn(const json& after) {
                 take(row.value("rows", json::array()));
             }
         };
-        take(after.value("settings", json::object()).value("rows", json::array()));
+        take(after.value(DeviceState::kSettings, json::object()).value("rows", json::array()));
         drawnKnown_ = true;
         drawnUnknown_.clear();
     }

@@ -1,5 +1,7 @@
 #include <explore/Promises.h>
 
+#include <protocol/DeviceState.h>
+
 #include <Foundation/Unicode.h>
 
 #include <algorithm>
@@ -26,7 +28,7 @@ std::string numberText(double value) {
 
 std::set<std::string> keysOf(const nlohmann::json& state) {
     std::set<std::string> keys;
-    auto file = state.find("settingsFile");
+    auto file = state.find(DeviceState::kSettingsFile);
     if (file != state.end() && file->is_object())
         for (const auto& [key, value] : file->items())
             keys.insert(key);
@@ -53,16 +55,16 @@ bool isOverlayEvent(const std::vector<std::string>& words) {
 // "enabled" as the listeners read it: missing, or a boolean true. Other values are left out of
 // the promises, being read by rules of their own type.
 bool plainlyEnabled(const nlohmann::json& state) {
-    const auto& file = state.value("settingsFile", nlohmann::json());
+    const auto& file = state.value(DeviceState::kSettingsFile, nlohmann::json());
     if (!file.is_object() || !file.contains("enabled"))
         return true;
     return file["enabled"] == true;
 }
 
 bool frontChanged(const Promises::Step& step) {
-    return word(step.words, 0) == "front" && !step.before.value("locked", false) &&
-           step.before.value("front", nlohmann::json()) !=
-               step.after.value("front", nlohmann::json());
+    return word(step.words, 0) == "front" && !step.before.value(DeviceState::kLocked, false) &&
+           step.before.value(DeviceState::kFront, nlohmann::json()) !=
+               step.after.value(DeviceState::kFront, nlohmann::json());
 }
 
 Violation broken(std::string promise, std::string how, std::string message,
@@ -121,7 +123,7 @@ std::optional<Violation> Promises::check(const SessionModel& model, const Step& 
 }
 
 std::optional<Violation> Promises::alive(const SessionModel& model, const Step& step) const {
-    const auto& processes = step.after.value("processes", nlohmann::json::object());
+    const auto& processes = step.after.value(DeviceState::kProcesses, nlohmann::json::object());
     for (const auto& [name, how] : processes.items()) {
         if (how == "running")
             continue;
@@ -147,7 +149,7 @@ std::optional<Violation> Promises::propertyList(const Step& step) const {
     std::error_code error;
     const auto file = root_ / std::string(kSettingsPath).substr(1);
     if (!std::filesystem::is_regular_file(file, error) ||
-        !step.after.value("settingsFile", nlohmann::json()).is_null())
+        !step.after.value(DeviceState::kSettingsFile, nlohmann::json()).is_null())
         return std::nullopt;
     return broken("plist", "", "the settings file is no longer a property list of a dictionary",
                   {"expect settingsFile != null"});
@@ -178,11 +180,11 @@ std::optional<Violation> Promises::overlay(const SessionModel& model, const Step
     const auto& finger = model.finger();
     if (wasVisible && word(step.words, 0) == "wait" && finger && finger->onOverlay &&
         finger->showing == model.showing() && finger->farthest < 5 &&
-        step.after.value("time", 0.0) - finger->downAt >= 0.3)
+        step.after.value(DeviceState::kTime, 0.0) - finger->downAt >= 0.3)
         closer = "a long press";
-    const std::string release = step.after.value("release", "");
+    const std::string release = step.after.value(DeviceState::kRelease, "");
     if (wasVisible && release.rfind("8.", 0) == 0 && !model.changedDismissTimer() &&
-        step.after.value("time", 0.0) > model.shownAt() + 5 + 1e-6)
+        step.after.value(DeviceState::kTime, 0.0) > model.shownAt() + 5 + 1e-6)
         closer = "the dismiss timer";
     if (closer.empty())
         return std::nullopt;
@@ -193,8 +195,8 @@ std::optional<Violation> Promises::overlay(const SessionModel& model, const Step
 // Where the system corrects the level: at the overlay's closing (other than by the toggle), at
 // every change of the front application while unlocked, and at a step from beyond its end.
 std::optional<Violation> Promises::range(const SessionModel& model, const Step& step) const {
-    auto after = level(step.after.value("brightness", nlohmann::json()));
-    auto before = level(step.before.value("brightness", nlohmann::json()));
+    auto after = level(step.after.value(DeviceState::kBrightness, nlohmann::json()));
+    auto before = level(step.before.value(DeviceState::kBrightness, nlohmann::json()));
     if (!after)
         return std::nullopt;
     const std::vector<std::string> finite = {"expect brightness < 1e300",
@@ -227,21 +229,24 @@ std::optional<Violation> Promises::range(const SessionModel& model, const Step& 
 // only the correction.
 std::optional<float> Promises::levelAfterMove(const SessionModel::Finger& finger, double x,
                                               double y, const nlohmann::json& before, float level) {
-    if (!finger.onOverlay || before.value("time", 0.0) - finger.downAt >= 0.15)
+    if (!finger.onOverlay || before.value(DeviceState::kTime, 0.0) - finger.downAt >= 0.15)
         return std::nullopt;
-    const auto& file = before.value("settingsFile", nlohmann::json());
+    const auto& file = before.value(DeviceState::kSettingsFile, nlohmann::json());
     const auto landscape =
         file.is_object() && file.contains("landscape") ? file["landscape"] : nlohmann::json(true);
     if (!landscape.is_boolean() && !landscape.is_number())
         return std::nullopt;
     const bool horizontal =
         landscape.is_boolean() ? landscape.get<bool>() : landscape.get<double>() != 0;
-    const std::string release = before.value("release", "");
+    const std::string release = before.value(DeviceState::kRelease, "");
     const double number = std::strtod(release.c_str(), nullptr);
     if (release.empty() || !std::isdigit(static_cast<unsigned char>(release[0])))
         return std::nullopt;
     const int orientation =
-        number < 8 ? 0 : before.value(number < 9 ? "interfaceOrientation" : "orientation", 0);
+        number < 8
+            ? 0
+            : before.value(
+                  number < 9 ? DeviceState::kInterfaceOrientation : DeviceState::kOrientation, 0);
     const double px = finger.x, py = finger.y;
     double change = 0;
     switch (orientation) {
@@ -268,8 +273,8 @@ std::optional<Violation> Promises::swipe(const SessionModel& model, const Step& 
     if (word(step.words, 0) != "touch" || word(step.words, 1) != "move" || !finger ||
         step.words.size() != 4)
         return std::nullopt;
-    auto before = level(step.before.value("brightness", nlohmann::json()));
-    auto after = level(step.after.value("brightness", nlohmann::json()));
+    auto before = level(step.before.value(DeviceState::kBrightness, nlohmann::json()));
+    auto after = level(step.after.value(DeviceState::kBrightness, nlohmann::json()));
     if (!before || !after || !std::isfinite(*before) || !std::isfinite(*after))
         return std::nullopt;
     const double x = std::strtod(step.words[2].c_str(), nullptr);

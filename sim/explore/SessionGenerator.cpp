@@ -1,6 +1,7 @@
 #include <explore/SessionGenerator.h>
 
 #include <explore/Promises.h>
+#include <protocol/DeviceState.h>
 
 #include <script/ScriptLine.h>
 
@@ -36,11 +37,12 @@ double numberIn(const nlohmann::json& object, std::size_t index, double fallback
 }
 
 bool running(const nlohmann::json& state, const char* process) {
-    return state.value("processes", nlohmann::json::object()).value(process, "") == "running";
+    return state.value(DeviceState::kProcesses, nlohmann::json::object()).value(process, "") ==
+           "running";
 }
 
 bool listening(const nlohmann::json& state, const std::string& name) {
-    for (const auto& listener : state.value("listeners", nlohmann::json::array()))
+    for (const auto& listener : state.value(DeviceState::kListeners, nlohmann::json::array()))
         if (listener == name)
             return true;
     return false;
@@ -129,7 +131,8 @@ std::string SessionGenerator::next(const SessionModel& model, const nlohmann::js
              return "wait " + number(seconds);
          }},
         {5, [&] { return "front " + random.pick(kApplications); }},
-        {3, [&] { return std::string(state.value("locked", false) ? "unlock" : "lock"); }},
+        {3,
+         [&] { return std::string(state.value(DeviceState::kLocked, false) ? "unlock" : "lock"); }},
         {5, [&] { return "orient " + std::to_string(1 + random.below(6)); }},
         {2, [&] { return "brightness " + number(random.between(-0.2, 1.2)); }},
         {3,
@@ -162,7 +165,7 @@ std::string SessionGenerator::next(const SessionModel& model, const nlohmann::js
 }
 
 std::string SessionGenerator::point(const nlohmann::json& state) {
-    const auto& overlay = state.value("overlay", nlohmann::json());
+    const auto& overlay = state.value(DeviceState::kOverlay, nlohmann::json());
     const auto frame = overlay.is_object() ? overlay.value("frame", nlohmann::json()) : nullptr;
     const double width = numberIn(frame, 2, 375), height = numberIn(frame, 3, 667);
     return number(std::round(random_.between(1, width - 1))) + " " +
@@ -272,13 +275,13 @@ std::string SessionGenerator::write(const nlohmann::json& state) {
     std::vector<std::string> keys = kBooleanKeys;
     keys.insert(keys.end(), kNumberKeys.begin(), kNumberKeys.end());
     // The application in front is the one a user lists most.
-    const auto& front = state.value("front", nlohmann::json());
+    const auto& front = state.value(DeviceState::kFront, nlohmann::json());
     keys.push_back("HVDisable-" +
                    (front.is_string() && !front.get<std::string>().empty() && random.chance(0.6)
                         ? front.get<std::string>()
                         : random.pick(kApplications)));
     const std::string key = random.pick(keys);
-    const auto& file = state.value("settingsFile", nlohmann::json());
+    const auto& file = state.value(DeviceState::kSettingsFile, nlohmann::json());
     const int kind = static_cast<int>(random.below(20));
     if (kind == 0 && file.is_object() && !file.empty()) {
         auto it = file.begin();
@@ -299,8 +302,8 @@ std::string SessionGenerator::write(const nlohmann::json& state) {
 // The pane, as the user works it: opened, its rows set, its button tapped, its sheet answered.
 std::string SessionGenerator::pane(const nlohmann::json& state) {
     auto& random = random_;
-    const auto& settings = state.value("settings", nlohmann::json::object());
-    const auto& sheet = state.value("sheet", nlohmann::json());
+    const auto& settings = state.value(DeviceState::kSettings, nlohmann::json::object());
+    const auto& sheet = state.value(DeviceState::kSheet, nlohmann::json());
     if (sheet.is_object()) {
         const auto& buttons = sheet.value("buttons", nlohmann::json::array());
         if (buttons.is_array() && !buttons.empty() && buttons[0].is_string() && random.chance(0.5))

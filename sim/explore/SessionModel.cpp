@@ -1,5 +1,7 @@
 #include <explore/SessionModel.h>
 
+#include <protocol/DeviceState.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -38,7 +40,7 @@ bool wild(const std::string& word) {
 } // namespace
 
 bool SessionModel::overlayVisible(const nlohmann::json& state) {
-    auto overlay = state.find("overlay");
+    auto overlay = state.find(DeviceState::kOverlay);
     return overlay != state.end() && overlay->is_object() && overlay->value("visible", false);
 }
 
@@ -55,8 +57,8 @@ void SessionModel::observe(const std::vector<std::string>& words, const nlohmann
     if (name == "touch" && verb == "down" && words.size() == 4) {
         double x = std::strtod(words[2].c_str(), nullptr),
                y = std::strtod(words[3].c_str(), nullptr);
-        bool on = overlayVisible(before) && inside(before["overlay"], x, y);
-        finger_ = Finger{x, y, number(before, "time"), on ? showings_ : 0, 0, on};
+        bool on = overlayVisible(before) && inside(before[DeviceState::kOverlay], x, y);
+        finger_ = Finger{x, y, number(before, DeviceState::kTime), on ? showings_ : 0, 0, on};
     } else if (name == "touch" && verb == "move" && words.size() == 4 && finger_) {
         double x = std::strtod(words[2].c_str(), nullptr),
                y = std::strtod(words[3].c_str(), nullptr);
@@ -70,7 +72,7 @@ void SessionModel::observe(const std::vector<std::string>& words, const nlohmann
     const bool visible = overlayVisible(after);
     if (visible && (!visible_ || !overlayVisible(before))) {
         ++showings_;
-        shownAt_ = number(after, "time");
+        shownAt_ = number(after, DeviceState::kTime);
     }
     visible_ = visible;
 }

@@ -1,6 +1,7 @@
 #include <explore/TweakModel.h>
 
 #include <explore/StoredValue.h>
+#include <protocol/DeviceState.h>
 
 #include <defaults/PropertyListJSON.h>
 
@@ -165,7 +166,7 @@ void TweakModel::showWindow(ModelLine& line) {
     holder_ = true;
     if (line.atLeast(kIOS8)) {
         double width = line.profile.width, height = line.profile.height;
-        const int interface = line.stateInteger("interfaceOrientation", 1);
+        const int interface = line.stateInteger(DeviceState::kInterfaceOrientation, 1);
         if (interface == 3 || interface == 4)
             std::swap(width, height);
         if (line.atLeast(kIOS9) && width > height)
@@ -308,7 +309,7 @@ void TweakModel::touchDown(double x, double y, ModelLine& line) {
     if (!hit) {
         finger_ = Finger{};
         line.prediction.expect("/touchesToHomeScreen",
-                               line.before.value("touchesToHomeScreen", 0) + 1);
+                               line.before.value(DeviceState::kTouchesToHomeScreen, 0) + 1);
         return;
     }
     finger_ = Finger{true, window_->showing, true, false, x, y, x, y, Press::possible};
@@ -349,8 +350,8 @@ void TweakModel::moveView(double x, double y, ModelLine& line) {
     if (!line.atLeast(kIOS8))
         return;
     // The interface's orientation on iOS 8, the device's from iOS 9 on.
-    const int orientation =
-        line.stateInteger(line.atLeast(kIOS9) ? "orientation" : "interfaceOrientation", 1);
+    const int orientation = line.stateInteger(
+        line.atLeast(kIOS9) ? DeviceState::kOrientation : DeviceState::kInterfaceOrientation, 1);
     if (orientation < 1 || orientation > 4)
         return;
     const auto horizontal = loaded(line, "landscape", true, StoredValue::truth);
@@ -413,7 +414,7 @@ void TweakModel::recognize(ModelLine& line) {
 }
 
 void TweakModel::front(const std::optional<std::string>& application, ModelLine& line) {
-    if (line.before.value("locked", false) && !line.atLeast(kIOS7))
+    if (line.before.value(DeviceState::kLocked, false) && !line.atLeast(kIOS7))
         return;
     if (application && !application->empty())
         frontApp_ = application;
@@ -565,14 +566,14 @@ void TweakModel::predict(ModelLine& line) const {
                                                          {"visible", noticeVisible_},
                                                          {"shown", alertsShown_}});
     const auto enabled = enabledInFile(line);
-    const json& switches = StoredValue::in(line.before, "switch");
+    const json& switches = StoredValue::in(line.before, DeviceState::kSwitch);
     for (const auto& [identifier, state] : switches.items())
         if (enabled && switches.is_object())
             prediction.expect("/switch/" + identifier, *enabled ? "on" : "off");
 }
 
 void TweakModel::learn(const json& after, const ModelLine& line) {
-    const json& overlay = StoredValue::in(after, "overlay");
+    const json& overlay = StoredValue::in(after, DeviceState::kOverlay);
     if (overlayUnsure_ && line.atLeast(kIOS8)) {
         if (overlay.is_object()) {
             const bool visible = overlay.value("visible", false);
@@ -601,7 +602,7 @@ void TweakModel::learn(const json& after, const ModelLine& line) {
     if (window_ && !window_->alpha && overlay.is_object())
         window_->alpha = Prediction::number(overlay.value("alpha", json()));
     if (alertUnsure_) {
-        const json alert = after.value("alert", json());
+        const json alert = after.value(DeviceState::kAlert, json());
         noticeAlert_ = alert.is_object();
         noticeVisible_ = noticeAlert_ && alert.value("visible", false);
         alertsShown_ = noticeAlert_ ? alert.value("shown", 0) : 0;

@@ -3,6 +3,7 @@
 #include <defaults/TweakSettingsKeys.h>
 #include <profile/DeviceSettings.h>
 #include <profile/LineGuard.h>
+#include <protocol/DeviceState.h>
 #include <runner/CommandTable.h>
 
 #include <CoreFoundation/CFPreferences.h>
@@ -106,7 +107,7 @@ std::vector<std::string> LineCompletion::forPlaceholder(const std::string& comma
         return stateKeys(typed);
     if (placeholder == "TITLE") {
         Words titles;
-        const auto sheet = device_.booted() ? stateNow()["sheet"] : nlohmann::json();
+        const auto sheet = device_.booted() ? stateNow()[DeviceState::kSheet] : nlohmann::json();
         for (const auto& title : sheet.value("buttons", nlohmann::json::array()))
             if (title.is_string())
                 titles.push_back(title.get<std::string>());
@@ -176,7 +177,7 @@ nlohmann::json LineCompletion::stateNow() const {
 std::vector<std::string> LineCompletion::rows() const {
     Words names;
     if (device_.booted())
-        addRowNames(stateNow()["settings"]["rows"], names);
+        addRowNames(stateNow()[DeviceState::kSettings]["rows"], names);
     names.push_back("heart");
     return names;
 }
@@ -185,7 +186,7 @@ std::vector<std::string> LineCompletion::choices(const std::string& name) const 
     if (!device_.booted())
         return {};
     auto state = stateNow();
-    const auto* row = findRow(state["settings"]["rows"], name);
+    const auto* row = findRow(state[DeviceState::kSettings]["rows"], name);
     if (!row)
         return {};
     if (row->value("cell", "") == "switch")

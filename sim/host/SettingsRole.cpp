@@ -1,7 +1,9 @@
+
 #include <host/SettingsRole.h>
 
 #include <host/CommonRequests.h>
 #include <host/PaneRows.h>
+#include <protocol/DeviceState.h>
 
 #include <script/Suggest.h>
 
@@ -219,7 +221,8 @@ void addSettingsRequests(HostProtocol& protocol) {
             return request::None{};
         });
     protocol.on<request::State>([](const request::State&) {
-        return nlohmann::json{{"settings", settingsState()}, {"sheet", sheetState()}};
+        return nlohmann::json{{DeviceState::kSettings, settingsState()},
+                              {DeviceState::kSheet, sheetState()}};
     });
 }
 

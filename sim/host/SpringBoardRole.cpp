@@ -1,6 +1,8 @@
+
 #include <host/SpringBoardRole.h>
 
 #include <host/CommonRequests.h>
+#include <protocol/DeviceState.h>
 
 #include <defaults/PropertyListJSON.h>
 #include <script/Suggest.h>
@@ -155,22 +157,23 @@ nlohmann::json springBoardState(std::size_t from) {
     nlohmann::json signals = nlohmann::json::array();
     for (const auto& signal : record.signals())
         signals.push_back({{"application", signal.applicationID}, {"key", signal.key}});
-    return {{"brightness", stateNumber(backlight.level())},
-            {"levels", levels},
-            {"levelTimes", times},
-            {"events", events},
-            {"signals", signals},
-            {"listeners", LAActivator::sharedInstance()->availableListenerNames()},
-            {"overlay", overlayState()},
-            {"alert", alertState()},
-            {"banners", bannerState()},
-            {"front", frontState()},
-            {"locked", platform::Device::profile().locked},
-            {"orientation", platform::Device::profile().orientation},
-            {"interfaceOrientation", platform::Device::profile().interfaceOrientation},
-            {"touchesToHomeScreen", platform::TouchScreen::shared().touchesToHomeScreen()},
-            {"openedURLs", record.openedURLs()},
-            {"switch", request::encodeAnswer<request::SwitchStates>(switchStates())}};
+    using Key = DeviceState;
+    return {{Key::kBrightness, stateNumber(backlight.level())},
+            {Key::kLevels, levels},
+            {Key::kLevelTimes, times},
+            {Key::kEvents, events},
+            {Key::kSignals, signals},
+            {Key::kListeners, LAActivator::sharedInstance()->availableListenerNames()},
+            {Key::kOverlay, overlayState()},
+            {Key::kAlert, alertState()},
+            {Key::kBanners, bannerState()},
+            {Key::kFront, frontState()},
+            {Key::kLocked, platform::Device::profile().locked},
+            {Key::kOrientation, platform::Device::profile().orientation},
+            {Key::kInterfaceOrientation, platform::Device::profile().interfaceOrientation},
+            {Key::kTouchesToHomeScreen, platform::TouchScreen::shared().touchesToHomeScreen()},
+            {Key::kOpenedURLs, record.openedURLs()},
+            {Key::kSwitch, request::encodeAnswer<request::SwitchStates>(switchStates())}};
 }
 
 // The switches a request names: the one it identifies, or every loaded one.
@@ -265,7 +268,7 @@ void addSpringBoardRequests(HostProtocol& protocol) {
         if (from > platform::Backlight::shared().levels().size())
             from = 0;
         auto state = springBoardState(from);
-        state["levelsFrom"] = from;
+        state[DeviceState::kLevelsFrom] = from;
         return state;
     });
     protocol.on<request::Touch>([](const request::Touch& request) -> LineResult<request::None> {

@@ -1,5 +1,7 @@
+
 #include <matrix/MatrixRunner.h>
 
+#include <protocol/DeviceState.h>
 #include <trace/TraceReader.h>
 
 #include <runner/LineRecord.h>
@@ -59,9 +61,11 @@ void MatrixRunner::readTrace(MatrixRow& row) const {
         TraceReader::read(in, [&](const nlohmann::json& entry, const nlohmann::json& state) {
             auto record = LineRecord::fromJSON(entry, LineRecord::Form::traceEntry);
             last = record ? record->time : 0.0;
-            if (!row.startLevel && state.value("booted", false) && state.contains("brightness") &&
-                state["brightness"].is_number() && state.value("levels", nlohmann::json()).empty())
-                row.startLevel = state["brightness"].get<double>();
+            using Key = DeviceState;
+            if (!row.startLevel && state.value(Key::kBooted, false) &&
+                state.contains(Key::kBrightness) && state[Key::kBrightness].is_number() &&
+                state.value(Key::kLevels, nlohmann::json()).empty())
+                row.startLevel = state[Key::kBrightness].get<double>();
             if (!record || !record->failure || row.traceTime)
                 return;
             row.traceTime = last;
@@ -75,8 +79,8 @@ void MatrixRunner::readTrace(MatrixRow& row) const {
         row.traceTime = last;
     if (!whole->state.is_object())
         return;
-    row.levels = whole->state.value("levels", nlohmann::json::array());
-    row.levelTimes = whole->state.value("levelTimes", nlohmann::json::array());
+    row.levels = whole->state.value(DeviceState::kLevels, nlohmann::json::array());
+    row.levelTimes = whole->state.value(DeviceState::kLevelTimes, nlohmann::json::array());
 }
 
 MatrixRow MatrixRunner::runOne(const Job& job, bool traced) {

@@ -1,5 +1,7 @@
 #include <runner/Commands.h>
 
+#include <protocol/DeviceState.h>
+
 namespace sim {
 
 // The pane in Settings, as a user would work it. ROW is a row's key, identifier or label;
@@ -13,7 +15,7 @@ LineResult<Answer> settingsCommand(CommandContext& context) {
         return Answer{place, place};
     }
     if (verb == "rows")
-        return Answer{TRY(context.device.state())["settings"]["rows"], {}};
+        return Answer{TRY(context.device.state())[DeviceState::kSettings]["rows"], {}};
     if (verb == "set") {
         TRY(context.device.send(request::SettingsSet{words[2], words[3]}));
         return Answer{};
@@ -30,7 +32,7 @@ LineResult<Answer> settingsCommand(CommandContext& context) {
 LineResult<Answer> sheetCommand(CommandContext& context) {
     const auto& words = context.words();
     if (words.size() == 1)
-        return Answer{TRY(context.device.state())["sheet"], {}};
+        return Answer{TRY(context.device.state())[DeviceState::kSheet], {}};
     if (words[1] == "choose") {
         TRY(context.device.send(request::SheetAnswer{words[2]}));
         return Answer{};

@@ -1,3 +1,5 @@
+
+#include <protocol/DeviceState.h>
 #include <runner/CommandTable.h>
 #include <runner/Commands.h>
 #include <script/Expectation.h>
@@ -38,8 +40,8 @@ LineResult<Answer> expectCommand(CommandContext& context) {
 LineResult<Answer> traceCommand(CommandContext& context) {
     auto state = TRY(context.device.state());
     // Before boot there is no SpringBoard, and so no levels.
-    const auto levels = state.value("levels", nlohmann::json::array());
-    const auto times = state.value("levelTimes", nlohmann::json::array());
+    const auto levels = state.value(DeviceState::kLevels, nlohmann::json::array());
+    const auto times = state.value(DeviceState::kLevelTimes, nlohmann::json::array());
     std::string csv = "t,level\n";
     for (std::size_t i = 0; i < levels.size() && i < times.size(); ++i)
         csv += times[i].dump() + "," +

@@ -1,5 +1,6 @@
 #include <serve/LiveDevice.h>
 
+#include <protocol/DeviceState.h>
 #include <serve/PageLines.h>
 
 #include <profile/DeviceProfileJSON.h>
@@ -315,14 +316,17 @@ std::vector<std::string> LiveDevice::expectations() {
     auto expect = [&](const std::string& path, const nlohmann::json& value) {
         lines.push_back("expect " + path + " == " + dumped(value));
     };
-    for (const char* key : {"brightness", "front", "locked"})
+    for (const char* key : {DeviceState::kBrightness, DeviceState::kFront, DeviceState::kLocked})
         if (state.contains(key))
             expect(key, state[key]);
-    if (state.contains("overlay"))
-        expect(state["overlay"].is_null() ? "overlay" : "overlay.visible",
-               state["overlay"].is_null() ? nlohmann::json() : state["overlay"]["visible"]);
-    if (state.contains("switch") && state["switch"].is_object())
-        for (const auto& [identifier, value] : state["switch"].items())
+    if (state.contains(DeviceState::kOverlay))
+        expect(state[DeviceState::kOverlay].is_null()
+                   ? DeviceState::kOverlay
+                   : std::string(DeviceState::kOverlay) + ".visible",
+               state[DeviceState::kOverlay].is_null() ? nlohmann::json()
+                                                      : state[DeviceState::kOverlay]["visible"]);
+    if (state.contains(DeviceState::kSwitch) && state[DeviceState::kSwitch].is_object())
+        for (const auto& [identifier, value] : state[DeviceState::kSwitch].items())
             expect("/switch/" + pointerStep(identifier), value);
     return lines;
 }

@@ -1,5 +1,7 @@
+
 #include <trace/TraceWriter.h>
 
+#include <protocol/DeviceState.h>
 #include <runner/LineRecord.h>
 #include <trace/TracePatch.h>
 
@@ -20,7 +22,7 @@ std::string dumped(const nlohmann::json& value) {
 }
 
 // The arrays of the state that only grow while SpringBoard runs, asked for as what was added.
-constexpr const char* kGrowing[] = {"levels", "levelTimes"};
+constexpr const char* kGrowing[] = {DeviceState::kLevels, DeviceState::kLevelTimes};
 
 } // namespace
 
@@ -81,7 +83,7 @@ void TraceWriter::lineDone(const LineDone& line) {
 // added since the last state, which are put after the ones held.
 LineResult<nlohmann::json> TraceWriter::nextState(nlohmann::json& patch) {
     auto state = TRY(device_.stateSince(held_));
-    auto from = state.find("levelsFrom");
+    auto from = state.find(DeviceState::kLevelsFrom);
     if (from == state.end()) {
         patch = diffStates(last_, state);
         return state;
