@@ -1,6 +1,7 @@
 #include <device/HostLauncher.h>
 
 #include <protocol/HostDescriptors.h>
+#include <support/Spawner.h>
 
 #include <cerrno>
 #include <csignal>
@@ -25,22 +26,14 @@ HostLauncher::HostLauncher(const std::filesystem::path& hostExecutable) {
     if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0 ||
         ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, control) != 0)
         return;
-    std::string program = hostExecutable.string(), role = "launcher";
-    char* argv[] = {program.data(), role.data(), nullptr};
-    const pid_t parent = ::getpid();
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent ||
-            !placeHostDescriptors(control[1], STDERR_FILENO))
-            ::_exit(127);
-        ::execv(argv[0], argv);
-        ::_exit(127);
-    }
+    auto started = Spawner::start(
+        {{hostExecutable.string(), "launcher"}, false, hostDescriptors(control[1], STDERR_FILENO)});
     ::close(control[1]);
-    if (pid_ < 0) {
+    if (!started) {
         ::close(control[0]);
         return;
     }
+    pid_ = started->pid;
     control_ = control[0];
     stopped_ = SignalCleanup::stopProcess(pid_);
 }

@@ -5,6 +5,7 @@
 #include <protocol/HostDescriptors.h>
 #include <protocol/HostRequests.h>
 #include <protocol/SocketSend.h>
+#include <support/Spawner.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,7 +14,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -37,18 +37,6 @@ int millisecondsUntil(HostProcess::Clock::time_point deadline) {
     return static_cast<int>(std::clamp<long long>(left.count(), 0, INT_MAX));
 }
 
-// The child's side of the fork, up to exec: only calls that are safe between fork and exec.
-[[noreturn]] void becomeHost(char* const argv[], pid_t parent, int protocol, int console) {
-    // The device's processes die with it, even when halvio is killed while one is blocked.
-    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent ||
-        !placeHostDescriptors(protocol, console))
-        ::_exit(127);
-    ::execv(argv[0], argv);
-    static const char failed[] = "cannot start the host program\n";
-    [[maybe_unused]] auto written = ::write(STDERR_FILENO, failed, sizeof failed - 1);
-    ::_exit(127);
-}
-
 } // namespace
 
 HostProcess::HostProcess(std::string name, const std::string& executable, const std::string& role,
@@ -65,18 +53,21 @@ HostProcess::HostProcess(std::string name, const std::string& executable, const 
         ::close(protocol[1]);
         return;
     }
-    std::string program = executable, argument = role, waiting = "--wait-for-debugger";
-    char* argv[] = {program.data(), argument.data(), waitForDebugger ? waiting.data() : nullptr,
-                    nullptr};
-    const pid_t parent = ::getpid();
+    std::vector<std::string> arguments = {executable, role};
+    if (waitForDebugger)
+        arguments.push_back("--wait-for-debugger");
     auto launched = launcher && !waitForDebugger ? launcher->launch(role, protocol[1], console[1])
                                                  : std::nullopt;
-    pid_ = launched ? *launched : ::fork();
-    if (pid_ == 0)
-        becomeHost(argv, parent, protocol[1], console[1]);
-    if (pid_ < 0)
-        ending_ = std::string("could not start: ") + std::strerror(errno);
-    else
+    if (launched) {
+        pid_ = *launched;
+    } else if (auto started =
+                   Spawner::start({arguments, false, hostDescriptors(protocol[1], console[1]),
+                                   "cannot start the host program\n"})) {
+        pid_ = started->pid;
+    } else {
+        ending_ = "could not start: " + started.error();
+    }
+    if (pid_ > 0)
         stopped_ = SignalCleanup::stopProcess(pid_);
     ::close(protocol[1]);
     ::close(console[1]);
@@ -227,10 +218,7 @@ void HostProcess::finish(Clock::time_point deadline) {
 }
 
 void HostProcess::recordEnding(int status) {
-    if (WIFSIGNALED(status))
-        ending_ = "killed by signal " + std::to_string(WTERMSIG(status));
-    else
-        ending_ = "exited with status " + std::to_string(WEXITSTATUS(status));
+    ending_ = ChildStatus::fromWait(status).text();
 }
 
 // A last line without its newline is shown as it is.

@@ -1,19 +1,15 @@
 #include <explore/Coverage.h>
 
+#include <support/Spawner.h>
+
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <set>
-#include <spawn.h>
 #include <sstream>
-#include <sys/wait.h>
+#include <string_view>
 #include <tuple>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace sim::explore {
 namespace {
@@ -55,33 +51,13 @@ std::string runGcov(const std::vector<std::filesystem::path>& files) {
                                       "--branch-probabilities"};
     for (const auto& file : files)
         words.push_back(file.string());
-    std::vector<char*> argv;
-    for (auto& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0)
-        return {};
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t child = -1;
-    const int spawned = ::posix_spawnp(&child, "gcov", &actions, nullptr, argv.data(), environ);
-    ::posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
     std::string text;
-    char buffer[65536];
-    for (ssize_t count; (count = ::read(out[0], buffer, sizeof buffer)) != 0;)
-        if (count > 0)
-            text.append(buffer, static_cast<std::size_t>(count));
-        else if (errno != EINTR)
-            break;
-    ::close(out[0]);
-    int status = 0;
-    while (spawned == 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return spawned == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : std::string();
+    Spawner::Run how;
+    how.onOutput = [&](int, std::string_view bytes) { text.append(bytes); };
+    const ChildDescriptors descriptors = {ChildDescriptors::kInherit, ChildDescriptors::kPipe,
+                                          ChildDescriptors::kNull};
+    auto ran = Spawner::run({words, true, descriptors}, how);
+    return ran && ran->execError == 0 && ran->status.exitCode == 0 ? text : std::string();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <halvio/TerminalKeys.h>
 #include <runner/CommandLine.h>
 #include <support/Executable.h>
+#include <support/Spawner.h>
 
 #include <CLI/CLI.hpp>
 
@@ -19,12 +20,8 @@
 #include <iostream>
 #include <optional>
 #include <poll.h>
-#include <spawn.h>
 #include <sstream>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace sim {
 namespace {
@@ -74,50 +71,21 @@ struct Finished {
 };
 
 std::optional<Finished> runProgram(const std::vector<std::string>& arguments) {
-    int output[2];
-    if (::pipe2(output, O_CLOEXEC) != 0)
-        return Finished{127, std::string("cannot start ") + arguments.front() + ": " +
-                                 std::strerror(errno)};
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    ::posix_spawn_file_actions_adddup2(&actions, output[1], STDERR_FILENO);
-    ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    std::vector<char*> argv;
-    for (const auto& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    const int spawned = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    ::posix_spawn_file_actions_destroy(&actions);
-    ::close(output[1]);
     Finished finished;
-    if (spawned != 0) {
-        ::close(output[0]);
-        return Finished{127, "cannot start " + arguments.front() + ": " + std::strerror(spawned)};
-    }
-    bool stopped = false;
-    for (;;) {
-        pollfd entries[] = {{output[0], POLLIN, 0}, {interruptFd[0], POLLIN, 0}};
-        if (::poll(entries, 2, -1) < 0 && errno == EINTR)
-            continue;
-        if (entries[1].revents & POLLIN) {
-            ::kill(child, SIGTERM);
-            stopped = true;
-        }
-        char buffer[4096];
-        const ssize_t got = ::read(output[0], buffer, sizeof buffer);
-        if (got <= 0)
-            break;
-        finished.printed.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(output[0]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (stopped)
+    Spawner::Run how;
+    how.stop = interruptFd[0];
+    how.onOutput = [&](int, std::string_view bytes) { finished.printed.append(bytes); };
+    const ChildDescriptors descriptors = {ChildDescriptors::kNull, ChildDescriptors::kPipe,
+                                          ChildDescriptors::kOutput};
+    auto ran = Spawner::run({arguments, true, descriptors}, how);
+    if (!ran)
+        return Finished{127, "cannot start " + arguments.front() + ": " + ran.error()};
+    if (ran->execError != 0)
+        return Finished{127,
+                        "cannot start " + arguments.front() + ": " + std::strerror(ran->execError)};
+    if (ran->stopped)
         return std::nullopt;
-    finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    finished.status = ran->status.shellCode();
     return finished;
 }
 

@@ -2,13 +2,12 @@
 
 #include <protocol/HostDescriptors.h>
 #include <protocol/SocketSend.h>
+#include <support/Spawner.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,8 +54,7 @@ bool receiveLaunch(int control, std::string& text, int& protocol, int& console) 
             ::_exit(127);
         else
             ::usleep(50);
-    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != halvio ||
-        !placeHostDescriptors(protocol, console))
+    if (!Spawner::becomeChild(hostDescriptors(protocol, console), halvio))
         ::_exit(127);
     std::exit(serve(role));
 }
