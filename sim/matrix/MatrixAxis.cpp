@@ -2,27 +2,17 @@
 
 #include <profile/LineGuard.h>
 #include <profile/Release.h>
+#include <support/Text.h>
 
 #include <Device/DeviceProfile.h>
 
 #include <algorithm>
-#include <sstream>
 
 namespace sim {
 namespace {
 
 using platform::Error;
 using platform::ErrorOr;
-
-std::vector<std::string> splitList(const std::string& list) {
-    std::vector<std::string> items;
-    std::stringstream stream(list);
-    for (std::string item; std::getline(stream, item, ',');)
-        items.push_back(item);
-    if (!list.empty() && list.back() == ',')
-        items.emplace_back();
-    return items;
-}
 
 // A range of releases or a comparison with one, as a guard of a single condition; an idiom
 // belongs to the other axis.
@@ -111,7 +101,7 @@ ErrorOr<MatrixAxis::Values> parseList(const std::string& list,
                                       const std::vector<std::string>& every,
                                       const std::string& what, Pick pick) {
     std::vector<std::string> picked;
-    for (const auto& item : splitList(list)) {
+    for (const auto& item : splitAt(list, ',')) {
         if (item.empty())
             return Error{"the list of " + what + " '" + list + "' has an empty item"};
         if (auto picking = pick(item, picked); !picking)

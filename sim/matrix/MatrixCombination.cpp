@@ -1,5 +1,7 @@
 #include <matrix/MatrixCombination.h>
 
+#include <support/Text.h>
+
 namespace sim {
 
 std::vector<std::string> MatrixCombination::deviceSettings() const {
@@ -11,6 +13,10 @@ std::vector<std::string> MatrixCombination::deviceSettings() const {
     if (orientation && !pinsOrientation())
         settings.push_back("orientation=" + *orientation);
     return settings;
+}
+
+std::string MatrixCombination::pinsText(const std::map<std::string, std::string>& pinned) {
+    return join(pinned, " ", [](const auto& pin) { return pin.first + "=" + pin.second; });
 }
 
 std::string MatrixCombination::name() const {

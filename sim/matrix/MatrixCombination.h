@@ -23,6 +23,8 @@ struct MatrixCombination {
     bool pinsOrientation() const { return pinned.contains("orientation"); }
     // How a person names it: 8.2 pad, or 8.2 pad orientation 3.
     std::string name() const;
+    // The pinned keys as a person reads them: ios=8.2 idiom=pad.
+    static std::string pinsText(const std::map<std::string, std::string>& pinned);
 
     // Every release with every idiom with every orientation (none: the script's own), in that
     // order.

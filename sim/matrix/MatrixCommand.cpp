@@ -227,10 +227,7 @@ void tellPins(std::ostream& out, const std::vector<MatrixScript>& scripts) {
     for (const auto& script : scripts) {
         if (script.pinned().empty())
             continue;
-        std::string pins;
-        for (const auto& [key, value] : script.pinned())
-            pins += (pins.empty() ? "" : " ") + key + "=" + value;
-        out << "note: " << script.name() << " sets " << pins
+        out << "note: " << script.name() << " sets " << MatrixCombination::pinsText(script.pinned())
             << " itself; its rows run on that alone, marked (pinned)\n";
     }
 }

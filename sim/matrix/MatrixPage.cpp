@@ -139,10 +139,8 @@ std::string traceLink(const MatrixRow& row) {
 std::string combinationText(const MatrixRow& row) {
     if (row.combination.pinned.empty())
         return row.combination.name();
-    std::string pins;
-    for (const auto& [key, value] : row.combination.pinned)
-        pins += (pins.empty() ? "" : " ") + key + "=" + value;
-    return row.combination.name() + " (pinned by the script: " + pins + ")";
+    return row.combination.name() +
+           " (pinned by the script: " + MatrixCombination::pinsText(row.combination.pinned) + ")";
 }
 
 constexpr double kPlotWidth = 160, kPlotHeight = 40, kLabelWidth = 44;

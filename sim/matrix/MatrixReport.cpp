@@ -104,10 +104,7 @@ std::string attribute(const std::string& name, const std::string& value) {
 std::string combinationName(const MatrixCombination& combination) {
     if (combination.pinned.empty())
         return combination.name();
-    std::string pins;
-    for (const auto& [key, value] : combination.pinned)
-        pins += (pins.empty() ? "" : " ") + key + "=" + value;
-    return combination.name() + " (pinned " + pins + ")";
+    return combination.name() + " (pinned " + MatrixCombination::pinsText(combination.pinned) + ")";
 }
 
 std::string junitCase(const MatrixRow& row, const std::string& scriptName) {

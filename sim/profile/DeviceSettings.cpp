@@ -4,9 +4,10 @@
 #include <script/NumberWord.h>
 #include <script/Suggest.h>
 #include <script/YesNo.h>
+#include <support/Text.h>
 
 #include <algorithm>
-#include <sstream>
+
 #include <vector>
 
 namespace sim {
@@ -16,12 +17,10 @@ using platform::DeviceProfile;
 using Result = platform::ErrorOr<void>;
 using platform::Error;
 
+// A list's items, the empty ones left out.
 std::vector<std::string> splitList(const std::string& text) {
-    std::vector<std::string> items;
-    std::stringstream stream(text);
-    for (std::string item; std::getline(stream, item, ',');)
-        if (!item.empty())
-            items.push_back(item);
+    auto items = splitAt(text, ',');
+    std::erase(items, "");
     return items;
 }
 
@@ -208,10 +207,7 @@ std::vector<std::string> deviceSettingKeys() {
 }
 
 std::string deviceSettingsHelp() {
-    std::string text;
-    for (const auto& entry : kDeviceKeys)
-        text += (text.empty() ? "" : " ") + std::string(entry.shown);
-    return text;
+    return join(kDeviceKeys, " ", [](const auto& entry) { return entry.shown; });
 }
 
 } // namespace sim

@@ -1,6 +1,6 @@
 #include <profile/LineGuard.h>
 
-#include <sstream>
+#include <support/Text.h>
 
 namespace sim {
 namespace {
@@ -54,11 +54,13 @@ platform::ErrorOr<LineGuard::Condition> LineGuard::parseCondition(const std::str
 
 platform::ErrorOr<LineGuard> LineGuard::parse(const std::string& text) {
     LineGuard guard;
-    std::stringstream stream(text);
-    std::string item;
-    while (std::getline(stream, item, ',')) {
+    auto items = splitAt(text, ',');
+    // A comma at the end leaves the guard incomplete, which is said once every item before it
+    // has been read.
+    if (text.ends_with(","))
+        items.pop_back();
+    for (const auto& item : items)
         guard.conditions_.push_back(TRY(parseCondition(item)));
-    }
     if (guard.conditions_.empty() || text.ends_with(",")) {
         return platform::Error{"the guard '@" + text + "' is incomplete; " + kForms};
     }

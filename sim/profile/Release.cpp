@@ -1,5 +1,7 @@
 #include <profile/Release.h>
 
+#include <support/Text.h>
+
 #include <charconv>
 
 namespace sim {
@@ -57,10 +59,7 @@ std::optional<std::string> Release::tableName(const std::string& text) {
 }
 
 std::string Release::tableKnows() {
-    std::string names;
-    for (const auto& name : platform::DeviceProfile::releaseNames())
-        names += (names.empty() ? "" : ", ") + name;
-    return "the profile table knows " + names;
+    return "the profile table knows " + join(platform::DeviceProfile::releaseNames(), ", ");
 }
 
 std::string Release::text() const {

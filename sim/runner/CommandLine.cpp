@@ -3,6 +3,7 @@
 #include <runner/CommandTable.h>
 #include <script/NumberWord.h>
 #include <script/Suggest.h>
+#include <support/Text.h>
 
 #include <CLI/CLI.hpp>
 
@@ -13,8 +14,6 @@
 
 namespace sim {
 namespace {
-
-constexpr std::size_t kColumns = 100;
 
 // The library's own flags, and options kept out of sight (an empty group: halvio's to its own
 // children), are no part of the usage.
@@ -104,17 +103,10 @@ std::string optionsText(const CLI::App& app) {
 // Words wrapped to the columns, the later lines under the first one's second word; an option
 // stays whole.
 std::string wrapped(const std::string& text, std::size_t indent) {
-    std::istringstream words(text);
-    std::string all, line;
-    for (std::string word; words >> word;) {
+    auto all = words(text);
+    for (auto& word : all)
         std::replace(word.begin(), word.end(), kUnbroken, ' ');
-        if (!line.empty() && line.size() + 1 + word.size() > kColumns) {
-            all += line + "\n";
-            line = std::string(indent, ' ');
-        }
-        line += (line.empty() || line.back() == ' ' ? "" : " ") + word;
-    }
-    return all + line;
+    return join(wrapWords(all, 0, indent), "\n");
 }
 
 } // namespace

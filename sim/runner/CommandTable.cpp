@@ -3,20 +3,15 @@
 #include <profile/DeviceSettings.h>
 #include <runner/Commands.h>
 #include <script/Suggest.h>
+#include <support/Text.h>
 
 #include <algorithm>
-#include <sstream>
 
 namespace sim {
 namespace {
 
-constexpr std::size_t kColumns = 100;
-
 std::string joinForms(const std::vector<CommandForm>& forms) {
-    std::string text;
-    for (const auto& form : forms)
-        text += (text.empty() ? "" : " | ") + form.text();
-    return text;
+    return join(forms, " | ", &CommandForm::text);
 }
 
 bool fitsAt(const CommandForm& form, std::size_t place, const std::string& word) {
@@ -200,17 +195,9 @@ std::string unknownCommand(const std::string& name) {
 }
 
 std::string wrapText(const std::string& text, std::size_t indent) {
-    std::istringstream words(text);
-    std::string wrapped, line;
-    for (std::string word; words >> word;) {
-        if (!line.empty() && indent + line.size() + 1 + word.size() > kColumns) {
-            wrapped += std::string(indent, ' ') + line + "\n";
-            line.clear();
-        }
-        line += (line.empty() ? "" : " ") + word;
-    }
-    if (!line.empty())
-        wrapped += std::string(indent, ' ') + line + "\n";
+    std::string wrapped;
+    for (const auto& line : wrapWords(words(text), indent, indent))
+        wrapped += line + "\n";
     return wrapped;
 }
 
@@ -245,10 +232,7 @@ std::string commandsHelp() {
     constexpr std::size_t kTitle = 14;
     std::string text = "Commands of a script, one a line (# starts a comment):\n";
     for (const auto& group : commandGroups()) {
-        std::string names;
-        for (const auto& name : group.names)
-            names += (names.empty() ? "" : " ") + name;
-        const std::string wrapped = wrapText(names, kTitle);
+        const std::string wrapped = wrapText(join(group.names, " "), kTitle);
         text += "  " + group.title + std::string(kTitle - 2 - group.title.size(), ' ') +
                 wrapped.substr(kTitle);
     }

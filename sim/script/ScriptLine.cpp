@@ -1,5 +1,7 @@
 #include <script/ScriptLine.h>
 
+#include <support/Text.h>
+
 #include <Foundation/Unicode.h>
 
 #include <algorithm>
@@ -61,10 +63,7 @@ std::string quoteScriptWord(const std::string& word) {
 }
 
 std::string joinScriptWords(const std::vector<std::string>& words) {
-    std::string line;
-    for (const auto& word : words)
-        line += (line.empty() ? "" : " ") + quoteScriptWord(word);
-    return line;
+    return join(words, " ", quoteScriptWord);
 }
 
 std::string trimmed(const std::string& text) {
