@@ -1,6 +1,7 @@
 #include <defaults/DefaultsText.h>
 
 #include <defaults/PropertyListText.h>
+#include <script/NumberWord.h>
 
 #include <Foundation/NSArray.h>
 #include <Foundation/NSDictionary.h>
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -86,8 +86,7 @@ struct Description {
             return "nan";
         if (std::isinf(value))
             return value > 0 ? "inf" : "-inf";
-        char text[32];
-        return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+        return numberText(value);
     }
     std::string string(const std::string& text) { return stringText(text); }
     std::string date(double seconds) { return quotedText(dateText(seconds)); }

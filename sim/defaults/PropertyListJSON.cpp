@@ -1,5 +1,6 @@
 #include <defaults/PropertyListJSON.h>
 
+#include <script/NumberWord.h>
 #include <script/YesNo.h>
 
 #include <Foundation/ISO8601.h>
@@ -17,14 +18,6 @@
 
 namespace sim {
 namespace {
-
-template <typename Number> std::optional<Number> parseWhole(const std::string& text) {
-    Number value{};
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
 
 // A value as the state shows it: a date as its seconds since 2001, data as its length.
 struct StateJSON {
@@ -106,12 +99,12 @@ platform::ErrorOr<id> parseTypedValue(const std::string& type, const std::string
         return platform::Error{type + " takes true or false, not '" + text + "'"};
     }
     if (type == "-int" || type == "-integer") {
-        if (auto whole = parseWhole<int64_t>(text))
+        if (auto whole = parseDecimal<int64_t>(text))
             return id(NSNumber::numberWithLongLong(*whole));
         return platform::Error{type + " takes a whole number within 64 bits, not '" + text + "'"};
     }
     if (type == "-float" || type == "-real") {
-        if (auto real = parseWhole<double>(text))
+        if (auto real = parseDecimal<double>(text))
             return id(NSNumber::numberWithDouble(*real));
         return platform::Error{type + " takes a number, not '" + text + "'"};
     }

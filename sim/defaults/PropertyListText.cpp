@@ -1,5 +1,7 @@
 #include <defaults/PropertyListText.h>
 
+#include <script/NumberWord.h>
+
 #include <Foundation/ISO8601.h>
 #include <Foundation/NSArray.h>
 #include <Foundation/NSDictionary.h>
@@ -20,8 +22,7 @@ std::string realText(double value) {
         return "nan";
     if (std::isinf(value))
         return value > 0 ? "inf" : "-inf";
-    char text[32];
-    std::string shortest(text, std::to_chars(text, text + sizeof text, value).ptr);
+    std::string shortest = numberText(value);
     if (shortest.find_first_of(".en") == std::string::npos)
         shortest += ".0";
     return shortest;

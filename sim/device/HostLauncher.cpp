@@ -1,11 +1,11 @@
 #include <device/HostLauncher.h>
 
 #include <protocol/HostDescriptors.h>
+#include <script/NumberWord.h>
 #include <support/Spawner.h>
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <poll.h>
 #include <sys/prctl.h>
@@ -77,7 +77,10 @@ std::optional<pid_t> HostLauncher::launch(const std::string& role, int protocol,
     }
     if (sent == static_cast<ssize_t>(text.size()) && ::poll(&ready, 1, kLaunchMilliseconds) == 1)
         received = ::recv(control_, reply, sizeof reply - 1, 0);
-    const pid_t host = received > 0 ? static_cast<pid_t>(std::atol(reply)) : 0;
+    std::string_view answer(reply, received > 0 ? static_cast<std::size_t>(received) : 0);
+    if (answer.ends_with('\n'))
+        answer.remove_suffix(1);
+    const pid_t host = parseDecimal<pid_t>(answer).value_or(0);
     if (host <= 0) {
         // A launcher that failed once is not asked again.
         if (pid_ > 0)

@@ -26,9 +26,7 @@ std::string nameOf(const std::string& text) {
 }
 
 std::string numberText(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
+    return sim::numberText(value, NumberForm::significant(6));
 }
 
 // One number of the line changed: doubled, halved, moved by one, made nothing or its opposite.

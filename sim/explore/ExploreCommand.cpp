@@ -12,6 +12,7 @@
 #include <matrix/MatrixAxis.h>
 #include <runner/CommandLine.h>
 #include <runner/OutputFile.h>
+#include <script/NumberWord.h>
 #include <support/ChildProcess.h>
 
 #include <CLI/CLI.hpp>
@@ -21,7 +22,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -61,9 +61,7 @@ std::string joined(const std::vector<std::string>& values, const char* between) 
 }
 
 std::string secondsText(double seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", seconds);
-    return text;
+    return numberText(seconds, NumberForm::decimals(1));
 }
 
 nlohmann::json failureJSON(std::size_t index, std::size_t actions, const Shrinker::Result& shrunk,

@@ -1,13 +1,13 @@
 #include <explore/Promises.h>
 
 #include <protocol/DeviceState.h>
+#include <script/NumberWord.h>
 
 #include <Foundation/Unicode.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <set>
 
@@ -21,9 +21,7 @@ std::string word(const std::vector<std::string>& words, std::size_t index) {
 }
 
 std::string numberText(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", value);
-    return text;
+    return sim::numberText(value, NumberForm::significant(9));
 }
 
 std::set<std::string> keysOf(const nlohmann::json& state) {

@@ -2,12 +2,12 @@
 
 #include <explore/Promises.h>
 #include <protocol/DeviceState.h>
+#include <script/NumberWord.h>
 
 #include <script/ScriptLine.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <iterator>
 #include <utility>
@@ -24,9 +24,7 @@ const std::vector<std::string> kWords = {"yes", "no", "abc", "0.5", "", "héllo 
 const std::vector<std::string> kWildNumbers = {"inf", "-inf", "nan", "1e30", "-1e30"};
 
 std::string number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
+    return sim::numberText(value, NumberForm::significant(6));
 }
 
 // The state's number at the key, or the fallback.

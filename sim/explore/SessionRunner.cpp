@@ -3,14 +3,13 @@
 #include <explore/ExtensionModel.h>
 #include <explore/Promises.h>
 #include <explore/SessionModel.h>
+#include <script/NumberWord.h>
 
 #include <device/HostLauncher.h>
 #include <device/SimulatedDevice.h>
 #include <runner/LineRunner.h>
 #include <script/ScriptLine.h>
 #include <serve/LiveDevice.h>
-
-#include <cstdio>
 
 namespace sim::explore {
 namespace {
@@ -52,9 +51,7 @@ bool starved(const LineError& failure) {
 }
 
 std::string secondsText(double seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", seconds);
-    return text;
+    return sim::numberText(seconds, NumberForm::significant(6));
 }
 
 // A starved process's failure as a person reads it in a list: the request by its name alone.

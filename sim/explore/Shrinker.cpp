@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <set>
 
 namespace sim::explore {
@@ -17,9 +16,7 @@ std::optional<double> numberOf(const std::string& word) {
 }
 
 std::string numberText(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
+    return sim::numberText(value, NumberForm::significant(6));
 }
 
 // Simpler forms of a word, simplest first: smaller and shorter numbers, plainer text.

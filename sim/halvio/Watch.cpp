@@ -3,6 +3,7 @@
 #include <halvio/FolderWatcher.h>
 #include <halvio/TerminalKeys.h>
 #include <runner/CommandLine.h>
+#include <script/NumberWord.h>
 #include <support/Executable.h>
 #include <support/Spawner.h>
 
@@ -16,7 +17,6 @@
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
-#include <iomanip>
 #include <iostream>
 #include <optional>
 #include <poll.h>
@@ -49,10 +49,7 @@ void onInterrupt(int) {
 }
 
 std::string seconds(Clock::duration taken) {
-    std::ostringstream text;
-    text << std::fixed << std::setprecision(1) << std::chrono::duration<double>(taken).count()
-         << " s";
-    return text.str();
+    return numberText(std::chrono::duration<double>(taken).count(), NumberForm::decimals(1)) + " s";
 }
 
 std::string timeOfDay() {

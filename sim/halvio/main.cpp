@@ -15,6 +15,7 @@
 #include <runner/OutputFile.h>
 #include <runner/ScriptRunner.h>
 #include <runner/ScriptSet.h>
+#include <script/NumberWord.h>
 #include <script/Suggest.h>
 #include <serve/Serve.h>
 #include <serve/Show.h>
@@ -33,12 +34,10 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <iomanip>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -268,16 +267,14 @@ void printSummary(std::ostream& out, const std::vector<sim::ScriptRunner::Stop>&
             << (colour ? sim::TerminalColour::kPlain : "") << std::string(9 - category.size(), ' ')
             << stop.message << "\n";
     }
-    std::ostringstream time;
-    time << std::fixed << std::setprecision(1) << seconds;
     out << scripts << " scripts: " << ran - stops.size() << " passed";
     for (const char* category : {"failed", "crashed", "hung", "bad"})
         if (counts[category])
             out << ", " << counts[category] << " " << category;
     if (ran < scripts)
         out << ", " << scripts - ran << " not run";
-    out << " (" << time.str() << " s); " << held << (held == 1 ? " expectation" : " expectations")
-        << " held\n";
+    out << " (" << sim::numberText(seconds, sim::NumberForm::decimals(1)) << " s); " << held
+        << (held == 1 ? " expectation" : " expectations") << " held\n";
     if (ran < scripts)
         out << "stopped at the first script that did not pass (-x)\n";
 }

@@ -1,5 +1,7 @@
 #include <host/DebuggerWait.h>
 
+#include <script/NumberWord.h>
+
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -14,7 +16,7 @@ long tracer() {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
         if (line.starts_with("TracerPid:"))
-            return std::stol(line.substr(10));
+            return parseDecimal<long>(line.substr(line.find_first_not_of(" \t", 10))).value_or(0);
     return 0;
 }
 

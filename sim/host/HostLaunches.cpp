@@ -2,6 +2,7 @@
 
 #include <protocol/HostDescriptors.h>
 #include <protocol/SocketSend.h>
+#include <script/NumberWord.h>
 #include <support/Spawner.h>
 
 #include <cerrno>
@@ -69,7 +70,9 @@ int serveLaunches(int control, const std::function<int(const std::string&)>& ser
         const auto space = text.find(' ');
         const std::string role = text.substr(0, space);
         const pid_t halvio =
-            space == std::string::npos ? 0 : static_cast<pid_t>(std::atol(text.c_str() + space));
+            space == std::string::npos
+                ? 0
+                : parseDecimal<pid_t>(std::string_view(text).substr(space + 1)).value_or(0);
         int found[2];
         pid_t host = 0;
         if (protocol >= 0 && console >= 0 && halvio > 0 && ::pipe2(found, O_CLOEXEC) == 0) {

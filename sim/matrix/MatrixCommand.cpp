@@ -12,15 +12,14 @@
 #include <matrix/MatrixShard.h>
 #include <runner/CommandLine.h>
 #include <runner/ScriptSet.h>
+#include <script/NumberWord.h>
 #include <support/Executable.h>
 #include <support/TerminalColour.h>
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <optional>
 #include <set>
@@ -59,13 +58,8 @@ std::size_t tableWidth() {
     if (::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col)
         return size.ws_col;
     const char* columns = std::getenv("COLUMNS");
-    std::size_t width = 0;
-    if (columns && *columns) {
-        const char* end = columns + std::strlen(columns);
-        if (auto [at, error] = std::from_chars(columns, end, width);
-            error == std::errc() && at == end && width)
-            return width;
-    }
+    if (auto width = parseDecimal<std::size_t>(columns ? columns : ""); width && *width)
+        return *width;
     return kWidthOffTerminal;
 }
 

@@ -2,6 +2,7 @@
 
 #include <matrix/MarkupText.h>
 #include <matrix/Sha256.h>
+#include <script/NumberWord.h>
 #include <support/JSONText.h>
 #include <support/StackFrame.h>
 
@@ -111,10 +112,7 @@ std::string linkTo(const std::filesystem::path& path) {
 }
 
 std::string number(double value, int digits = 2) {
-    std::ostringstream text;
-    text.precision(digits);
-    text << std::fixed << value;
-    return text.str();
+    return numberText(value, NumberForm::decimals(digits));
 }
 
 // A level as a person reads it: two decimals, three where the third is not 0 (0.625).

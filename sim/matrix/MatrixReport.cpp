@@ -1,15 +1,13 @@
 #include <matrix/MatrixReport.h>
 
 #include <matrix/MarkupText.h>
+#include <script/NumberWord.h>
 #include <script/StateDifference.h>
 #include <support/StackFrame.h>
 #include <support/TerminalColour.h>
 
 #include <algorithm>
-#include <cctype>
-#include <iomanip>
 #include <map>
-#include <sstream>
 #include <stdexcept>
 #include <string_view>
 
@@ -29,9 +27,7 @@ constexpr Result kResults[] = {Result::pass, Result::failed, Result::badScript, 
                                Result::hung};
 
 std::string fixed(double seconds, int digits) {
-    std::ostringstream text;
-    text << std::fixed << std::setprecision(digits) << seconds;
-    return text.str();
+    return numberText(seconds, NumberForm::decimals(digits));
 }
 
 // JSON text that holds whatever bytes a run printed: invalid UTF-8 is replaced, not refused.
@@ -232,10 +228,10 @@ nlohmann::json MatrixReport::rowJSON(const MatrixRow& row) {
                              {"seconds", row.seconds}};
     if (const auto& orientation = row.combination.orientation) {
         // A number, as the axis gives it; a value a script pins is as it wrote it.
-        const bool number = !orientation->empty() && orientation->size() < 3 &&
-                            std::all_of(orientation->begin(), orientation->end(), ::isdigit);
+        const auto number =
+            orientation->size() < 3 ? parseDecimal<unsigned>(*orientation) : std::nullopt;
         object["orientation"] =
-            number ? nlohmann::json(std::stoi(*orientation)) : nlohmann::json(*orientation);
+            number ? nlohmann::json(static_cast<int>(*number)) : nlohmann::json(*orientation);
     }
     if (!row.combination.pinned.empty())
         object["pinned"] = row.combination.pinned;

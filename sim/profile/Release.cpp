@@ -1,8 +1,7 @@
 #include <profile/Release.h>
 
+#include <script/NumberWord.h>
 #include <support/Text.h>
-
-#include <charconv>
 
 namespace sim {
 namespace {
@@ -11,12 +10,10 @@ constexpr int kLargestPart = 999;
 
 // One part of a release number: digits only, no sign, no more than the largest part.
 std::optional<int> parsePart(const std::string& text) {
-    int value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || text.front() == '-' || error != std::errc() ||
-        end != text.data() + text.size() || value > kLargestPart)
+    auto value = parseDecimal<unsigned>(text);
+    if (!value || *value > kLargestPart)
         return std::nullopt;
-    return value;
+    return static_cast<int>(*value);
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <sstream>
 
@@ -314,10 +313,7 @@ CLI::Option* CommandLine::seconds(CLI::Option* option) {
 CLI::Option* CommandLine::wholeNumber(CLI::Option* option) {
     return option->check(CLI::Validator(
         [](std::string& text) -> std::string {
-            std::uint64_t value = 0;
-            const auto [end, error] =
-                std::from_chars(text.data(), text.data() + text.size(), value);
-            if (text.empty() || error != std::errc() || end != text.data() + text.size())
+            if (!parseDecimal<std::uint64_t>(text))
                 return "'" + text + "' is no whole number from 0 to 18446744073709551615";
             return "";
         },

@@ -1,9 +1,9 @@
 #include <script/Expectation.h>
 
+#include <script/NumberWord.h>
 #include <script/StateDifference.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -65,14 +65,6 @@ std::string nearestKeys(const nlohmann::json& object, const std::string& key) {
     return text;
 }
 
-std::optional<long long> parseIndex(const std::string& step) {
-    long long index = 0;
-    auto [end, error] = std::from_chars(step.data(), step.data() + step.size(), index);
-    if (step.empty() || error != std::errc() || end != step.data() + step.size())
-        return std::nullopt;
-    return index;
-}
-
 std::string where(const std::string& walked) {
     return walked.empty() ? "the state" : walked;
 }
@@ -103,7 +95,7 @@ platform::ErrorOr<void> step(Found& found, const std::string& name, const std::s
     if (!value.is_array())
         return platform::Error{where(walked) + " is " + (value.is_null() ? "null" : value.dump()) +
                                ", which has no '" + name + "'"};
-    auto index = parseIndex(name);
+    auto index = parseDecimal<long long>(name);
     if (!index)
         return platform::Error{where(walked) + " is an array; '" + name + "' is no index of it"};
     long long size = static_cast<long long>(value.size());

@@ -4,25 +4,30 @@
 #include <cmath>
 
 namespace sim {
-namespace {
 
-std::string shortest(double value) {
-    char text[32];
-    auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    return std::string(text, end);
+std::string numberText(double value, NumberForm form) {
+    // Enough for every double with up to 17 digits after the point or significant.
+    char text[400];
+    auto* const last = text + sizeof text;
+    std::to_chars_result written;
+    if (form.kind == NumberForm::Kind::decimals)
+        written = std::to_chars(text, last, value, std::chars_format::fixed, form.digits);
+    else if (form.kind == NumberForm::Kind::significant)
+        written = std::to_chars(text, last, value, std::chars_format::general, form.digits);
+    else
+        written = std::to_chars(text, last, value);
+    return std::string(text, written.ptr);
 }
-
-} // namespace
 
 std::string describeNumberRule(const NumberRule& rule) {
     std::string kind = rule.whole ? "whole number" : "number";
     bool low = std::isfinite(rule.low), high = std::isfinite(rule.high);
     if (low && high)
-        return kind + " from " + shortest(rule.low) + " to " + shortest(rule.high);
+        return kind + " from " + numberText(rule.low) + " to " + numberText(rule.high);
     if (low)
-        return kind + " of " + shortest(rule.low) + " or more";
+        return kind + " of " + numberText(rule.low) + " or more";
     if (high)
-        return kind + " of " + shortest(rule.high) + " or less";
+        return kind + " of " + numberText(rule.high) + " or less";
     return kind;
 }
 

@@ -1,27 +1,14 @@
 #include <serve/ScriptRecorder.h>
 
-#include <charconv>
+#include <script/NumberWord.h>
+
 #include <cmath>
 
 namespace sim::serve {
 namespace {
 
-std::string fixed(double value, int decimals) {
-    char text[64];
-    auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-    return std::string(text, end.ptr);
-}
-
-std::string shortest(double value) {
-    char text[64];
-    auto end = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, end.ptr);
-}
-
 bool reaches(double from, const std::string& word, double to) {
-    double value = 0;
-    std::from_chars(word.data(), word.data() + word.size(), value);
-    return from + value == to;
+    return from + parseDecimal<double>(word).value_or(0) == to;
 }
 
 } // namespace
@@ -53,18 +40,19 @@ std::string ScriptRecorder::script(double now, const std::vector<std::string>& e
 std::string ScriptRecorder::waitWord(double from, double to) {
     const double difference = to - from;
     for (int decimals = 0; decimals <= 20; ++decimals)
-        if (auto word = fixed(difference, decimals); reaches(from, word, to))
+        if (auto word = numberText(difference, NumberForm::decimals(decimals));
+            reaches(from, word, to))
             return word;
     // Else the difference's neighbours in turn, nearest first, each in its shortest form.
     double down = difference, up = difference;
     for (int step = 0; step < 16; ++step) {
         for (double value : {down, up})
-            if (auto word = shortest(value); reaches(from, word, to))
+            if (auto word = numberText(value); reaches(from, word, to))
                 return word;
         down = std::nextafter(down, -HUGE_VAL);
         up = std::nextafter(up, HUGE_VAL);
     }
-    return shortest(difference);
+    return numberText(difference);
 }
 
 } // namespace sim::serve

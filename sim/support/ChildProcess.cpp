@@ -39,7 +39,7 @@ void takeError(std::string& text, std::string_view data) {
 } // namespace
 
 ChildProcess::Ending ChildProcess::run(const std::vector<std::string>& arguments,
-                                         std::chrono::duration<double> limit) {
+                                       std::chrono::duration<double> limit) {
     Ending ending;
     const auto started = Clock::now();
     std::string pending;
