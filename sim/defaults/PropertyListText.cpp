@@ -1,5 +1,7 @@
 #include <defaults/PropertyListText.h>
 
+#include <support/JSONText.h>
+
 #include <script/NumberWord.h>
 
 #include <Foundation/ISO8601.h>
@@ -56,7 +58,7 @@ std::string dataText(const std::string& bytes) {
 namespace {
 
 std::string quoted(const std::string& text) {
-    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return jsonText(text);
 }
 
 void describe(const NSObject& value, const std::string& indent, std::string& out);

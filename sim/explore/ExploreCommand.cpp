@@ -1,5 +1,7 @@
 #include <explore/ExploreCommand.h>
 
+#include <support/JSONText.h>
+
 #include <explore/Corpus.h>
 #include <explore/Coverage.h>
 #include <explore/ExploreRandom.h>
@@ -267,11 +269,11 @@ int work(const ExploreCommand::Options& options) {
                         std::chrono::duration<double>(Clock::now() - shrinkStarted).count());
         report["failure"]["foundSeconds"] = report["seconds"];
         report["failure"]["unpredicted"] = unpredicted;
-        std::cout << report.dump() << std::endl;
+        std::cout << jsonText(report) << std::endl;
         return 0;
     }
     report["seconds"] = std::chrono::duration<double>(Clock::now() - started).count();
-    std::cout << report.dump() << std::endl;
+    std::cout << jsonText(report) << std::endl;
     return 0;
 }
 

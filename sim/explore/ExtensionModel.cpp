@@ -1,5 +1,7 @@
 #include <explore/ExtensionModel.h>
 
+#include <support/JSONText.h>
+
 #include <explore/StoredValue.h>
 #include <protocol/DeviceState.h>
 
@@ -242,7 +244,7 @@ void ExtensionModel::noteUnreadable(const json& file) {
                           : integer ? StoredValue::integer(value).has_value()
                           : boolean ? StoredValue::truth(value).has_value()
                                     : true;
-        const std::string note = key + " (" + value.dump() + ")";
+        const std::string note = key + " (" + jsonText(value) + ")";
         if (!read && std::find(unreadable_.begin(), unreadable_.end(), note) == unreadable_.end())
             unreadable_.push_back(note);
     }
@@ -312,8 +314,8 @@ std::optional<Violation> ExtensionModel::step(const std::vector<std::string>& wo
     return Violation{"model",
                      "",
                      "the model expects " + mismatch->field + " to be " +
-                         mismatch->expected.dump() + " after this line; the device has " +
-                         mismatch->actual.dump(),
+                         jsonText(mismatch->expected) + " after this line; the device has " +
+                         jsonText(mismatch->actual),
                      {mismatch->expect}};
 }
 

@@ -1,5 +1,7 @@
 #include <explore/Prediction.h>
 
+#include <support/JSONText.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -53,9 +55,9 @@ Prediction::Mismatch mismatch(const std::string& pointer, const json& expected,
         line = "expect " + (parent.empty() ? std::string("/") : parent) + " contains " +
                pointer.substr(pointer.rfind('/') + 1);
     } else if (expected.is_number_float()) {
-        line = "expect " + pointer + " ~= " + expected.dump();
+        line = "expect " + pointer + " ~= " + jsonText(expected);
     } else {
-        line = "expect " + pointer + " == " + expected.dump();
+        line = "expect " + pointer + " == " + jsonText(expected);
     }
     return {pointer, expected, actual ? *actual : json(), line};
 }

@@ -1,5 +1,7 @@
 #include <explore/SessionRunner.h>
 
+#include <support/JSONText.h>
+
 #include <explore/ExtensionModel.h>
 #include <explore/Promises.h>
 #include <explore/SessionModel.h>
@@ -16,8 +18,7 @@ namespace {
 
 // JSON as it is written and read back: what a page or a file would see of the state.
 nlohmann::json asWritten(const nlohmann::json& value) {
-    return nlohmann::json::parse(
-        value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    return nlohmann::json::parse(jsonText(value));
 }
 
 // The first field in which two states differ, with an expect line for the value `wanted` has.
@@ -30,9 +31,9 @@ std::optional<Violation> difference(const nlohmann::json& wanted, const nlohmann
                 return Violation{
                     std::move(promise),
                     "",
-                    what + " differ in " + key + ": " + a.value(key, nlohmann::json()).dump() +
-                        " and " + b.value(key, nlohmann::json()).dump(),
-                    {"expect /" + key + " == " + a.value(key, nlohmann::json()).dump()}};
+                    what + " differ in " + key + ": " + jsonText(a.value(key, nlohmann::json())) +
+                        " and " + jsonText(b.value(key, nlohmann::json())),
+                    {"expect /" + key + " == " + jsonText(a.value(key, nlohmann::json()))}};
     return std::nullopt;
 }
 

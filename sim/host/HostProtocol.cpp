@@ -1,5 +1,7 @@
 #include <host/HostProtocol.h>
 
+#include <support/JSONText.h>
+
 #include <protocol/SocketSend.h>
 
 #include <CoreFoundation/RunLoop.h>
@@ -36,7 +38,7 @@ bool readLine(int descriptor, std::string& pending, std::string& line) {
 // Text a library stored that is no valid UTF-8 is answered with replacement characters rather
 // than failing the answer.
 std::string lineOf(const nlohmann::json& answer) {
-    return answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    return jsonText(answer) + "\n";
 }
 
 std::string failureOf(const std::exception_ptr& thrown) {

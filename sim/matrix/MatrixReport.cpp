@@ -1,5 +1,7 @@
 #include <matrix/MatrixReport.h>
 
+#include <support/JSONText.h>
+
 #include <matrix/MarkupText.h>
 #include <script/NumberWord.h>
 #include <script/StateDifference.h>
@@ -28,11 +30,6 @@ constexpr Result kResults[] = {Result::pass, Result::failed, Result::badScript, 
 
 std::string fixed(double seconds, int digits) {
     return numberText(seconds, NumberForm::decimals(digits));
-}
-
-// JSON text that holds whatever bytes a run printed: invalid UTF-8 is replaced, not refused.
-std::string dumped(const nlohmann::json& value) {
-    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 Stack stackOf(const MatrixRow& row) {
@@ -69,7 +66,7 @@ std::string heldText(const MatrixRow& row) {
         return text;
     }
     if (row.held)
-        return "the state has " + dumped(*row.held) + "\n";
+        return "the state has " + jsonText(*row.held) + "\n";
     std::string text;
     const auto stack = stackOf(row);
     for (std::size_t i = 0; i < stack.size(); ++i)
@@ -316,7 +313,7 @@ platform::ErrorOr<MatrixRow> MatrixReport::rowOf(const nlohmann::json& kept) try
 std::string MatrixReport::jsonLines() const {
     std::string text;
     for (const auto& row : rows_)
-        text += dumped(rowJSON(row)) + "\n";
+        text += jsonText(rowJSON(row)) + "\n";
     return text;
 }
 

@@ -1,5 +1,7 @@
 #include <protocol/HostRequests.h>
 
+#include <support/JSONText.h>
+
 #include <algorithm>
 #include <array>
 #include <iterator>
@@ -29,7 +31,7 @@ template <typename Enumeration, std::size_t Count>
 platform::ErrorOr<void> decodeNamed(const nlohmann::json& json, Enumeration& value,
                                     const std::array<const char*, Count>& names, const char* what) {
     if (!json.is_string())
-        return platform::Error{std::string(what) + " is a word, not " + json.dump()};
+        return platform::Error{std::string(what) + " is a word, not " + jsonText(json)};
     value = TRY(named<Enumeration>(names, json.get<std::string>(), what));
     return {};
 }

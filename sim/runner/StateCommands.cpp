@@ -1,9 +1,11 @@
 
 #include <protocol/DeviceState.h>
 #include <runner/CommandTable.h>
+
 #include <runner/Commands.h>
 #include <script/Expectation.h>
 #include <script/StateDifference.h>
+#include <support/JSONText.h>
 
 #include <Device/FileLayer.h>
 #include <Device/SystemLog.h>
@@ -32,7 +34,7 @@ LineResult<Answer> expectCommand(CommandContext& context) {
         return LineError::failed(context.line.raw + ": " + differenceCount(result.difference),
                                  result.actual, result.difference);
     if (!result.holds)
-        return LineError::failed(context.line.raw + ": the state has " + result.actual.dump(),
+        return LineError::failed(context.line.raw + ": the state has " + jsonText(result.actual),
                                  result.actual);
     return Answer{"ok", "ok"};
 }
@@ -44,8 +46,8 @@ LineResult<Answer> traceCommand(CommandContext& context) {
     const auto times = state.value(DeviceState::kLevelTimes, nlohmann::json::array());
     std::string csv = "t,level\n";
     for (std::size_t i = 0; i < levels.size() && i < times.size(); ++i)
-        csv += times[i].dump() + "," +
-               (levels[i].is_string() ? levels[i].get<std::string>() : levels[i].dump()) + "\n";
+        csv += jsonText(times[i]) + "," +
+               (levels[i].is_string() ? levels[i].get<std::string>() : jsonText(levels[i])) + "\n";
     return Answer{csv, csv};
 }
 
@@ -64,9 +66,7 @@ LineResult<Answer> logCommand(CommandContext&) {
     for (std::size_t at = 0; at < shown.size();) {
         const std::size_t end = std::min(shown.find('\n', at), shown.size());
         // What a library printed need not be UTF-8; JSON holds it with replacement characters.
-        lines.push_back(nlohmann::json::parse(
-            nlohmann::json(shown.substr(at, end - at))
-                .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
+        lines.push_back(nlohmann::json::parse(jsonText(shown.substr(at, end - at))));
         at = end + 1;
     }
     if (shown.ends_with('\n'))

@@ -1,5 +1,7 @@
 #include <script/Expectation.h>
 
+#include <support/JSONText.h>
+
 #include <script/NumberWord.h>
 #include <script/StateDifference.h>
 
@@ -93,8 +95,9 @@ platform::ErrorOr<void> step(Found& found, const std::string& name, const std::s
         return platform::Error{where(walked) + " has no key '" + name + "'; " +
                                nearestKeys(value, name)};
     if (!value.is_array())
-        return platform::Error{where(walked) + " is " + (value.is_null() ? "null" : value.dump()) +
-                               ", which has no '" + name + "'"};
+        return platform::Error{where(walked) + " is " +
+                               (value.is_null() ? "null" : jsonText(value)) + ", which has no '" +
+                               name + "'"};
     auto index = parseDecimal<long long>(name);
     if (!index)
         return platform::Error{where(walked) + " is an array; '" + name + "' is no index of it"};

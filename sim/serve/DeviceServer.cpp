@@ -1,5 +1,7 @@
 #include <serve/DeviceServer.h>
 
+#include <support/JSONText.h>
+
 #include <serve/PageAssets.h>
 #include <serve/PageLines.h>
 
@@ -17,8 +19,7 @@ constexpr auto kStreamPause = std::chrono::seconds(2);
 constexpr std::size_t kServerThreads = 128;
 
 void answerJSON(httplib::Response& response, const nlohmann::json& value) {
-    response.set_content(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
-                         "application/json");
+    response.set_content(jsonText(value), "application/json");
 }
 
 void refuse(httplib::Response& response, int status, const std::string& reason) {

@@ -2,6 +2,7 @@
 
 #include <protocol/DeviceState.h>
 #include <serve/PageLines.h>
+#include <support/JSONText.h>
 
 #include <profile/DeviceProfileJSON.h>
 #include <profile/DeviceSettings.h>
@@ -24,10 +25,6 @@ std::string pointerStep(const std::string& key) {
     for (char c : key)
         step += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
     return step;
-}
-
-std::string dumped(const nlohmann::json& value) {
-    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 void emptyFolder(const std::filesystem::path& folder) {
@@ -175,10 +172,10 @@ std::string LiveDevice::trace() {
     Lock lock(mutex_);
     catchUp();
     if (!trace_)
-        return traceText_.str() + trace::endLine({{"entries", traceLines_}}).dump() + "\n";
+        return traceText_.str() + jsonText(trace::endLine({{"entries", traceLines_}})) + "\n";
     if (device_->now() > traced_)
         traceLine("wait " + ScriptRecorder::waitWord(traced_, device_->now()), traced_, {});
-    return traceText_.str() + trace::endLine({{"entries", traceLines_}}).dump() + "\n";
+    return traceText_.str() + jsonText(trace::endLine({{"entries", traceLines_}})) + "\n";
 }
 
 LineOutcome LiveDevice::boot(const std::vector<std::string>& settings) {
@@ -245,7 +242,7 @@ void LiveDevice::runClock() {
 
 void LiveDevice::publish() {
     auto state = device_ ? device_->state() : LineError::device("no device (" + noDevice_ + ")");
-    stateText_ = dumped(state ? *state : nlohmann::json{{"error", state.error()}});
+    stateText_ = jsonText(state ? *state : nlohmann::json{{"error", state.error()}});
     readDeviceLog();
     ++version_;
     changed_.notify_all();
@@ -285,7 +282,7 @@ std::optional<std::string> LiveDevice::nextUpdate(Cursor& cursor, std::chrono::m
     cursor.script = lines.size();
     update["console"] = console_.since(cursor.console, cursor.console);
     update["log"] = log_.since(cursor.log, cursor.log);
-    return "{\"state\":" + stateText_ + "," + dumped(update).substr(1);
+    return "{\"state\":" + stateText_ + "," + jsonText(update).substr(1);
 }
 
 nlohmann::json LiveDevice::snapshot() {
@@ -314,7 +311,7 @@ std::vector<std::string> LiveDevice::expectations() {
     auto state = shown.releaseValue();
     std::vector<std::string> lines;
     auto expect = [&](const std::string& path, const nlohmann::json& value) {
-        lines.push_back("expect " + path + " == " + dumped(value));
+        lines.push_back("expect " + path + " == " + jsonText(value));
     };
     for (const char* key : {DeviceState::kBrightness, DeviceState::kFront, DeviceState::kLocked})
         if (state.contains(key))

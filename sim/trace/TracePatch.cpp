@@ -1,5 +1,7 @@
 #include <trace/TracePatch.h>
 
+#include <support/JSONText.h>
+
 namespace sim {
 namespace {
 
@@ -48,7 +50,7 @@ void diffInto(const Json& before, const Json& after, const std::string& path, Js
 }
 
 platform::Error misfit(const Json& step, const std::string& why) {
-    return platform::Error{"the trace's change " + step.dump() + " " + why};
+    return platform::Error{"the trace's change " + jsonText(step) + " " + why};
 }
 
 } // namespace
@@ -61,7 +63,7 @@ Json diffStates(const Json& before, const Json& after) {
 
 platform::ErrorOr<void> applyPatch(Json& state, const Json& patch) {
     if (!patch.is_array())
-        return platform::Error{"a trace's changes are a list, not " + patch.dump()};
+        return platform::Error{"a trace's changes are a list, not " + jsonText(patch)};
     for (const auto& step : patch) {
         if (!step.is_array() || step.size() < 2 || !step[0].is_string() || !step[1].is_string())
             return misfit(step, "is no [OP, PATH, ...] step");

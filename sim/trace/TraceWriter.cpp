@@ -3,6 +3,7 @@
 
 #include <protocol/DeviceState.h>
 #include <runner/LineRecord.h>
+#include <support/JSONText.h>
 #include <trace/TracePatch.h>
 
 #include <profile/DeviceProfileJSON.h>
@@ -16,10 +17,6 @@
 
 namespace sim {
 namespace {
-
-std::string dumped(const nlohmann::json& value) {
-    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
 
 // The arrays of the state that only grow while SpringBoard runs, asked for as what was added.
 constexpr const char* kGrowing[] = {DeviceState::kLevels, DeviceState::kLevelTimes};
@@ -65,10 +62,10 @@ void TraceWriter::lineDone(const LineDone& line) {
         entry["stateError"] = state.error();
     if (entries_ == 0 || sinceKeyframe_ >= kKeyframeRatio * keyframeBytes_) {
         entry["state"] = last_;
-        keyframeBytes_ = dumped(last_).size();
+        keyframeBytes_ = jsonText(last_).size();
         sinceKeyframe_ = 0;
     } else {
-        sinceKeyframe_ += dumped(patch).size();
+        sinceKeyframe_ += jsonText(patch).size();
         entry["patch"] = std::move(patch);
     }
     std::lock_guard lock(mutex_);
@@ -148,7 +145,7 @@ void TraceWriter::end(nlohmann::json ending) {
 void TraceWriter::write(const nlohmann::json& object) {
     if (ended_)
         return;
-    out_ << dumped(object) << '\n';
+    out_ << jsonText(object) << '\n';
     out_.flush();
 }
 
