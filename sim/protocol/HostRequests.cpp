@@ -108,7 +108,7 @@ platform::ErrorOr<void> decodeValue(const nlohmann::json& json, Handling& handli
 
 platform::ErrorOr<void> decodeValue(const nlohmann::json& json, None&) {
     if (!json.is_null())
-        return platform::Error{"none is null, not " + json.dump()};
+        return platform::Error{"none is null, not " + jsonText(json)};
     return {};
 }
 

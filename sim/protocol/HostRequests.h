@@ -1,6 +1,7 @@
 #pragma once
 
 #include <profile/DeviceProfileJSON.h>
+#include <support/JSONText.h>
 
 #include <Device/DeviceProfile.h>
 #include <Device/ErrorOr.h>
@@ -421,7 +422,7 @@ platform::ErrorOr<void> decodeValue(const nlohmann::json& json, std::optional<Va
 template <typename Value>
 platform::ErrorOr<void> decodeValue(const nlohmann::json& json, std::vector<Value>& values) {
     if (!json.is_array())
-        return platform::Error{"a list is an array, not " + json.dump()};
+        return platform::Error{"a list is an array, not " + jsonText(json)};
     values.assign(json.size(), Value{});
     for (std::size_t i = 0; i < json.size(); ++i)
         if (auto read = decodeValue(json[i], values[i]); !read)
@@ -432,7 +433,7 @@ template <typename Value>
 platform::ErrorOr<void> decodeValue(const nlohmann::json& json,
                                     std::map<std::string, Value>& values) {
     if (!json.is_object())
-        return platform::Error{"a table is an object, not " + json.dump()};
+        return platform::Error{"a table is an object, not " + jsonText(json)};
     values.clear();
     for (const auto& [key, item] : json.items())
         if (auto read = decodeValue(item, values[key]); !read)
@@ -476,7 +477,7 @@ platform::ErrorOr<void> decodeFields(const nlohmann::json& json, const char* wha
 template <Fielded Value>
 platform::ErrorOr<void> decodeValue(const nlohmann::json& json, Value& value) {
     if (!json.is_object())
-        return platform::Error{"an answer's entry is an object, not " + json.dump()};
+        return platform::Error{"an answer's entry is an object, not " + jsonText(json)};
     return decodeFields(json, "the entry", value);
 }
 } // namespace detail

@@ -1,5 +1,6 @@
 #include <runner/Commands.h>
 #include <script/NumberWord.h>
+#include <support/JSONText.h>
 
 namespace sim {
 
@@ -13,7 +14,7 @@ LineResult<Answer> activatorCommand(CommandContext& context) {
     auto listeners = TRY(context.device.send(request::ActivatorList{}));
     // A text as JSON writes it, quoted, or null.
     auto quoted = [](const std::optional<std::string>& text) {
-        return text ? nlohmann::json(*text).dump() : "null";
+        return text ? jsonText(*text) : "null";
     };
     std::string text;
     for (const auto& listener : listeners)
