@@ -42,10 +42,6 @@ const char* touchPhaseName(TouchPhase phase) {
     return kTouchPhases.at(static_cast<std::size_t>(phase));
 }
 
-platform::ErrorOr<TouchPhase> touchPhaseNamed(const std::string& word) {
-    return named<TouchPhase>(kTouchPhases, word, "a touch phase");
-}
-
 const char* switchStateName(SwitchState state) {
     return kSwitchStates.at(static_cast<std::size_t>(state));
 }

@@ -336,7 +336,6 @@ platform::ErrorOr<Reply> decodeReply(nlohmann::json json);
 
 // The words of the enumerations on the wire and in a script.
 const char* touchPhaseName(TouchPhase phase);
-platform::ErrorOr<TouchPhase> touchPhaseNamed(const std::string& word);
 const char* switchStateName(SwitchState state);
 platform::ErrorOr<SwitchState> switchStateNamed(const std::string& word);
 const char* handlingName(Handling handling);

@@ -3,7 +3,6 @@
 #include <device/SimulatedDevice.h>
 #include <runner/CommandForm.h>
 #include <script/LineError.h>
-#include <script/NumberWord.h>
 #include <script/ScriptLine.h>
 
 #include <nlohmann/json.hpp>
@@ -23,8 +22,6 @@ struct CommandContext {
     SimulatedDevice& device;
     const ScriptLine& line;
     std::filesystem::path scriptFolder;
-
-    const Words& words() const { return line.words; }
 };
 
 // A command's answer: a JSON value (null for none) and, where people read it better another
@@ -38,21 +35,13 @@ struct Answer {
 
 // One entry of the command table, which feeds the dispatch, `help`, every usage error, the
 // suggestions, completion and the manual. The forms are the one statement of the words a line
-// takes: a line that fits none of them never reaches the command's function.
+// takes: a line that fits none of them never reaches a handler, and the handler of the form it
+// fits is given the line's arguments by their names, its numbers read.
 struct Command {
     std::string name;
     std::vector<CommandForm> forms; // every way of writing the command, as help shows it
     std::string summary;
-    LineResult<Answer> (*run)(CommandContext& context);
+    NumberPlaceholders numbers = {}; // the forms' placeholders that are numbers
 };
-
-// A command's argument that must be a number of the rule: a word that is no such number is a
-// usage error.
-inline LineResult<double> numberArgument(const std::string& text, const NumberRule& rule = {}) {
-    auto number = parseNumberWord(text, rule);
-    if (!number)
-        return LineError::usage(number.error());
-    return *number;
-}
 
 } // namespace sim

@@ -21,7 +21,8 @@ std::vector<std::string> splitAlternatives(const std::string& word) {
 
 } // namespace
 
-CommandForm::CommandForm(std::string text) : text_(std::move(text)) {
+CommandForm::CommandForm(std::string text, CommandHandler handler)
+    : text_(std::move(text)), handler_(handler) {
     std::istringstream words(text_);
     bool optional = false;
     for (std::string word; words >> word;) {
@@ -70,6 +71,36 @@ bool CommandForm::accepts(const std::vector<std::string>& words) const {
             return false;
     }
     return true;
+}
+
+std::size_t CommandForm::literalsMatched(const std::vector<std::string>& words) const {
+    std::size_t matched = 0;
+    for (std::size_t place = 1; place < words.size(); ++place)
+        matched += slotAt(place)->literals.empty() ? 0 : 1;
+    return matched;
+}
+
+LineResult<Arguments> CommandForm::bind(const ScriptLine& line,
+                                        const NumberPlaceholders& numbers) const {
+    std::map<std::string, std::size_t> places;
+    std::map<std::string, double> read;
+    std::string choice;
+    for (std::size_t place = 1; place < slots_.size(); ++place) {
+        const Slot& slot = slots_[place];
+        if (slot.literals.size() > 1 && place < line.words.size())
+            choice = line.words[place];
+        if (slot.placeholder.empty())
+            continue;
+        places[slot.placeholder] = place;
+        auto rule = numbers.find(slot.placeholder);
+        if (rule == numbers.end() || place >= line.words.size())
+            continue;
+        auto number = parseNumberWord(line.words[place], rule->second);
+        if (!number)
+            return LineError::usage(number.error());
+        read[slot.placeholder] = *number;
+    }
+    return Arguments(line, std::move(places), std::move(read), std::move(choice));
 }
 
 std::vector<std::string> CommandForm::literalsAt(std::size_t place) const {

@@ -53,88 +53,93 @@ std::string wrongWord(const Command& command, const Words& words) {
 const std::vector<Command>& commandTable() {
     static const std::vector<Command> table = {
         {"device",
-         {"device KEY=VALUE..."},
+         {{"device KEY=VALUE...", deviceCommand}},
          std::string("set the profile before boot; keys: ") + deviceSettingsHelp() +
-             "; classes and calls default per release",
-         deviceCommand},
-        {"boot", {"boot"}, "start SpringBoard and Settings", bootCommand},
-        {"respring", {"respring"}, "restart SpringBoard", respringCommand},
+             "; classes and calls default per release"},
+        {"boot", {{"boot", bootCommand}}, "start SpringBoard and Settings"},
+        {"respring", {{"respring", respringCommand}}, "restart SpringBoard"},
         {"crash",
-         {"crash springboard"},
-         "SpringBoard dies as a crash would; respring brings it back",
-         crashCommand},
+         {{"crash springboard", crashCommand}},
+         "SpringBoard dies as a crash would; respring brings it back"},
         {"activator",
-         {"activator send LISTENER", "activator list"},
+         {{"activator send LISTENER", activatorSendCommand},
+          {"activator list", activatorListCommand}},
          "deliver one Activator event to the listener under LISTENER (answers handled or "
-         "unhandled); list the registered listeners with title, description, group and icon size",
-         activatorCommand},
+         "unhandled); list the registered listeners with title, description, group and icon size"},
         {"brightness",
-         {"brightness L"},
+         {{"brightness L", brightnessCommand}},
          "set the backlight level directly, as the user's slider would (not one of the levels)",
-         brightnessCommand},
+         {{"L", {}}}},
         {"touch",
-         {"touch down X Y", "touch move X Y", "touch up", "touch cancel"},
+         {{"touch down X Y", touchDownCommand},
+          {"touch move X Y", touchMoveCommand},
+          {"touch up", touchUpCommand},
+          {"touch cancel", touchCancelCommand}},
          "one finger on the screen, in screen points",
-         touchCommand},
+         {{"X", {}}, {"Y", {}}}},
         {"switch",
-         {"switch state", "switch set on|off|indeterminate", "switch alternate"},
-         "the Flipswitch toggle",
-         switchCommand},
+         {{"switch state", switchStateCommand},
+          {"switch set on|off|indeterminate", switchSetCommand},
+          {"switch alternate", switchAlternateCommand}},
+         "the Flipswitch toggle"},
         {"front",
-         {"front BUNDLEID", "front none", "front noid"},
+         {{"front BUNDLEID", frontCommand},
+          {"front none", frontNoneCommand},
+          {"front noid", frontNoIdentifierCommand}},
          "the application in front changes (none: the home screen; noid: an application without "
-         "an identifier)",
-         frontCommand},
-        {"lock", {"lock"}, "the device locks", lockCommand},
-        {"unlock", {"unlock"}, "the device unlocks", lockCommand},
+         "an identifier)"},
+        {"lock", {{"lock", lockCommand}}, "the device locks"},
+        {"unlock", {{"unlock", unlockCommand}}, "the device unlocks"},
         {"orient",
-         {"orient N"},
+         {{"orient N", orientCommand}},
          "the device turns to orientation 1 to 6; the interface follows 1 to 4",
-         orientCommand},
+         {{"N", {1, 6, true}}}},
         {"wait",
-         {"wait SECONDS"},
+         {{"wait SECONDS", waitCommand}},
          "advance the virtual clock; the timers due on the way fire in order",
-         waitCommand},
-        {"notify", {"notify post NAME"}, "post a Darwin notification device-wide", notifyCommand},
+         {{"SECONDS", {.low = 0}}}},
+        {"notify", {{"notify post NAME", notifyCommand}}, "post a Darwin notification device-wide"},
         {"defaults",
-         {"defaults read DOMAIN [KEY]", "defaults write DOMAIN KEY VALUE...",
-          "defaults delete DOMAIN [KEY]"},
+         {{"defaults read DOMAIN [KEY]", defaultsReadCommand},
+          {"defaults write DOMAIN KEY VALUE...", defaultsWriteCommand},
+          {"defaults delete DOMAIN [KEY]", defaultsDeleteCommand}},
          "the preferences system, as the defaults tool does it. VALUE is a word (a string); "
          "-string, -int or -integer, -float or -real, -bool or -boolean (true, false, yes, no), "
          "-date (2024-05-01T12:00:00Z) or -data (hexadecimal) and its text; or -array, -array-add "
          "(appends), -dict or -dict-add (adds entries) and their elements, each a word or a type "
          "and its text, a dictionary's each after its key. Reading a domain or key that does not "
-         "exist says so and fails (exit 1)",
-         defaultsCommand},
+         "exist says so and fails (exit 1)"},
         {"plist",
-         {"plist print PATH", "plist set PATH KEY VALUE...", "plist delete PATH KEY"},
+         {{"plist print PATH", plistPrintCommand},
+          {"plist set PATH KEY VALUE...", plistSetCommand},
+          {"plist delete PATH KEY", plistDeleteCommand}},
          "a property list under the root, bypassing the preferences system: print shows any list "
          "with its types (strings quoted, reals with every digit, dates, data in hexadecimal); "
          "set and delete rewrite a dictionary whole, as a user or another program would. VALUE "
-         "as defaults write takes it",
-         plistCommand},
+         "as defaults write takes it"},
         {"file",
-         {"file put PATH HOSTFILE", "file remove PATH"},
-         "place or remove any file under the root; HOSTFILE relative to the script's folder",
-         fileCommand},
+         {{"file put PATH HOSTFILE", filePutCommand}, {"file remove PATH", fileRemoveCommand}},
+         "place or remove any file under the root; HOSTFILE relative to the script's folder"},
         {"settings",
-         {"settings open [URL]", "settings rows", "settings set ROW VALUE", "settings tap ROW",
-          "settings hold ROW"},
+         {{"settings open [URL]", settingsOpenCommand},
+          {"settings rows", settingsRowsCommand},
+          {"settings set ROW VALUE", settingsSetCommand},
+          {"settings tap ROW", settingsTapCommand},
+          {"settings hold ROW", settingsHoldCommand}},
          "the pane in Settings; ROW is a row's key, identifier or label, or heart for the pane's "
-         "button",
-         settingsCommand},
+         "button"},
         {"sheet",
-         {"sheet", "sheet choose TITLE", "sheet cancel"},
-         "the action sheet, share sheet or compose view over the pane, answered as the user would",
-         sheetCommand},
+         {{"sheet", sheetCommand},
+          {"sheet choose TITLE", sheetChooseCommand},
+          {"sheet cancel", sheetCancelCommand}},
+         "the action sheet, share sheet or compose view over the pane, answered as the user would"},
         {"state",
-         {"state [PATH]"},
+         {{"state [PATH]", stateCommand}},
          "the whole observable device as JSON, or the value at PATH: a JSON Pointer "
          "(/settingsFile/HVDisable-com.example.game, /levels/-1 for the last level) or, where no "
-         "key on the way holds a dot, dotted steps (overlay.visible); a missing key is an error",
-         stateCommand},
+         "key on the way holds a dot, dotted steps (overlay.visible); a missing key is an error"},
         {"expect",
-         {"expect PATH OP VALUE..."},
+         {{"expect PATH OP VALUE...", expectCommand}},
          "fail the run (exit 1) unless the value at PATH agrees; OP: == != < <= > >= contains, "
          "~= for numbers within 1e-6 of each other, and has for an object or array that holds "
          "the keys given with the values given, others allowed beside them (expect overlay has "
@@ -142,19 +147,16 @@ const std::vector<Command>& commandTable() {
          "shows what differs, key by key. VALUE is JSON, or bare words taken as a string; "
          "numbers that are not finite are the strings nan, inf and -inf. Any command "
          "may carry a guard, expect@>=9.0 (also > < <= == !=, a range 8.0-8.4, phone, pad, "
-         "joined by commas): the line runs only on a device the guard admits",
-         expectCommand},
+         "joined by commas): the line runs only on a device the guard admits"},
         {"trace",
-         {"trace"},
-         "every level set since boot as CSV, t,level: the virtual time in seconds and the level",
-         traceCommand},
+         {{"trace", traceCommand}},
+         "every level set since boot as CSV, t,level: the virtual time in seconds and the level"},
         {"log",
-         {"log"},
+         {{"log", logCommand}},
          "the device's system log: what its processes printed and what the device itself "
-         "reported (a file kept aside, a lock given up), one line each as PROCESS: message",
-         logCommand},
-        {"say", {"say [TEXT...]"}, "print a line of narration", sayCommand},
-        {"help", {"help [COMMAND]"}, "this list, or one command's usage", helpCommand},
+         "reported (a file kept aside, a lock given up), one line each as PROCESS: message"},
+        {"say", {{"say [TEXT...]", sayCommand}}, "print a line of narration"},
+        {"help", {{"help [COMMAND]", helpCommand}}, "this list, or one command's usage"},
     };
     return table;
 }
@@ -174,11 +176,15 @@ std::string usageLine(const Command& command, const Words& words) {
     return joinForms(forms.empty() ? command.forms : forms);
 }
 
-LineResult<void> checkWords(const Command& command, const Words& words) {
-    if (std::none_of(command.forms.begin(), command.forms.end(),
-                     [&](const CommandForm& form) { return form.accepts(words); }))
+LineResult<const CommandForm*> formFor(const Command& command, const Words& words) {
+    const CommandForm* meant = nullptr;
+    for (const auto& form : command.forms)
+        if (form.accepts(words) &&
+            (!meant || form.literalsMatched(words) > meant->literalsMatched(words)))
+            meant = &form;
+    if (!meant)
         return LineError::usage(wrongWord(command, words));
-    return {};
+    return meant;
 }
 
 std::vector<std::string> commandNames() {

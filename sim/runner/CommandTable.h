@@ -16,9 +16,10 @@ const Command* findCommand(const std::string& name);
 // form when they give none of them.
 std::string usageLine(const Command& command, const Words& words);
 
-// A usage error, naming the word that is wrong where one is, unless the words fit one of the
-// command's forms.
-LineResult<void> checkWords(const Command& command, const Words& words);
+// The form the words are written in: of those they fit, the one that writes most of them as it
+// stands ("front none" rather than "front BUNDLEID"). A usage error, naming the word that is
+// wrong where one is, when they fit none of the command's forms.
+LineResult<const CommandForm*> formFor(const Command& command, const Words& words);
 
 // Every command's name, in the table's order.
 std::vector<std::string> commandNames();

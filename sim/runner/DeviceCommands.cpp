@@ -1,68 +1,76 @@
 #include <profile/DeviceSettings.h>
 #include <runner/Commands.h>
-#include <script/NumberWord.h>
 
 namespace sim {
 
-LineResult<Answer> deviceCommand(CommandContext& context) {
+LineResult<Answer> deviceCommand(CommandContext& context, const Arguments& arguments) {
     if (context.device.booted())
         return LineError::script("the profile is fixed at boot; give device settings before boot");
-    const auto& words = context.words();
-    for (std::size_t i = 1; i < words.size(); ++i) {
-        auto equals = words[i].find('=');
+    for (const auto& setting : arguments.words("KEY=VALUE")) {
+        auto equals = setting.find('=');
         if (equals == std::string::npos)
-            return LineError::script("expected KEY=VALUE, not '" + words[i] + "'");
-        TRY(setDeviceSetting(context.device.profile(), words[i].substr(0, equals),
-                             words[i].substr(equals + 1)));
+            return LineError::script("expected KEY=VALUE, not '" + setting + "'");
+        TRY(setDeviceSetting(context.device.profile(), setting.substr(0, equals),
+                             setting.substr(equals + 1)));
     }
     return Answer{};
 }
 
-LineResult<Answer> bootCommand(CommandContext& context) {
+LineResult<Answer> bootCommand(CommandContext& context, const Arguments&) {
     TRY(context.device.boot());
     return Answer{};
 }
 
-LineResult<Answer> respringCommand(CommandContext& context) {
+LineResult<Answer> respringCommand(CommandContext& context, const Arguments&) {
     TRY(context.device.respring());
     return Answer{};
 }
 
 // The death is the answer, and the run goes on for the script to look at the device and
 // respring.
-LineResult<Answer> crashCommand(CommandContext& context) {
+LineResult<Answer> crashCommand(CommandContext& context, const Arguments&) {
     return Answer{TRY(context.device.crash(request::kSpringBoard)), {}};
 }
 
-// `lock` and `unlock`.
+namespace {
+
 // SpringBoard is told first: a lock or a turn it could not be told of (it is down, or the device
 // has not booted) fails and leaves the profile as it was, which the next SpringBoard starts from.
-LineResult<Answer> lockCommand(CommandContext& context) {
-    bool locked = context.words()[0] == "lock";
+LineResult<Answer> lockAs(CommandContext& context, bool locked) {
     TRY(context.device.send(request::Lock{locked}));
     context.device.profile().locked = locked;
     return Answer{};
 }
 
-LineResult<Answer> orientCommand(CommandContext& context) {
-    int orientation = static_cast<int>(TRY(numberArgument(context.words()[1], {1, 6, true})));
+} // namespace
+
+LineResult<Answer> lockCommand(CommandContext& context, const Arguments&) {
+    return lockAs(context, true);
+}
+
+LineResult<Answer> unlockCommand(CommandContext& context, const Arguments&) {
+    return lockAs(context, false);
+}
+
+LineResult<Answer> orientCommand(CommandContext& context, const Arguments& arguments) {
+    const int orientation = static_cast<int>(arguments.number("N"));
     TRY(context.device.send(request::Orient{orientation}));
     context.device.profile().orient(orientation);
     return Answer{};
 }
 
-LineResult<Answer> waitCommand(CommandContext& context) {
-    const double seconds = TRY(numberArgument(context.words()[1], {.low = 0}));
+LineResult<Answer> waitCommand(CommandContext& context, const Arguments& arguments) {
+    const double seconds = arguments.number("SECONDS");
     if (seconds > SimulatedDevice::kLongestWait)
         return LineError::usage(
-            "'" + context.words()[1] + "' is past the longest wait, " +
+            "'" + arguments.word("SECONDS") + "' is past the longest wait, " +
             std::to_string(static_cast<long long>(SimulatedDevice::kLongestWait)) + " seconds");
     TRY(context.device.wait(seconds));
     return Answer{};
 }
 
-LineResult<Answer> notifyCommand(CommandContext& context) {
-    TRY(context.device.postDarwinNotification(context.words()[2]));
+LineResult<Answer> notifyCommand(CommandContext& context, const Arguments& arguments) {
+    TRY(context.device.postDarwinNotification(arguments.word("NAME")));
     return Answer{};
 }
 

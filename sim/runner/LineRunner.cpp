@@ -51,8 +51,8 @@ LineResult<bool> LineRunner::guardSkips(const std::string& word) const {
 LineResult<Answer> LineRunner::execute(const Command& command, const ScriptLine& line) {
     CommandContext context{device_, line, scriptFolder_};
     auto answer = [&]() -> LineResult<Answer> {
-        TRY(checkWords(command, line.words));
-        return command.run(context);
+        const CommandForm* form = TRY(formFor(command, line.words));
+        return form->handler()(context, TRY(form->bind(line, command.numbers)));
     }();
     if (answer || answer.kind() != ErrorKind::Usage)
         return answer;

@@ -1,42 +1,46 @@
+#include <protocol/DeviceState.h>
 #include <runner/Commands.h>
 
-#include <protocol/DeviceState.h>
-
+// The pane in Settings, as a user would work it. ROW is a row's key, identifier or label;
+// "heart" is the pane's button. What is presented over the pane is answered as the user would
+// answer it.
 namespace sim {
 
-// The pane in Settings, as a user would work it. ROW is a row's key, identifier or label;
-// "heart" is the pane's button.
-LineResult<Answer> settingsCommand(CommandContext& context) {
-    const auto& words = context.words();
-    const std::string& verb = words[1];
-    if (verb == "open") {
-        auto place = TRY(context.device.send(
-            request::SettingsOpen{words.size() == 3 ? words[2] : std::string()}));
-        return Answer{place, place};
-    }
-    if (verb == "rows")
-        return Answer{TRY(context.device.state())[DeviceState::kSettings]["rows"], {}};
-    if (verb == "set") {
-        TRY(context.device.send(request::SettingsSet{words[2], words[3]}));
-        return Answer{};
-    }
-    if (verb == "tap") {
-        TRY(context.device.send(request::SettingsTap{words[2]}));
-        return Answer{};
-    }
-    TRY(context.device.send(request::SettingsHold{words[2]}));
+LineResult<Answer> settingsOpenCommand(CommandContext& context, const Arguments& arguments) {
+    auto place =
+        TRY(context.device.send(request::SettingsOpen{arguments.optional("URL").value_or("")}));
+    return Answer{place, place};
+}
+
+LineResult<Answer> settingsRowsCommand(CommandContext& context, const Arguments&) {
+    return Answer{TRY(context.device.state())[DeviceState::kSettings]["rows"], {}};
+}
+
+LineResult<Answer> settingsSetCommand(CommandContext& context, const Arguments& arguments) {
+    TRY(context.device.send(request::SettingsSet{arguments.word("ROW"), arguments.word("VALUE")}));
     return Answer{};
 }
 
-// What is presented over the pane, answered as the user would answer it.
-LineResult<Answer> sheetCommand(CommandContext& context) {
-    const auto& words = context.words();
-    if (words.size() == 1)
-        return Answer{TRY(context.device.state())[DeviceState::kSheet], {}};
-    if (words[1] == "choose") {
-        TRY(context.device.send(request::SheetAnswer{words[2]}));
-        return Answer{};
-    }
+LineResult<Answer> settingsTapCommand(CommandContext& context, const Arguments& arguments) {
+    TRY(context.device.send(request::SettingsTap{arguments.word("ROW")}));
+    return Answer{};
+}
+
+LineResult<Answer> settingsHoldCommand(CommandContext& context, const Arguments& arguments) {
+    TRY(context.device.send(request::SettingsHold{arguments.word("ROW")}));
+    return Answer{};
+}
+
+LineResult<Answer> sheetCommand(CommandContext& context, const Arguments&) {
+    return Answer{TRY(context.device.state())[DeviceState::kSheet], {}};
+}
+
+LineResult<Answer> sheetChooseCommand(CommandContext& context, const Arguments& arguments) {
+    TRY(context.device.send(request::SheetAnswer{arguments.word("TITLE")}));
+    return Answer{};
+}
+
+LineResult<Answer> sheetCancelCommand(CommandContext& context, const Arguments&) {
     TRY(context.device.send(request::SheetAnswer{}));
     return Answer{};
 }

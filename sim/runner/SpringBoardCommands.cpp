@@ -1,16 +1,15 @@
 #include <runner/Commands.h>
-#include <script/NumberWord.h>
 #include <support/JSONText.h>
 
 namespace sim {
 
-LineResult<Answer> activatorCommand(CommandContext& context) {
-    const auto& words = context.words();
-    if (words[1] == "send") {
-        const char* handled =
-            request::handlingName(TRY(context.device.send(request::ActivatorSend{words[2]})));
-        return Answer{handled, handled};
-    }
+LineResult<Answer> activatorSendCommand(CommandContext& context, const Arguments& arguments) {
+    const char* handled = request::handlingName(
+        TRY(context.device.send(request::ActivatorSend{arguments.word("LISTENER")})));
+    return Answer{handled, handled};
+}
+
+LineResult<Answer> activatorListCommand(CommandContext& context, const Arguments&) {
     auto listeners = TRY(context.device.send(request::ActivatorList{}));
     // A text as JSON writes it, quoted, or null.
     auto quoted = [](const std::optional<std::string>& text) {
@@ -27,51 +26,80 @@ LineResult<Answer> activatorCommand(CommandContext& context) {
     return Answer{request::encodeAnswer<request::ActivatorList>(listeners), text};
 }
 
-LineResult<Answer> brightnessCommand(CommandContext& context) {
-    const double level = TRY(numberArgument(context.words()[1]));
-    TRY(context.device.send(request::Brightness{static_cast<float>(level)}));
+LineResult<Answer> brightnessCommand(CommandContext& context, const Arguments& arguments) {
+    TRY(context.device.send(request::Brightness{static_cast<float>(arguments.number("L"))}));
     return Answer{};
 }
 
-LineResult<Answer> touchCommand(CommandContext& context) {
-    const auto& words = context.words();
-    // The forms admit only a phase's word; it becomes the phase here, once.
-    auto phase = request::touchPhaseNamed(words[1]);
-    if (!phase)
-        return LineError::usage();
-    bool located = *phase == request::TouchPhase::down || *phase == request::TouchPhase::move;
-    request::Touch touch{.phase = *phase};
-    if (located) {
-        touch.x = TRY(numberArgument(words[2]));
-        touch.y = TRY(numberArgument(words[3]));
-    }
+namespace {
+
+LineResult<Answer> touch(CommandContext& context, request::Touch touch) {
     TRY(context.device.send(touch));
     return Answer{};
 }
 
-LineResult<Answer> switchCommand(CommandContext& context) {
-    const auto& words = context.words();
-    if (words[1] == "state")
-        return Answer{request::encodeAnswer<request::SwitchStates>(
-                          TRY(context.device.send(request::SwitchStates{}))),
-                      {}};
-    if (words[1] == "alternate") {
-        TRY(context.device.send(request::SwitchAlternate{}));
-        return Answer{};
-    }
-    auto state = request::switchStateNamed(words[2]);
+LineResult<Answer> touchAt(CommandContext& context, const Arguments& arguments,
+                           request::TouchPhase phase) {
+    return touch(context, {.phase = phase, .x = arguments.number("X"), .y = arguments.number("Y")});
+}
+
+} // namespace
+
+LineResult<Answer> touchDownCommand(CommandContext& context, const Arguments& arguments) {
+    return touchAt(context, arguments, request::TouchPhase::down);
+}
+
+LineResult<Answer> touchMoveCommand(CommandContext& context, const Arguments& arguments) {
+    return touchAt(context, arguments, request::TouchPhase::move);
+}
+
+LineResult<Answer> touchUpCommand(CommandContext& context, const Arguments&) {
+    return touch(context, {.phase = request::TouchPhase::up});
+}
+
+LineResult<Answer> touchCancelCommand(CommandContext& context, const Arguments&) {
+    return touch(context, {.phase = request::TouchPhase::cancel});
+}
+
+LineResult<Answer> switchStateCommand(CommandContext& context, const Arguments&) {
+    return Answer{request::encodeAnswer<request::SwitchStates>(
+                      TRY(context.device.send(request::SwitchStates{}))),
+                  {}};
+}
+
+// The form admits only a state's word; it becomes the state here, once.
+LineResult<Answer> switchSetCommand(CommandContext& context, const Arguments& arguments) {
+    auto state = request::switchStateNamed(arguments.choice());
     if (!state)
         return LineError::usage();
     TRY(context.device.send(request::SwitchSet{*state, std::nullopt}));
     return Answer{};
 }
 
-LineResult<Answer> frontCommand(CommandContext& context) {
-    const std::string& word = context.words()[1];
-    auto application =
-        word == "none" ? std::nullopt : std::optional<std::string>(word == "noid" ? "" : word);
-    TRY(context.device.send(request::Front{application}));
+LineResult<Answer> switchAlternateCommand(CommandContext& context, const Arguments&) {
+    TRY(context.device.send(request::SwitchAlternate{}));
     return Answer{};
+}
+
+namespace {
+
+LineResult<Answer> bringToFront(CommandContext& context, std::optional<std::string> application) {
+    TRY(context.device.send(request::Front{std::move(application)}));
+    return Answer{};
+}
+
+} // namespace
+
+LineResult<Answer> frontCommand(CommandContext& context, const Arguments& arguments) {
+    return bringToFront(context, arguments.word("BUNDLEID"));
+}
+
+LineResult<Answer> frontNoneCommand(CommandContext& context, const Arguments&) {
+    return bringToFront(context, std::nullopt);
+}
+
+LineResult<Answer> frontNoIdentifierCommand(CommandContext& context, const Arguments&) {
+    return bringToFront(context, "");
 }
 
 } // namespace sim

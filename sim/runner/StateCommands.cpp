@@ -12,24 +12,25 @@
 
 namespace sim {
 
-LineResult<Answer> stateCommand(CommandContext& context) {
+LineResult<Answer> stateCommand(CommandContext& context, const Arguments& arguments) {
     auto state = TRY(context.device.state());
-    if (context.words().size() == 1)
+    auto path = arguments.optional("PATH");
+    if (!path)
         return Answer{state, {}};
-    return Answer{TRY(lookUpStatePath(state, context.words()[1])), {}};
+    return Answer{TRY(lookUpStatePath(state, *path)), {}};
 }
 
-LineResult<Answer> expectCommand(CommandContext& context) {
-    const auto& words = context.words();
+LineResult<Answer> expectCommand(CommandContext& context, const Arguments& arguments) {
     // The value is JSON as written, quotes kept, or else the words as plain text.
-    std::string value = context.line.rawFrom(3);
+    std::string value = arguments.text("VALUE");
     if (nlohmann::json::parse(value, nullptr, false).is_discarded()) {
+        const auto words = arguments.words("VALUE");
         value.clear();
-        for (std::size_t i = 3; i < words.size(); ++i)
-            value += (i > 3 ? " " : "") + words[i];
+        for (std::size_t i = 0; i < words.size(); ++i)
+            value += (i > 0 ? " " : "") + words[i];
     }
     auto state = TRY(context.device.state());
-    auto result = TRY(checkExpectation(state, words[1], words[2], value));
+    auto result = TRY(checkExpectation(state, arguments.word("PATH"), arguments.word("OP"), value));
     if (!result.holds && !result.difference.is_null())
         return LineError::failed(context.line.raw + ": " + differenceCount(result.difference),
                                  result.actual, result.difference);
@@ -39,7 +40,7 @@ LineResult<Answer> expectCommand(CommandContext& context) {
     return Answer{"ok", "ok"};
 }
 
-LineResult<Answer> traceCommand(CommandContext& context) {
+LineResult<Answer> traceCommand(CommandContext& context, const Arguments&) {
     auto state = TRY(context.device.state());
     // Before boot there is no SpringBoard, and so no levels.
     const auto levels = state.value(DeviceState::kLevels, nlohmann::json::array());
@@ -53,7 +54,7 @@ LineResult<Answer> traceCommand(CommandContext& context) {
 
 // The device's system log as it stands: the console of every process and what the device itself
 // had to say, one line each.
-LineResult<Answer> logCommand(CommandContext&) {
+LineResult<Answer> logCommand(CommandContext&, const Arguments&) {
     constexpr std::size_t kLargestShown = std::size_t{64} << 20;
     const std::string path(platform::SystemLog::path);
     auto text = platform::FileLayer::readFileWithReason(path, kLargestShown);
@@ -75,17 +76,18 @@ LineResult<Answer> logCommand(CommandContext&) {
 }
 
 // Narration is printed as written, quotes and all.
-LineResult<Answer> sayCommand(CommandContext& context) {
-    auto text = context.line.rawFrom(1);
+LineResult<Answer> sayCommand(CommandContext&, const Arguments& arguments) {
+    auto text = arguments.text("TEXT");
     return Answer{text, text};
 }
 
-LineResult<Answer> helpCommand(CommandContext& context) {
-    if (context.words().size() == 1)
+LineResult<Answer> helpCommand(CommandContext&, const Arguments& arguments) {
+    auto name = arguments.optional("COMMAND");
+    if (!name)
         return Answer{{}, commandsHelp() + "help COMMAND: one command's forms and what it does\n"};
-    const Command* command = findCommand(context.words()[1]);
+    const Command* command = findCommand(*name);
     if (!command)
-        return LineError::script(unknownCommand(context.words()[1]));
+        return LineError::script(unknownCommand(*name));
     return Answer{{}, commandHelp(*command)};
 }
 

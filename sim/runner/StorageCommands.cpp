@@ -43,10 +43,6 @@ std::string preferencesNotWritten(const std::string& devicePath) {
     return "cannot write " + devicePath + ": " + why + "; nothing was written";
 }
 
-platform::ErrorOr<DefaultsValue> valueFrom(const Words& words, std::size_t first) {
-    return parseDefaultsValue(Words(words.begin() + static_cast<long>(first), words.end()));
-}
-
 // The tool's own words for a key the domain does not hold, with the nearest keys it does.
 std::string missingPair(const std::string& domain, const std::string& key) {
     std::vector<std::string> keys;
@@ -59,78 +55,36 @@ std::string missingPair(const std::string& domain, const std::string& key) {
            (near.empty() ? "" : "; " + near);
 }
 
-LineResult<Answer> readDefaults(const Words& words, const std::string& domain) {
-    if (words.size() == 4) {
-        auto value = CFPreferencesCopyValue(words[3], domain, kCFPreferencesCurrentUser,
-                                            kCFPreferencesAnyHost);
-        if (!value)
-            return LineError::failed(missingPair(domain, words[3]));
-        return Answer{propertyListToJSON(*value), describeDefaults(*value)};
-    }
-    auto values = CFPreferencesCopyMultiple(nullptr, domain, kCFPreferencesCurrentUser,
-                                            kCFPreferencesAnyHost);
-    if (values->count() == 0)
-        return LineError::failed("Domain " + domain + " does not exist");
-    return Answer{propertyListToJSON(*values), describeDefaults(*values)};
+// The domain a defaults line names, with its file; what is written there lies behind the
+// processes' backs.
+struct Domain {
+    std::string name;
+    std::string path;
+};
+
+LineResult<Domain> domainOf(CommandContext& context, const Arguments& arguments) {
+    context.device.noteFilesWritten();
+    const std::string& domain = arguments.word("DOMAIN");
+    auto path = platform::Preferences::pathForDomain(domain, kCFPreferencesCurrentUser);
+    if (!path)
+        return LineError::script("'" + domain + "' is no preferences domain");
+    return Domain{domain, *path};
 }
 
-// The preferences system reports no failure to write; reading the value back shows one.
-LineResult<Answer> writeDefault(const Words& words, const std::string& domain,
-                                const std::string& path) {
-    const std::string& key = words[3];
-    auto value = TRY(valueFrom(words, 4));
-    auto stored = TRY(mergeDefaultsValue(
-        CFPreferencesCopyValue(key, domain, kCFPreferencesCurrentUser, kCFPreferencesAnyHost),
-        value, key));
-    CFPreferencesSetValue(key, stored, domain, kCFPreferencesCurrentUser, kCFPreferencesAnyHost);
-    auto written =
-        CFPreferencesCopyValue(key, domain, kCFPreferencesCurrentUser, kCFPreferencesAnyHost);
-    if (!written || !written->isEqual(*stored))
-        return LineError::script(preferencesNotWritten(path));
-    // Written as the defaults tool writes any key; a key of the tweak's that nothing reads is
-    // most likely a slip, whose effect would only show later, somewhere else.
-    if (domain == TweakSettingsKeys::kDomain && !TweakSettingsKeys::read(key))
-        return Answer{{}, {}, TweakSettingsKeys::unreadKey(key)};
-    return Answer{};
-}
-
-LineResult<Answer> deleteDefaults(const Words& words, const std::string& domain,
-                                  const std::string& path) {
-    // As the tool does, a delete of what is not there changes nothing and says so.
-    if (!platform::FileLayer::fileExists(path))
-        return LineError::failed("Domain " + domain + " does not exist");
-    if (words.size() == 4 &&
-        !CFPreferencesCopyValue(words[3], domain, kCFPreferencesCurrentUser, kCFPreferencesAnyHost))
-        return LineError::failed(missingPair(domain, words[3]));
-    if (words.size() == 3) {
-        if (auto removed = platform::FileLayer::removeFile(path); !removed)
-            return LineError::script("cannot remove " + path + ": " + removed.error() +
-                                     "; the domain is left as it was");
-        return Answer{};
-    }
-    CFPreferencesSetValue(words[3], nullptr, domain, kCFPreferencesCurrentUser,
-                          kCFPreferencesAnyHost);
-    if (CFPreferencesCopyValue(words[3], domain, kCFPreferencesCurrentUser, kCFPreferencesAnyHost))
-        return LineError::script(preferencesNotWritten(path));
-    return Answer{};
-}
-
-LineResult<Answer> printPropertyList(const std::string& path) {
-    auto bytes = platform::FileLayer::readFileWithReason(path);
-    if (!bytes && !platform::FileLayer::fileExists(path))
-        return LineError::failed(path + " does not exist");
-    if (!bytes)
-        return LineError::script("cannot read " + path + ": " + bytes.error());
-    auto list = platform::PropertyList::parse(*bytes);
-    if (!list)
-        return LineError::script(path + " is no property list");
-    auto text = describePropertyList(*list);
-    return Answer{text, text};
+// A path under the root that a plist or file line names.
+LineResult<std::string> devicePathOf(CommandContext& context, const Arguments& arguments) {
+    context.device.noteFilesWritten();
+    const std::string& path = arguments.word("PATH");
+    if (!platform::FileLayer::hostPath(path))
+        return LineError::script("'" + path + "' is no path under the device root");
+    return path;
 }
 
 // The list is rewritten whole, as a user's editor or another program would (in the form a
 // whole-list writer chooses), and read back.
-LineResult<Answer> editPropertyList(const Words& words, const std::string& path) {
+// `value` is the words of the value to set, none for a delete.
+LineResult<Answer> editPropertyList(const std::string& path, const std::string& key,
+                                    const std::optional<Words>& value) {
     // Serialised with the preferences system's writes of the same file, which hold this lock.
     platform::FileLock lock(path);
     auto list = NSMutableDictionary::dictionaryWithContentsOfFile(path);
@@ -138,10 +92,9 @@ LineResult<Answer> editPropertyList(const Words& words, const std::string& path)
         return LineError::script(path + " is not a property list of a dictionary; left as it is");
     if (!list)
         list = NSMutableDictionary::dictionary();
-    const std::string& key = words[3];
-    if (words[1] == "set") {
-        auto value = TRY(valueFrom(words, 4));
-        list->setObjectForKey(TRY(mergeDefaultsValue(list->objectForKey(key), value, key)), key);
+    if (value) {
+        auto read = TRY(parseDefaultsValue(*value));
+        list->setObjectForKey(TRY(mergeDefaultsValue(list->objectForKey(key), read, key)), key);
     } else
         list->removeObjectForKey(key);
     if (auto written = platform::FileLayer::writeFileAtomically(
@@ -156,45 +109,101 @@ LineResult<Answer> editPropertyList(const Words& words, const std::string& path)
 
 } // namespace
 
-LineResult<Answer> defaultsCommand(CommandContext& context) {
-    context.device.noteFilesWritten();
-    const auto& words = context.words();
-    const std::string& verb = words[1];
-    const std::string& domain = words[2];
-    auto path = platform::Preferences::pathForDomain(domain, kCFPreferencesCurrentUser);
-    if (!path)
-        return LineError::script("'" + domain + "' is no preferences domain");
-    if (verb == "read")
-        return readDefaults(words, domain);
-    if (verb == "write")
-        return writeDefault(words, domain, *path);
-    return deleteDefaults(words, domain, *path);
+LineResult<Answer> defaultsReadCommand(CommandContext& context, const Arguments& arguments) {
+    const auto domain = TRY(domainOf(context, arguments));
+    if (auto key = arguments.optional("KEY")) {
+        auto value = CFPreferencesCopyValue(*key, domain.name, kCFPreferencesCurrentUser,
+                                            kCFPreferencesAnyHost);
+        if (!value)
+            return LineError::failed(missingPair(domain.name, *key));
+        return Answer{propertyListToJSON(*value), describeDefaults(*value)};
+    }
+    auto values = CFPreferencesCopyMultiple(nullptr, domain.name, kCFPreferencesCurrentUser,
+                                            kCFPreferencesAnyHost);
+    if (values->count() == 0)
+        return LineError::failed("Domain " + domain.name + " does not exist");
+    return Answer{propertyListToJSON(*values), describeDefaults(*values)};
 }
 
-LineResult<Answer> plistCommand(CommandContext& context) {
-    context.device.noteFilesWritten();
-    const auto& words = context.words();
-    const bool print = words[1] == "print";
-    const std::string& path = words[2];
-    if (!platform::FileLayer::hostPath(path))
-        return LineError::script("'" + path + "' is no path under the device root");
-    return print ? printPropertyList(path) : editPropertyList(words, path);
+// The preferences system reports no failure to write; reading the value back shows one.
+LineResult<Answer> defaultsWriteCommand(CommandContext& context, const Arguments& arguments) {
+    const auto domain = TRY(domainOf(context, arguments));
+    const std::string& key = arguments.word("KEY");
+    auto value = TRY(parseDefaultsValue(arguments.words("VALUE")));
+    auto stored = TRY(mergeDefaultsValue(
+        CFPreferencesCopyValue(key, domain.name, kCFPreferencesCurrentUser, kCFPreferencesAnyHost),
+        value, key));
+    CFPreferencesSetValue(key, stored, domain.name, kCFPreferencesCurrentUser,
+                          kCFPreferencesAnyHost);
+    auto written =
+        CFPreferencesCopyValue(key, domain.name, kCFPreferencesCurrentUser, kCFPreferencesAnyHost);
+    if (!written || !written->isEqual(*stored))
+        return LineError::script(preferencesNotWritten(domain.path));
+    // Written as the defaults tool writes any key; a key of the tweak's that nothing reads is
+    // most likely a slip, whose effect would only show later, somewhere else.
+    if (domain.name == TweakSettingsKeys::kDomain && !TweakSettingsKeys::read(key))
+        return Answer{{}, {}, TweakSettingsKeys::unreadKey(key)};
+    return Answer{};
 }
 
-LineResult<Answer> fileCommand(CommandContext& context) {
-    context.device.noteFilesWritten();
-    const auto& words = context.words();
-    const bool remove = words[1] == "remove";
-    if (!platform::FileLayer::hostPath(words[2]))
-        return LineError::script("'" + words[2] + "' is no path under the device root");
-    if (remove) {
-        if (auto removed = platform::FileLayer::removeFile(words[2]); !removed)
-            return LineError::script("cannot remove " + words[2] + ": " + removed.error() +
-                                     "; it is left as it was");
+LineResult<Answer> defaultsDeleteCommand(CommandContext& context, const Arguments& arguments) {
+    const auto domain = TRY(domainOf(context, arguments));
+    const auto key = arguments.optional("KEY");
+    // As the tool does, a delete of what is not there changes nothing and says so.
+    if (!platform::FileLayer::fileExists(domain.path))
+        return LineError::failed("Domain " + domain.name + " does not exist");
+    if (key && !CFPreferencesCopyValue(*key, domain.name, kCFPreferencesCurrentUser,
+                                       kCFPreferencesAnyHost))
+        return LineError::failed(missingPair(domain.name, *key));
+    if (!key) {
+        if (auto removed = platform::FileLayer::removeFile(domain.path); !removed)
+            return LineError::script("cannot remove " + domain.path + ": " + removed.error() +
+                                     "; the domain is left as it was");
         return Answer{};
     }
-    // A host file named relative to the script is found beside it.
-    std::filesystem::path source = words[3];
+    CFPreferencesSetValue(*key, nullptr, domain.name, kCFPreferencesCurrentUser,
+                          kCFPreferencesAnyHost);
+    if (CFPreferencesCopyValue(*key, domain.name, kCFPreferencesCurrentUser, kCFPreferencesAnyHost))
+        return LineError::script(preferencesNotWritten(domain.path));
+    return Answer{};
+}
+
+LineResult<Answer> plistPrintCommand(CommandContext& context, const Arguments& arguments) {
+    const auto path = TRY(devicePathOf(context, arguments));
+    auto bytes = platform::FileLayer::readFileWithReason(path);
+    if (!bytes && !platform::FileLayer::fileExists(path))
+        return LineError::failed(path + " does not exist");
+    if (!bytes)
+        return LineError::script("cannot read " + path + ": " + bytes.error());
+    auto list = platform::PropertyList::parse(*bytes);
+    if (!list)
+        return LineError::script(path + " is no property list");
+    auto text = describePropertyList(*list);
+    return Answer{text, text};
+}
+
+LineResult<Answer> plistSetCommand(CommandContext& context, const Arguments& arguments) {
+    const auto path = TRY(devicePathOf(context, arguments));
+    return editPropertyList(path, arguments.word("KEY"), arguments.words("VALUE"));
+}
+
+LineResult<Answer> plistDeleteCommand(CommandContext& context, const Arguments& arguments) {
+    const auto path = TRY(devicePathOf(context, arguments));
+    return editPropertyList(path, arguments.word("KEY"), std::nullopt);
+}
+
+LineResult<Answer> fileRemoveCommand(CommandContext& context, const Arguments& arguments) {
+    const auto path = TRY(devicePathOf(context, arguments));
+    if (auto removed = platform::FileLayer::removeFile(path); !removed)
+        return LineError::script("cannot remove " + path + ": " + removed.error() +
+                                 "; it is left as it was");
+    return Answer{};
+}
+
+// A host file named relative to the script is found beside it.
+LineResult<Answer> filePutCommand(CommandContext& context, const Arguments& arguments) {
+    const auto path = TRY(devicePathOf(context, arguments));
+    std::filesystem::path source = arguments.word("HOSTFILE");
     if (source.is_relative())
         source = context.scriptFolder / source;
     std::ifstream in(source, std::ios::binary);
@@ -203,11 +212,11 @@ LineResult<Answer> fileCommand(CommandContext& context) {
         return LineError::script("cannot read the host file " + source.string());
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    const std::string folder = words[2].substr(0, words[2].rfind('/'));
+    const std::string folder = path.substr(0, path.rfind('/'));
     if (auto made = platform::FileLayer::makeFolders(folder.empty() ? "/" : folder); !made)
-        return LineError::script("cannot write " + words[2] + ": " + made.error());
-    if (auto written = platform::FileLayer::writeFileAtomically(words[2], bytes.str()); !written)
-        return LineError::script("cannot write " + words[2] + ": " + written.error());
+        return LineError::script("cannot write " + path + ": " + made.error());
+    if (auto written = platform::FileLayer::writeFileAtomically(path, bytes.str()); !written)
+        return LineError::script("cannot write " + path + ": " + written.error());
     return Answer{};
 }
 

@@ -72,7 +72,7 @@ TEST(CommandTableTest, TheFormsDecideWhichLinesReachTheirCommand) {
         const auto* command = sim::findCommand(c.words.front());
         ASSERT_NE(command, nullptr);
         std::optional<std::string> wrong;
-        if (auto checked = sim::checkWords(*command, c.words); !checked) {
+        if (auto checked = sim::formFor(*command, c.words); !checked) {
             EXPECT_EQ(checked.kind(), sim::ErrorKind::Usage);
             wrong = checked.error();
         }
