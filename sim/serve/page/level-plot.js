@@ -37,6 +37,12 @@ function tickStep(span, count, least) {
   return [1, 2, 5, 10].map((factor) => factor * power).find((step) => step >= rough);
 }
 
+// A time on a plot's scale of seconds, with as many digits as its step needs.
+export function secondsText(t, step) {
+  const digits = Math.max(0, Math.min(3, -Math.floor(Math.log10(step) + 1e-9)));
+  return `${(Math.abs(t) < step / 2 ? 0 : t).toFixed(digits)} s`;
+}
+
 export class LevelPlot {
   constructor(svg, { interactive = false, onChoose = null, onView = null } = {}) {
     this.svg = svg;
