@@ -80,12 +80,13 @@ a.trace { font-weight: 600; }
 div.trace-note { font-size: 12px; color: #667; }
 )";
 
-// The filter: each choice leaves only its rows, and only the scripts that have any.
-std::string filterStyle(const std::vector<Result>& present) {
+// The filter: each choice leaves only its rows, and only the scripts that have any. The same for
+// every report, whatever results it holds, so that its digest is known to halvio show DIR.
+std::string filterStyle() {
     std::string style = "body:has(#show-failing:checked) .group.pass,\n"
                         "body:has(#show-failing:checked) .script:not(:has(.group:not(.pass))) "
                         "{ display: none; }\n";
-    for (auto result : present) {
+    for (auto result : kResultOrder) {
         const auto name = resultClass(result);
         style += "body:has(#show-" + name + ":checked) .group:not(." + name +
                  "),\nbody:has(#show-" + name + ":checked) .script:not(:has(.group." + name +
@@ -377,7 +378,16 @@ std::string filterChoices(const std::vector<const MatrixRow*>& rows,
     return html + "</fieldset>\n";
 }
 
+std::string reportStyle() {
+    return std::string(kStyle) + filterStyle();
+}
+
 } // namespace
+
+std::string MatrixPage::policy() {
+    return "default-src 'none'; style-src 'sha256-" + sha256Base64(reportStyle()) +
+           "'; base-uri 'none'; form-action 'none'";
+}
 
 std::string MatrixPage::html(const MatrixReport& report) {
     std::vector<const MatrixRow*> all;
@@ -391,7 +401,6 @@ std::string MatrixPage::html(const MatrixReport& report) {
         if (std::any_of(all.begin(), all.end(),
                         [result](const MatrixRow* row) { return row->result == result; }))
             present.push_back(result);
-    const std::string style = std::string(kStyle) + filterStyle(present);
     const auto failing = std::count_if(
         all.begin(), all.end(), [](const MatrixRow* row) { return row->result != Result::pass; });
     const std::string verdict =
@@ -399,10 +408,9 @@ std::string MatrixPage::html(const MatrixReport& report) {
                 : "every row passed";
     std::string html =
         "<!doctype html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-        "style-src 'sha256-" +
-        sha256Base64(style) + "'; base-uri 'none'; form-action 'none'\">\n<title>" +
-        htmlText(report.name() + ": " + verdict) + " · halvio matrix</title>\n<style>" + style +
+        "<meta http-equiv=\"Content-Security-Policy\" content=\"" +
+        policy() + "\">\n<title>" + htmlText(report.name() + ": " + verdict) +
+        " · halvio matrix</title>\n<style>" + reportStyle() +
         "</style>\n</head>\n<body>\n<header>\n<h1>" + htmlText(report.name()) + ": " +
         htmlText(verdict) + "</h1>\n<p>" + htmlText(report.summary()) +
         "</p>\n<p>A row's trace opens in the viewer at its failure when this folder is served "

@@ -16,6 +16,9 @@ class MatrixPage final {
   public:
     // The rows' traces are named relative to the results folder the page is written in.
     static std::string html(const MatrixReport& report);
+    // The page's content-security policy: the same for every report, so that a server of a
+    // results folder can send it with the report.
+    static std::string policy();
 };
 
 } // namespace sim

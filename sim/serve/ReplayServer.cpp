@@ -1,5 +1,6 @@
 #include <serve/ReplayServer.h>
 
+#include <matrix/MatrixPage.h>
 #include <serve/PageAssets.h>
 
 #include <trace/TraceFormat.h>
@@ -25,11 +26,14 @@ namespace fs = std::filesystem;
 constexpr std::size_t kPiece = 64 * 1024;
 constexpr const char* kReport = "report.html";
 
-void pageHeaders(httplib::Response& response) {
+// What the server's own files may load: nothing but its own files.
+constexpr const char* kPagePolicy = "default-src 'self'";
+
+void pageHeaders(httplib::Response& response, const std::string& policy = kPagePolicy) {
     response.set_header("Cache-Control", "no-store");
     response.set_header("X-Content-Type-Options", "nosniff");
     response.set_header("X-Frame-Options", "DENY");
-    response.set_header("Content-Security-Policy", "default-src 'self'; frame-ancestors 'none'");
+    response.set_header("Content-Security-Policy", policy + "; frame-ancestors 'none'");
 }
 
 // The live page, told to play a trace instead of following a device.
@@ -56,12 +60,13 @@ struct OpenFile {
 // The file as the answer, read a piece at a time as the reader takes it into the one buffer the
 // answer keeps, so that a reader holds a piece of it and not the whole, nor every piece it was
 // sent (an allocator may keep what is freed); false when it cannot be opened.
-bool sendFile(httplib::Response& response, const fs::path& file, const char* type) {
+bool sendFile(httplib::Response& response, const fs::path& file, const char* type,
+              const std::string& policy = kPagePolicy) {
     auto open = std::make_shared<OpenFile>(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat status = {};
     if (open->fd < 0 || ::fstat(open->fd, &status) != 0 || !S_ISREG(status.st_mode))
         return false;
-    pageHeaders(response);
+    pageHeaders(response, policy);
     const auto size = static_cast<std::size_t>(status.st_size);
     auto piece = std::make_shared<std::vector<char>>(std::min(size, kPiece));
     auto readPiece = [open, piece](std::size_t offset, std::size_t length,
@@ -118,8 +123,10 @@ ReplayServer::ReplayServer(fs::path path, Source source)
 
 void ReplayServer::addResultsRoutes() {
     auto& routes = server_.routes();
+    // The report applies its own inline style, which its policy names by its digest; the same
+    // policy sent with it lets that apply here too, and nothing else.
     routes.Get("/", [this](const httplib::Request&, httplib::Response& response) {
-        if (!sendFile(response, path_ / kReport, "text/html; charset=utf-8"))
+        if (!sendFile(response, path_ / kReport, "text/html; charset=utf-8", MatrixPage::policy()))
             GuardedServer::refuse(response, 404,
                                   "the results folder holds no " + std::string(kReport));
     });

@@ -74,6 +74,10 @@ try {
   page.on("pageerror", (error) => errors.push(error.message));
   await page.goto(started.address);
   assert.equal(await page.locator("table.rows > tbody > tr").count(), 6, "a row a script and release");
+  // Served, the report applies its own style as it does from the disk: the server's policy
+  // names it as the report's own does.
+  assert.equal(await page.locator("section.group.crashed h3").evaluate((title) => getComputedStyle(title).color),
+    "rgb(170, 0, 0)");
   await page.screenshot({ path: join(outdir, "results-report.png"), fullPage: true });
   const crash = failed[0], step = failed[1];
   const told = await openFromReport(page, started.address, step, "results-failed.png");

@@ -15,7 +15,7 @@ failures=0
 plants=(
     "sim/host/HostProtocol.cpp|#include <runner/CommandForm.h>|host reaches into runner, which it does not stand on"
     "sim/script/ScriptLine.h|#include <trace/TraceWriter.h>|script reaches into trace, which it does not stand on"
-    "sim/serve/Show.cpp|#include <matrix/MatrixRow.h>|serve reaches into matrix, which it does not stand on"
+    "sim/matrix/MatrixPage.cpp|#include <serve/Show.h>|matrix reaches into serve, which it does not stand on"
     "sim/device/SimulatedDevice.cpp|#include \"CommandForm.h\"|includes CommandForm.h without its room's name"
     "sim/runner/LineRunner.cpp|#include <LineOutcome.h>|includes LineOutcome.h without its room's name"
     "sim/CMakeLists.txt|target_link_libraries(halvio_profile PUBLIC halvio_runner)|halvio_profile links halvio_runner, a room profile does not stand on"
