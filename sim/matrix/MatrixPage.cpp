@@ -1,5 +1,6 @@
 #include <matrix/MatrixPage.h>
 
+#include <assets/PageAssets.h>
 #include <matrix/MarkupText.h>
 #include <matrix/Sha256.h>
 #include <script/NumberWord.h>
@@ -116,14 +117,6 @@ std::string number(double value, int digits = 2) {
     return numberText(value, NumberForm::decimals(digits));
 }
 
-// A level as a person reads it: two decimals, three where the third is not 0 (0.625).
-std::string levelText(double level) {
-    auto text = number(level, 3);
-    if (text.size() > 2 && text.back() == '0')
-        text.pop_back();
-    return text;
-}
-
 // The trace in the viewer, at the failing line's moment (#t=TIME&line=N, as the viewer's
 // address names a moment), or at the last line of a run that stopped without one.
 std::string traceLink(const MatrixRow& row) {
@@ -142,101 +135,24 @@ std::string combinationText(const MatrixRow& row) {
            " (pinned by the script: " + MatrixCombination::pinsText(row.combination.pinned) + ")";
 }
 
-constexpr double kPlotWidth = 160, kPlotHeight = 40, kLabelWidth = 44;
-constexpr double kLeastRange =
-    0.1; // a plot's scale spans this at least, so a small step stays small
-constexpr std::size_t kPlotSteps =
-    160; // the most steps drawn; more levels are drawn a range a step
-
-// What the plot tells in words, for its title: the first level, what came after, the range.
-std::string levelWords(const MatrixRow& row, const std::vector<double>& levels, double low,
-                       double high) {
-    std::string words = row.startLevel ? levelText(*row.startLevel) + " at boot" : "";
-    if (levels.empty())
-        return words + ", no level set";
-    words += (words.empty() ? "" : ", then ");
-    if (levels.size() <= 8)
-        for (std::size_t i = 0; i < levels.size(); ++i)
-            words += (i ? ", " : "") + levelText(levels[i]);
-    else
-        words += std::to_string(levels.size()) + " levels ending at " + levelText(levels.back());
-    return words + " (" + std::to_string(levels.size()) + " set; from " + levelText(low) + " to " +
-           levelText(high) + ")";
-}
-
-std::string svgText(double x, double y, const std::string& text, bool toTheLeft) {
-    return "<text x=\"" + number(x) + "\" y=\"" + number(std::clamp(y, 10.0, kPlotHeight - 1)) +
-           "\"" + (toTheLeft ? " text-anchor=\"end\"" : "") + ">" + text + "</text>";
-}
-
-// The levels the row's run went through, in the order they were set: the level at boot, then
-// each level set, each a step of the same width, so that the level the run ended on is as wide
-// as any; a run that set none is a flat line at its level. More levels than steps are drawn a
-// range a step (the lowest to the highest, then the last). The scale spans the row's own range
-// (at least 0.1), written at the left by its lowest and highest level, and the last level at the
-// right, outside the line's area; the title tells the levels and their range. The levels set,
-// with their times, are on the line too (data-points), the level at boot on the plot
-// (data-start).
+// The levels the row's run went through, in the order they were set, for the report's script
+// to draw as the page's plot module draws a row (drawLevelStrip): the level at boot, and each
+// level set with its time.
 std::string levelPlot(const MatrixRow& row) {
-    std::vector<double> levels;
-    std::string drawn;
+    auto levels = nlohmann::json::array();
     for (std::size_t i = 0; i < row.levels.size(); ++i)
         if (row.levels[i].is_number())
-            levels.push_back(row.levels[i].get<double>());
+            levels.push_back({i < row.levelTimes.size() && row.levelTimes[i].is_number()
+                                  ? row.levelTimes[i].get<double>()
+                                  : 0.0,
+                              row.levels[i]});
     if (levels.empty() && !row.startLevel)
         return row.trace.empty() ? "<span class=\"quiet\" title=\"--traces all keeps a trace of "
                                    "every row\">no trace kept</span>"
                                  : "<span class=\"quiet\">the device never booted</span>";
-    std::vector<double> steps;
-    if (row.startLevel)
-        steps.push_back(*row.startLevel);
-    steps.insert(steps.end(), levels.begin(), levels.end());
-    const auto [lowest, highest] = std::minmax_element(steps.begin(), steps.end());
-    const double middle = (*lowest + *highest) / 2;
-    const double low = std::min(*lowest, middle - kLeastRange / 2);
-    const double high = std::max(*highest, middle + kLeastRange / 2);
-    const std::size_t stride = (steps.size() + kPlotSteps - 1) / kPlotSteps;
-    const std::size_t count = (steps.size() + stride - 1) / stride;
-    auto x = [&](std::size_t step) {
-        return kLabelWidth + kPlotWidth * double(step) / double(count);
-    };
-    auto y = [&](double level) { return 3 + (high - level) / (high - low) * (kPlotHeight - 6); };
-    auto point = [](double px, double py) { return number(px) + "," + number(py) + " "; };
-    std::string line;
-    for (std::size_t step = 0; step < count; ++step) {
-        const auto from = steps.begin() + step * stride;
-        const auto to = std::min(from + stride, steps.end());
-        const auto [least, most] = std::minmax_element(from, to);
-        if (step)
-            line += point(x(step), y(*(from - 1)));
-        if (stride > 1)
-            line += point(x(step), y(*least)) + point(x(step), y(*most));
-        line += point(x(step), y(*(to - 1))) + point(x(step + 1), y(*(to - 1)));
-    }
-    line.pop_back();
-    for (std::size_t i = 0; i < levels.size(); i += stride) {
-        const auto last = std::min(i + stride, levels.size()) - 1;
-        const double t = last < row.levelTimes.size() && row.levelTimes[last].is_number()
-                             ? row.levelTimes[last].get<double>()
-                             : 0.0;
-        drawn += (drawn.empty() ? "" : ",") + jsonText(nlohmann::json::array({t, levels[last]}));
-    }
-    const auto words = htmlText(levelWords(row, levels, *lowest, *highest));
-    const auto width = number(kPlotWidth + 2 * kLabelWidth), height = number(kPlotHeight);
-    std::string svg = "<svg class=\"levels\" width=\"" + width + "\" height=\"" + height +
-                      "\" viewBox=\"0 0 " + width + " " + height +
-                      "\" role=\"img\" aria-label=\"levels: " + words + "\" data-start=\"" +
-                      (row.startLevel ? jsonText(*row.startLevel) : "null") + "\" data-range=\"[" +
-                      jsonText(low) + "," + jsonText(high) + "]\"><title>levels: " + words +
-                      "</title><rect x=\"" + number(kLabelWidth) + "\" y=\"0\" width=\"" +
-                      number(kPlotWidth) + "\" height=\"" + height + "\" fill=\"#111\"/>";
-    svg += svgText(kLabelWidth - 4, y(*highest) + 4, levelText(*highest), true);
-    if (*lowest != *highest)
-        svg += svgText(kLabelWidth - 4, y(*lowest) + 4, levelText(*lowest), true);
-    svg +=
-        svgText(kLabelWidth + kPlotWidth + 4, y(steps.back()) + 4, levelText(steps.back()), false);
-    return svg + "<polyline fill=\"none\" stroke=\"#6cf\" stroke-width=\"1.5\" points=\"" + line +
-           "\" data-points=\"[" + htmlText(drawn) + "]\"/></svg>";
+    return "<svg class=\"levels\" data-start=\"" +
+           (row.startLevel ? jsonText(*row.startLevel) : std::string("null")) +
+           "\" data-levels=\"" + htmlText(jsonText(levels)) + "\"></svg>";
 }
 
 // What differed, a row a key: its path, the value expected and the value there ("none" for a
@@ -382,10 +298,21 @@ std::string reportStyle() {
     return std::string(kStyle) + filterStyle();
 }
 
+// Each row's levels are drawn by the page's own plot module, built into halvio, which the
+// report holds inline with the line that hands each row its levels.
+std::string reportScript() {
+    const PageAsset* plot = findPageAsset("/level-plot.js");
+    return std::string(plot->body) +
+           "\nfor (const svg of document.querySelectorAll(\"svg.levels\"))\n"
+           "  drawLevelStrip(svg, JSON.parse(svg.dataset.start), "
+           "JSON.parse(svg.dataset.levels));\n";
+}
+
 } // namespace
 
 std::string MatrixPage::policy() {
     return "default-src 'none'; style-src 'sha256-" + sha256Base64(reportStyle()) +
+           "'; script-src 'sha256-" + sha256Base64(reportScript()) +
            "'; base-uri 'none'; form-action 'none'";
 }
 
@@ -410,9 +337,9 @@ std::string MatrixPage::html(const MatrixReport& report) {
         "<!doctype html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta http-equiv=\"Content-Security-Policy\" content=\"" +
         policy() + "\">\n<title>" + htmlText(report.name() + ": " + verdict) +
-        " · halvio matrix</title>\n<style>" + reportStyle() +
-        "</style>\n</head>\n<body>\n<header>\n<h1>" + htmlText(report.name()) + ": " +
-        htmlText(verdict) + "</h1>\n<p>" + htmlText(report.summary()) +
+        " · halvio matrix</title>\n<style>" + reportStyle() + "</style>\n<script type=\"module\">" +
+        reportScript() + "</script>\n</head>\n<body>\n<header>\n<h1>" + htmlText(report.name()) +
+        ": " + htmlText(verdict) + "</h1>\n<p>" + htmlText(report.summary()) +
         "</p>\n<p>A row's trace opens in the viewer at its failure when this folder is served "
         "by <code>halvio show DIR</code>.</p>\n</header>\n<main>\n" +
         filterChoices(all, present);

@@ -1,8 +1,8 @@
 #include <serve/DeviceServer.h>
 
+#include <assets/PageAssets.h>
 #include <support/JSONText.h>
 
-#include <serve/PageAssets.h>
 #include <serve/PageLines.h>
 
 #include <runner/LineRecord.h>

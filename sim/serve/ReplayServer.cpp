@@ -1,7 +1,7 @@
 #include <serve/ReplayServer.h>
 
+#include <assets/PageAssets.h>
 #include <matrix/MatrixPage.h>
-#include <serve/PageAssets.h>
 
 #include <trace/TraceFormat.h>
 
@@ -123,8 +123,8 @@ ReplayServer::ReplayServer(fs::path path, Source source)
 
 void ReplayServer::addResultsRoutes() {
     auto& routes = server_.routes();
-    // The report applies its own inline style, which its policy names by its digest; the same
-    // policy sent with it lets that apply here too, and nothing else.
+    // The report runs its own inline style and script, which its policy names by their digests;
+    // the same policy sent with it lets them run here too, and nothing else.
     routes.Get("/", [this](const httplib::Request&, httplib::Response& response) {
         if (!sendFile(response, path_ / kReport, "text/html; charset=utf-8", MatrixPage::policy()))
             GuardedServer::refuse(response, 404,

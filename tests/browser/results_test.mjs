@@ -42,15 +42,25 @@ function matrix() {
   return rows.filter((row) => row.result !== "pass");
 }
 
+// The levels a plot says it drew, [t, level] pairs: a report's row's, or the trace page's.
+const levelsDrawn = (line) => line.evaluate((polyline) => JSON.parse(polyline.dataset.points));
+
 // Opens a row's trace from the report as a person would, by its link, and checks that the
-// viewer stands at the row's failing line with the failure told.
+// viewer stands at the row's failing line with the failure told, its plot drawing the levels the
+// row's plot drew (the report's and the page's are one module's).
 async function openFromReport(page, address, row, shot) {
   await page.goto(address);
-  const link = page.locator("section.script").filter({ has: page.locator("h2", { hasText: row.script }) })
-    .locator("table.rows > tbody > tr").filter({ hasText: `${row.release} ${row.idiom}` }).locator("a.trace");
+  const tableRow = page.locator("section.script").filter({ has: page.locator("h2", { hasText: row.script }) })
+    .locator("table.rows > tbody > tr").filter({ hasText: `${row.release} ${row.idiom}` });
+  const link = tableRow.locator("a.trace");
   assert.equal(await link.count(), 1, `${row.script} ${row.release}: one trace link`);
+  const reported = await levelsDrawn(tableRow.locator("svg.levels polyline"));
+  assert.deepEqual(reported, (row.levels ?? []).map((level, i) => [row.levelTimes[i], level]),
+    `${row.script} ${row.release}: the report draws the row's levels`);
   await Promise.all([page.waitForURL(/\/view\?trace=/, { timeout: LIMIT }), link.click()]);
   await page.waitForSelector("body[data-ready=true]", { timeout: LIMIT });
+  assert.deepEqual(await levelsDrawn(page.locator("#plot-levels")), reported,
+    `${row.script} ${row.release}: the page draws the levels the report drew`);
   const current = page.locator("#timeline li.current");
   assert.equal(await current.getAttribute("value"), String(row.line), `${row.script}: the failing line`);
   assert.equal(await page.locator("#timeline li.current.failed").count(), 1);
@@ -74,10 +84,11 @@ try {
   page.on("pageerror", (error) => errors.push(error.message));
   await page.goto(started.address);
   assert.equal(await page.locator("table.rows > tbody > tr").count(), 6, "a row a script and release");
-  // Served, the report applies its own style as it does from the disk: the server's policy
-  // names it as the report's own does.
+  // Served, the report runs its own style and script as it does from the disk: the server's
+  // policy names them as the report's own does.
   assert.equal(await page.locator("section.group.crashed h3").evaluate((title) => getComputedStyle(title).color),
     "rgb(170, 0, 0)");
+  assert.equal(await page.locator("svg.levels polyline").count(), 2, "a plot a row with a trace");
   await page.screenshot({ path: join(outdir, "results-report.png"), fullPage: true });
   const crash = failed[0], step = failed[1];
   const told = await openFromReport(page, started.address, step, "results-failed.png");

@@ -37,6 +37,51 @@ function tickStep(span, count, least) {
   return [1, 2, 5, 10].map((factor) => factor * power).find((step) => step >= rough);
 }
 
+// The level in effect from the stretch's start, then each level set in it, then the level the
+// run stands at to the end of the stretch (or of the run, where that comes first): the line's
+// points, and the levels drawn as [t, level] pairs; null where there is no level to draw.
+function levelLine(model, { from, to }, x, y) {
+  const inSight = model.points.filter((point) => point.x >= from && point.x <= to);
+  let level = model.startLevel;
+  for (const point of model.points) {
+    if (point.x >= from) break;
+    level = point.level;
+  }
+  if (typeof level !== "number" && !inSight.length) return null;
+  const begin = Math.max(from, model.start);
+  const points = [];
+  if (typeof level === "number") points.push([x(begin), y(level)]);
+  const drawn = [];
+  const thin = inSight.length > PLOT_LEVELS;
+  const seen = new Set();
+  inSight.forEach((point, i) => {
+    if (typeof point.level !== "number") return;
+    if (thin) {
+      const spot = `${Math.round(x(point.x))},${Math.round(y(point.level))}`;
+      if (seen.has(spot) && i !== inSight.length - 1) {
+        level = point.level;
+        return;
+      }
+      seen.add(spot);
+    }
+    if (typeof level === "number") points.push([x(point.x), y(level)]);
+    points.push([x(point.x), y(point.level)]);
+    drawn.push([point.t, point.level]);
+    level = point.level;
+  });
+  points.push([x(Math.min(to, model.now ?? model.end)), y(level)]);
+  return { points, drawn };
+}
+
+function levelPolyline({ points, drawn }, attributes) {
+  const line = svgElement("polyline", {
+    ...attributes, fill: "none", stroke: "#6cf",
+    points: points.map(([px, py]) => `${px.toFixed(2)},${py.toFixed(2)}`).join(" "),
+  });
+  line.dataset.points = JSON.stringify(drawn);
+  return line;
+}
+
 // A time on a plot's scale of seconds, with as many digits as its step needs.
 export function secondsText(t, step) {
   const digits = Math.max(0, Math.min(3, -Math.floor(Math.log10(step) + 1e-9)));
@@ -76,7 +121,7 @@ export class LevelPlot {
     this.drawScales(x, y, area, placed);
     if (model.failure && model.failure.x >= from && model.failure.x <= to) this.drawFailure(x, area, placed);
     this.drawEvents(x, area, placed);
-    this.drawLevels(x, y, area);
+    this.drawLevels(x, y);
     if (model.cursor !== null && model.cursor !== undefined) this.drawCursor(x, area);
   }
 
@@ -143,46 +188,9 @@ export class LevelPlot {
     }
   }
 
-  // The level in effect from the stretch's start, then each level set in it, then the level
-  // the run stands at to the end of the stretch (or of the run, where that comes first).
-  drawLevels(x, y, area) {
-    const { model } = this;
-    const { from, to } = this.span;
-    const inSight = model.points.filter((point) => point.x >= from && point.x <= to);
-    let level = model.startLevel;
-    for (const point of model.points) {
-      if (point.x >= from) break;
-      level = point.level;
-    }
-    if (typeof level !== "number" && !inSight.length) return;
-    const begin = Math.max(from, model.start);
-    const points = [];
-    if (typeof level === "number") points.push([x(begin), y(level)]);
-    const drawn = [];
-    const thin = inSight.length > PLOT_LEVELS;
-    const seen = new Set();
-    inSight.forEach((point, i) => {
-      if (typeof point.level !== "number") return;
-      if (thin) {
-        const spot = `${Math.round(x(point.x))},${Math.round(y(point.level))}`;
-        if (seen.has(spot) && i !== inSight.length - 1) {
-          level = point.level;
-          return;
-        }
-        seen.add(spot);
-      }
-      if (typeof level === "number") points.push([x(point.x), y(level)]);
-      points.push([x(point.x), y(point.level)]);
-      drawn.push([point.t, point.level]);
-      level = point.level;
-    });
-    points.push([x(Math.min(to, model.now ?? model.end)), y(level)]);
-    const line = svgElement("polyline", {
-      id: "plot-levels", fill: "none", stroke: "#6cf", "stroke-width": 2,
-      points: points.map(([px, py]) => `${px.toFixed(2)},${py.toFixed(2)}`).join(" "),
-    });
-    line.dataset.points = JSON.stringify(drawn);
-    this.svg.append(line);
+  drawLevels(x, y) {
+    const line = levelLine(this.model, this.span, x, y);
+    if (line) this.svg.append(levelPolyline(line, { id: "plot-levels", "stroke-width": 2 }));
   }
 
   // The moment: a line, with what comes after it dimmed.
@@ -284,4 +292,57 @@ export class LevelPlot {
       event.stopPropagation();
     });
   }
+}
+
+// --- a row's levels, as the matrix's report draws them ----------------------------------------
+
+const STRIP = { width: 160, height: 40, label: 44 };
+const STRIP_RANGE = 0.1; // a strip's scale spans this at least, so that a small step stays small
+
+// A level as a person reads it: two decimals, three where the third is not 0 (0.625).
+const levelText = (level) => level.toFixed(3).replace(/(\.\d\d)0$/, "$1");
+
+// What the strip tells in words, for its title: the first level, what came after, the range.
+function levelWords(startLevel, levels, lowest, highest) {
+  let words = typeof startLevel === "number" ? `${levelText(startLevel)} at boot` : "";
+  if (!levels.length) return `${words}, no level set`;
+  words += words ? ", then " : "";
+  words += levels.length <= 8 ? levels.map(levelText).join(", ")
+    : `${levels.length} levels ending at ${levelText(levels[levels.length - 1])}`;
+  return `${words} (${levels.length} set; from ${levelText(lowest)} to ${levelText(highest)})`;
+}
+
+// The levels a run went through in the order they were set, into the <svg> given: the level at
+// boot (startLevel, or none), then each level set ([t, level] pairs), each a step of the same
+// width, so that the level the run ended on is as wide as any; a run that set none is a flat line
+// at its level. The scale spans the run's own range (at least STRIP_RANGE), written at the left
+// by its lowest and highest level, and the last level at the right, outside the line's area.
+// The title tells the levels and their range; the line is the page's, its levels on it
+// (data-points), the level at boot and the scale's range on the strip (data-start, data-range).
+export function drawLevelStrip(svg, startLevel, levels) {
+  const set = levels.map(([, level]) => level);
+  const steps = typeof startLevel === "number" ? [startLevel, ...set] : set;
+  if (!steps.length) return;
+  const lowest = Math.min(...steps), highest = Math.max(...steps);
+  const middle = (lowest + highest) / 2;
+  const low = Math.min(lowest, middle - STRIP_RANGE / 2), high = Math.max(highest, middle + STRIP_RANGE / 2);
+  const x = (step) => STRIP.label + (STRIP.width * step) / steps.length;
+  const y = (level) => 3 + ((high - level) / (high - low)) * (STRIP.height - 6);
+  const lead = steps.length - set.length; // the step of the level at boot, where there is one
+  const model = { start: 0, end: steps.length, startLevel,
+    points: levels.map(([t, level], i) => ({ x: i + lead, t, level })) };
+  const width = STRIP.width + 2 * STRIP.label;
+  const words = `levels: ${levelWords(startLevel, set, lowest, highest)}`;
+  for (const [key, value] of Object.entries({ width, height: STRIP.height, viewBox: `0 0 ${width} ${STRIP.height}`,
+    role: "img", "aria-label": words })) svg.setAttribute(key, value);
+  svg.dataset.start = JSON.stringify(typeof startLevel === "number" ? startLevel : null);
+  svg.dataset.range = JSON.stringify([low, high]);
+  const label = (at, level, anchor) => svgElement("text", { x: at,
+    y: Math.min(Math.max(y(level) + 4, 10), STRIP.height - 1), "text-anchor": anchor }, levelText(level));
+  svg.replaceChildren(svgElement("title", {}, words),
+    svgElement("rect", { x: STRIP.label, y: 0, width: STRIP.width, height: STRIP.height, fill: "#111" }),
+    label(STRIP.label - 4, highest, "end"));
+  if (lowest !== highest) svg.append(label(STRIP.label - 4, lowest, "end"));
+  svg.append(label(STRIP.label + STRIP.width + 4, steps[steps.length - 1], "start"),
+    levelPolyline(levelLine(model, { from: 0, to: steps.length }, x, y), { "stroke-width": 1.5 }));
 }

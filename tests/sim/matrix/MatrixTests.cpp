@@ -374,7 +374,9 @@ TEST(MatrixPageTest, ARunsTextIsEscapedAndItsBadBytesReplaced) {
     EXPECT_NE(page.find("&quot;&lt;b&gt;&amp;&#39;&quot;"), std::string::npos) << page;
     EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos) << page;
     EXPECT_NE(page.find("s&amp;t.halvio"), std::string::npos);
-    EXPECT_EQ(page.find("<script>"), std::string::npos);
+    // The one script is the report's own, which draws the plots.
+    EXPECT_EQ(page.find("<script"), page.rfind("<script")) << page;
+    EXPECT_NE(page.find("<script type=\"module\">"), std::string::npos);
     EXPECT_EQ(page.find("<b>"), std::string::npos);
     EXPECT_EQ(page.find('\xff'), std::string::npos);
     EXPECT_NE(page.find("\xEF\xBF\xBD"), std::string::npos); // U+FFFD

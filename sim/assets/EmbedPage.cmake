@@ -1,5 +1,5 @@
 # Writes OUTPUT, a C++ source holding every file of the page folder PAGE as bytes, for
-# PageAssets.cpp to serve. Run as cmake -DPAGE=... -DOUTPUT=... -P EmbedPage.cmake.
+# findPageAsset to give. Run as cmake -DPAGE=... -DOUTPUT=... -P EmbedPage.cmake.
 file(GLOB files RELATIVE ${PAGE} ${PAGE}/*)
 list(SORT files)
 set(arrays "")
@@ -24,6 +24,6 @@ foreach(name ${files})
   string(APPEND entries "    {\"/${name}\", \"${type}\", {reinterpret_cast<const char*>(file${index}), sizeof file${index} - 1}},\n")
   math(EXPR index "${index} + 1")
 endforeach()
-file(WRITE ${OUTPUT}.new "// Made by EmbedPage.cmake from sim/serve/page; not to be edited.\n#include <serve/PageAssets.h>\n\n#include <array>\n\nnamespace sim::serve {\nnamespace {\n${arrays}\nconst PageAsset kAssets[] = {\n${entries}};\n} // namespace\n\nconst PageAsset* findPageAsset(std::string_view path) {\n    if (path == \"/\")\n        path = \"/index.html\";\n    for (const auto& asset : kAssets)\n        if (asset.path == path)\n            return &asset;\n    return nullptr;\n}\n\n} // namespace sim::serve\n")
+file(WRITE ${OUTPUT}.new "// Made by EmbedPage.cmake from sim/serve/page; not to be edited.\n#include <assets/PageAssets.h>\n\n#include <array>\n\nnamespace sim {\nnamespace {\n${arrays}\nconst PageAsset kAssets[] = {\n${entries}};\n} // namespace\n\nconst PageAsset* findPageAsset(std::string_view path) {\n    if (path == \"/\")\n        path = \"/index.html\";\n    for (const auto& asset : kAssets)\n        if (asset.path == path)\n            return &asset;\n    return nullptr;\n}\n\n} // namespace sim\n")
 file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)
 file(REMOVE ${OUTPUT}.new)
