@@ -31,20 +31,10 @@ function rowElement(row) {
     element.append(box);
   } else if (row.cell === "slider") {
     // The state gives the ends the slider holds its value to.
-    const range = document.createElement("input");
-    range.id = id;
-    range.type = "range";
-    range.min = row.min;
-    range.max = row.max;
-    range.step = "any";
-    range.value = row.value;
-    const number = document.createElement("input");
-    number.id = id + "-number";
-    number.type = "number";
-    number.min = row.min;
-    number.max = row.max;
-    number.step = "any";
-    number.value = row.value;
+    const input = (inputId, type) => Object.assign(document.createElement("input"),
+      { id: inputId, type, min: row.min, max: row.max, step: "any", value: row.value });
+    const range = input(id, "range");
+    const number = input(id + "-number", "number");
     const numberLabel = document.createElement("label");
     numberLabel.className = "hidden-label";
     numberLabel.htmlFor = number.id;
