@@ -26,6 +26,12 @@ struct Error {
     ErrorKind kind = ErrorKind::Script;
 };
 
+// An error of a lower layer's type that E is made from, and that is no value of the call's own
+// (T): what an ErrorOr<T, E> takes as its error.
+template <typename Other, typename E, typename T = void>
+concept LowerError = !std::is_same_v<Other, E> && std::is_constructible_v<E, Other> &&
+                     !std::is_constructible_v<T, Other>;
+
 // What a call inside the device or the simulation gives back when it can fail: its value, or
 // the error that kept it from one. True when it holds the value. The error is an Error, or a
 // richer type of a layer's own (one with a message and a kind, made from an Error) that TRY
@@ -35,10 +41,8 @@ template <typename T, typename E = Error> class [[nodiscard]] ErrorOr final {
     ErrorOr(T value) : state_(std::in_place_index<0>, std::move(value)) {}
     ErrorOr(E error) : state_(std::in_place_index<1>, std::move(error)) {}
     // An error of a lower layer's type, passed up as this one's.
-    template <typename Other>
-    requires(!std::is_same_v<Other, E> && std::is_constructible_v<E, Other> &&
-             !std::is_constructible_v<T, Other>) ErrorOr(Other error)
-        : state_(std::in_place_index<1>, E(std::move(error))) {}
+    template <LowerError<E, T> Other>
+    ErrorOr(Other error) : state_(std::in_place_index<1>, E(std::move(error))) {}
 
     explicit operator bool() const { return state_.index() == 0; }
     T& value() { return std::get<0>(state_); }
@@ -64,9 +68,7 @@ template <typename E> class [[nodiscard]] ErrorOr<void, E> final {
   public:
     ErrorOr() = default;
     ErrorOr(E error) : error_(std::move(error)), failed_(true) {}
-    template <typename Other>
-    requires(!std::is_same_v<Other, E> && std::is_constructible_v<E, Other>) ErrorOr(Other error)
-        : error_(std::move(error)), failed_(true) {}
+    template <LowerError<E> Other> ErrorOr(Other error) : error_(std::move(error)), failed_(true) {}
 
     explicit operator bool() const { return !failed_; }
     const std::string& error() const { return error_.message; }

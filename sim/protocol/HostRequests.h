@@ -302,8 +302,9 @@ template <typename Request>
 concept HostRequest = All::holds<Request>();
 
 // A request a process of its own serves: the device sends it to that one.
+template <typename Request> constexpr bool servedByOne = Request::process != kEveryProcess;
 template <typename Request>
-concept OneProcessRequest = HostRequest<Request> &&(Request::process != kEveryProcess);
+concept OneProcessRequest = HostRequest<Request> && servedByOne<Request>;
 
 // What a process sends back for each request, once its run loop has settled: the answer, or why
 // there is none, and what the process did meanwhile. {"ok": true, "result": ANSWER} or
@@ -341,10 +342,9 @@ platform::ErrorOr<SwitchState> switchStateNamed(const std::string& word);
 const char* handlingName(Handling handling);
 
 namespace detail {
+template <typename Value> using FieldsOf = decltype(Value::fields());
 template <typename Value>
-concept Fielded = requires {
-    Value::fields();
-};
+concept Fielded = std::is_object_v<FieldsOf<Value>>;
 
 // Every overload is declared before any is defined, so that each finds the others.
 nlohmann::json encodeValue(TouchPhase phase);
