@@ -261,7 +261,8 @@ nlohmann::json LiveDevice::status() const {
     return {{"live", live_},
             {"time", now()},
             {"profile", device_ ? nlohmann::json(device_->profile()) : lastProfile_},
-            {"releases", platform::DeviceProfile::releaseNames()}};
+            {"releases", platform::DeviceProfile::releaseNames()},
+            {"stateNames", DeviceState::names()}};
 }
 
 std::optional<std::string> LiveDevice::nextUpdate(Cursor& cursor, std::chrono::milliseconds limit) {

@@ -228,6 +228,15 @@ class BootTest(ServerCase):
         self.assertEqual(releases, sorted(releases, key=lambda r: tuple(map(int, r.split(".")))))
         self.assertTrue({"5.0", "8.4", "13.0"} <= set(releases), releases)
 
+    def test_the_page_is_given_the_name_of_every_key_of_the_state(self):
+        answer = json.loads(self.server.get("/state"))
+        names = answer["stateNames"]
+        self.assertEqual(names["overlay"], "overlay")
+        self.assertEqual(names["springBoardPreferences"], "springboardPrefs")
+        # A key the server did not name would be one the page spells for itself.
+        self.assertTrue(answer["state"]["booted"])
+        self.assertLessEqual(set(answer["state"]), set(names.values()))
+
     def test_a_new_boot_takes_the_profile_and_starts_the_recording_again(self):
         self.server.run("lock")
         self.server.run("defaults write com.tovalde.halviopro lumaStep -bool true")

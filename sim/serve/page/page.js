@@ -22,9 +22,16 @@ let state = null;
 let profile = null;
 let live = true;
 
+// The state's keys as the server names them, sent with each update as the releases are; the page
+// reads the state by its own names for them. A replay reads its trace's states as they were kept.
+let stateNames = null;
+const named = (raw) => !stateNames || !raw || raw.error ? raw : Object.fromEntries(
+  Object.entries(stateNames).filter(([, key]) => Object.hasOwn(raw, key)).map(([name, key]) => [name, raw[key]]));
+
 function update(message) {
   const fresh = profile === null;
-  state = message.state;
+  stateNames = message.stateNames || null;
+  state = named(message.state);
   profile = message.profile;
   live = message.live;
   if (fresh) fillProfile(profile, message.releases || []);
