@@ -3,6 +3,7 @@
 #include <profile/LineGuard.h>
 #include <script/ScriptLine.h>
 
+#include <initializer_list>
 #include <utility>
 
 namespace sim {
@@ -75,6 +76,13 @@ platform::ErrorOr<void> read(const nlohmann::json& json, const char* key, Value&
     } catch (const nlohmann::json::exception&) {
         return platform::Error{std::string("a line's \"") + key + "\" of the wrong type"};
     }
+}
+
+platform::ErrorOr<void> firstError(std::initializer_list<platform::ErrorOr<void>> reads) {
+    for (const auto& read : reads)
+        if (!read)
+            return read;
+    return {};
 }
 
 // Any JSON value is one of these.
@@ -168,29 +176,22 @@ platform::ErrorOr<LineRecord> LineRecord::fromJSON(const nlohmann::json& json, F
     bool failed = json.contains("error");
     switch (form) {
     case Form::scriptLine:
-        result = read(json, "line", record.number);
-        if (result)
-            result = read(json, "command", record.line);
-        if (result)
-            result = read(json, "script", record.script);
+        result = firstError({read(json, "line", record.number), read(json, "command", record.line),
+                             read(json, "script", record.script),
+                             read(json, "warning", record.warning)});
         for (auto said : {Said::state, Said::narration, Said::answer})
             if (json.contains(saidKey(said))) {
                 record.said = said;
                 record.answer = json.at(saidKey(said));
             }
-        if (result)
-            result = read(json, "warning", record.warning);
         break;
     case Form::traceEntry:
-        result = read(json, "n", record.number);
-        if (result)
-            result = read(json, "line", record.line);
-        if (result)
-            result = read(json, "t", record.time);
-        if (json.contains("t0") && result) {
+        if (json.contains("t0"))
             record.startTime.emplace();
-            result = read(json, "t0", *record.startTime);
-        }
+        result = firstError(
+            {read(json, "n", record.number), read(json, "line", record.line),
+             read(json, "t", record.time),
+             record.startTime ? read(json, "t0", *record.startTime) : platform::ErrorOr<void>()});
         readValue(json, "answer", record.answer);
         break;
     case Form::reply: {
