@@ -16,6 +16,7 @@
 #include <runner/OutputFile.h>
 #include <script/NumberWord.h>
 #include <support/ChildProcess.h>
+#include <support/Text.h>
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -53,13 +54,6 @@ std::vector<std::string> listOf(const std::string& text) {
         start = comma + 1;
     }
     return values;
-}
-
-std::string joined(const std::vector<std::string>& values, const char* between) {
-    std::string text;
-    for (const auto& value : values)
-        text += (text.empty() ? "" : between) + value;
-    return text;
 }
 
 std::string secondsText(double seconds) {
@@ -547,8 +541,8 @@ int ExploreCommand::run(Options options) {
                               options.usage);
     if (auto ready = outputFolder(options.out); !ready)
         return usageError(ready.error(), options.usage);
-    options.releases = joined(*releases, ",");
-    options.idioms = joined(*idioms, ",");
+    options.releases = join(*releases, ",");
+    options.idioms = join(*idioms, ",");
     if (!options.seedGiven)
         options.seed = std::random_device{}() * 4294967296ULL + std::random_device{}();
     const unsigned jobs = options.jobs ? options.jobs : AxisOptions::coresToRunOn();

@@ -2,10 +2,9 @@
 
 #include <runner/CommandLine.h>
 #include <runner/CommandTable.h>
+#include <support/Text.h>
 
 #include <CLI/CLI.hpp>
-
-#include <sstream>
 
 namespace sim {
 namespace {
@@ -29,11 +28,7 @@ std::string roff(const std::string& text) {
 
 // The usage on one line, for roff to fill.
 std::string flattened(const std::string& text) {
-    std::istringstream words(text);
-    std::string out;
-    for (std::string word; words >> word;)
-        out += (out.empty() ? "" : " ") + word;
-    return out;
+    return join(words(text), " ");
 }
 
 std::string options(const CLI::App& command) {

@@ -3,6 +3,7 @@
 #include <profile/DeviceSettings.h>
 #include <runner/CommandLine.h>
 #include <runner/CommandTable.h>
+#include <support/Text.h>
 
 #include <Device/DeviceProfile.h>
 
@@ -135,13 +136,6 @@ CommandSpec specOf(const CLI::App& command, const CLI::App& app) {
     return spec;
 }
 
-std::string joined(const Words& words, const std::string& separator = " ") {
-    std::string text;
-    for (const auto& word : words)
-        text += (text.empty() ? "" : separator) + word;
-    return text;
-}
-
 // Single quotes for bash and zsh, a single quote inside closing them for an escaped one.
 std::string shellQuoted(const std::string& text) {
     std::string out = "'";
@@ -160,11 +154,11 @@ std::string bashValues(const Values& values) {
     case Kind::folders:
         return "_halvio_folders";
     case Kind::words:
-        return "_halvio_words " + shellQuoted(joined(values.words));
+        return "_halvio_words " + shellQuoted(join(values.words, " "));
     case Kind::list:
-        return "_halvio_list " + shellQuoted(joined(values.words));
+        return "_halvio_list " + shellQuoted(join(values.words, " "));
     case Kind::deviceKeys:
-        return "compopt -o nospace; _halvio_words " + shellQuoted(joined(values.words));
+        return "compopt -o nospace; _halvio_words " + shellQuoted(join(values.words, " "));
     case Kind::none:
         break;
     }
@@ -179,7 +173,7 @@ std::string bashOptionValues(const CommandSpec& command, const std::string& labe
         Words patterns;
         for (const auto& name : option.names())
             patterns.push_back(label + ":" + name);
-        text += "    " + joined(patterns, "|") + ") " + bashValues(option.values) + "; return ;;\n";
+        text += "    " + join(patterns, "|") + ") " + bashValues(option.values) + "; return ;;\n";
     }
     return text;
 }
@@ -190,10 +184,10 @@ std::string bashCommand(const CommandSpec& command, const std::string& label,
     for (const auto& option : command.options)
         for (const auto& name : option.names())
             names.push_back(name);
-    std::string options = "_halvio_words " + shellQuoted(joined(names));
+    std::string options = "_halvio_words " + shellQuoted(join(names, " "));
     std::string others;
     if (label.empty())
-        others = "_halvio_words " + shellQuoted(joined(subcommands));
+        others = "_halvio_words " + shellQuoted(join(subcommands, " "));
     else if (command.positional)
         others = bashValues(command.positionalValues);
     else
@@ -236,7 +230,7 @@ std::string bash(const CLI::App& app) {
            "    while ((i < COMP_CWORD)); do\n"
            "        case ${COMP_WORDS[i]} in\n"
            "        " +
-           joined(valued, "|") +
+           join(valued, "|") +
            ") ((i++)) ;;\n"
            "        -*) ;;\n"
            "        *) sub=${COMP_WORDS[i]}; break ;;\n"
@@ -272,11 +266,11 @@ std::string zshAction(const Values& values) {
     case Kind::folders:
         return "_files -/";
     case Kind::words:
-        return "(" + joined(values.words) + ")";
+        return "(" + join(values.words, " ") + ")";
     case Kind::list:
-        return "_sequence compadd - " + joined(values.words);
+        return "_sequence compadd - " + join(values.words, " ");
     case Kind::deviceKeys:
-        return "{compadd -S \"\" - " + joined(values.words) + "}";
+        return "{compadd -S \"\" - " + join(values.words, " ") + "}";
     case Kind::none:
         break;
     }
@@ -288,7 +282,7 @@ std::string zshOptions(const CommandSpec& command, const std::string& indent) {
     std::string text;
     for (const auto& option : command.options) {
         const auto names = option.names();
-        const std::string excluded = names.size() > 1 ? "(" + joined(names) + ")" : "";
+        const std::string excluded = names.size() > 1 ? "(" + join(names, " ") + ")" : "";
         for (const auto& name : names) {
             std::string spec = (option.repeats ? "*" : excluded) + name + "[" +
                                zshExplanation(option.description) + "]";
@@ -364,9 +358,9 @@ std::string fishValues(const Values& values) {
         return " -x -a '(__fish_complete_directories (commandline -ct))'";
     case Kind::words:
     case Kind::deviceKeys:
-        return " -x -a " + fishQuoted(joined(values.words));
+        return " -x -a " + fishQuoted(join(values.words, " "));
     case Kind::list:
-        return " -x -a " + fishQuoted("(__halvio_list " + joined(values.words) + ")");
+        return " -x -a " + fishQuoted("(__halvio_list " + join(values.words, " ") + ")");
     case Kind::none:
         break;
     }
@@ -404,7 +398,7 @@ std::string fish(const CLI::App& app) {
         "    while set -q words[1]\n"
         "        switch $words[1]\n"
         "            case " +
-        joined(valued) +
+        join(valued, " ") +
         "\n"
         "                set -e words[1]\n"
         "            case '-*'\n"

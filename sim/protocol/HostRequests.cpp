@@ -1,10 +1,12 @@
 #include <protocol/HostRequests.h>
 
+#include <script/Suggest.h>
 #include <support/JSONText.h>
 
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <vector>
 
 namespace sim::request {
 namespace {
@@ -21,10 +23,9 @@ platform::ErrorOr<Enumeration> named(const std::array<const char*, Count>& names
         std::find_if(names.begin(), names.end(), [&](const char* name) { return word == name; });
     if (found != names.end())
         return static_cast<Enumeration>(found - names.begin());
-    std::string choices;
-    for (std::size_t i = 0; i < Count; ++i)
-        choices += std::string(i == 0 ? "" : i + 1 == Count ? " or " : ", ") + names[i];
-    return platform::Error{std::string(what) + " is " + choices + ", not " + word};
+    return platform::Error{std::string(what) + " is " +
+                           listNames(std::vector<std::string>(names.begin(), names.end())) +
+                           ", not " + word};
 }
 
 template <typename Enumeration, std::size_t Count>

@@ -159,10 +159,9 @@ const CLI::App* CommandLine::subcommandIn(const CLI::App& app, int argc, const c
 }
 
 void CommandLine::addExamples(CLI::App& subcommand, const std::vector<Example>& examples) {
-    std::string footer;
-    for (const auto& example : examples)
-        footer += (footer.empty() ? "" : "\n") + example.command + "  # " + example.what;
-    subcommand.footer(footer);
+    subcommand.footer(join(examples, "\n", [](const Example& example) {
+        return example.command + "  # " + example.what;
+    }));
 }
 
 std::vector<CommandLine::Example> CommandLine::examples(const CLI::App& subcommand) {

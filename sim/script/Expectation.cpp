@@ -4,10 +4,12 @@
 
 #include <script/NumberWord.h>
 #include <script/StateDifference.h>
+#include <support/Text.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <ranges>
 #include <sstream>
 #include <vector>
 
@@ -61,10 +63,8 @@ std::string nearestKeys(const nlohmann::json& object, const std::string& key) {
     if (keys.empty())
         return "it has no keys";
     std::sort(keys.begin(), keys.end());
-    std::string text = "nearest: ";
-    for (std::size_t i = 0; i < keys.size() && i < 3; ++i)
-        text += (i ? ", " : "") + keys[i].second;
-    return text;
+    return "nearest: " +
+           join(keys | std::views::take(3), ", ", [](const auto& key) { return key.second; });
 }
 
 std::string where(const std::string& walked) {
