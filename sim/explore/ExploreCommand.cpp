@@ -45,17 +45,6 @@ constexpr std::size_t kAgainEvery = 8;
 // The package of the explore build, beside halvio's own: the deliverables with gcov's counters.
 constexpr const char* kExploreBuild = "HalvioPro2-coverage.deb";
 
-std::vector<std::string> listOf(const std::string& text) {
-    std::vector<std::string> values;
-    for (std::size_t start = 0; start <= text.size();) {
-        auto comma = std::min(text.find(',', start), text.size());
-        if (comma > start)
-            values.push_back(text.substr(start, comma - start));
-        start = comma + 1;
-    }
-    return values;
-}
-
 std::string secondsText(double seconds) {
     return numberText(seconds, NumberForm::decimals(1));
 }
@@ -145,7 +134,8 @@ int work(const ExploreCommand::Options& options) {
                           .hostExecutable = options.hostExecutable,
                           .work = folder,
                           .requestTimeout = options.requestTimeout});
-    SessionGenerator::Settings settings{listOf(options.releases), listOf(options.idioms), {}};
+    SessionGenerator::Settings settings{
+        itemsAt(options.releases, ','), itemsAt(options.idioms, ','), {}};
     for (const auto& tweak : options.tweaks)
         settings.tweaks.push_back(std::filesystem::absolute(tweak));
     // The explore build's processes leave their counters in the worker's folder as they end.

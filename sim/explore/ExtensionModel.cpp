@@ -1,14 +1,13 @@
 #include <explore/ExtensionModel.h>
 
-#include <support/JSONText.h>
-
-#include <explore/StoredValue.h>
-#include <protocol/DeviceState.h>
-
 #include <defaults/DefaultsValue.h>
 #include <defaults/PropertyListJSON.h>
+#include <explore/StoredValue.h>
+#include <protocol/DeviceState.h>
 #include <script/NumberWord.h>
 #include <script/YesNo.h>
+#include <support/JSONText.h>
+#include <support/Text.h>
 
 #include <Device/DeviceProfile.h>
 
@@ -26,17 +25,6 @@ std::string word(const std::vector<std::string>& words, std::size_t index) {
 double numberAt(const std::vector<std::string>& words, std::size_t index) {
     auto number = parseNumberWord(word(words, index));
     return number ? *number : 0;
-}
-
-std::vector<std::string> listOf(const std::string& text) {
-    std::vector<std::string> values;
-    for (std::size_t start = 0; start <= text.size();) {
-        auto comma = std::min(text.find(',', start), text.size());
-        if (comma > start)
-            values.push_back(text.substr(start, comma - start));
-        start = comma + 1;
-    }
-    return values;
 }
 
 // Lines that only the person or another program makes: they change the files behind the
@@ -115,7 +103,7 @@ bool ExtensionModel::device(const std::vector<std::string>& words) {
             profile_.width = *width;
             profile_.height = *height;
         } else if (key == "schemes") {
-            profile_.schemes = listOf(value);
+            profile_.schemes = itemsAt(value, ',');
         } else if (key == "twitter") {
             profile_.twitter = parseYesNo(value).value_or(true);
         } else if (key == "banner5") {

@@ -1,21 +1,14 @@
 #include <explore/ModelLine.h>
 
+#include <explore/Prediction.h>
 #include <protocol/DeviceState.h>
-
-#include <cmath>
 
 namespace sim::explore {
 namespace {
 
 std::optional<float> levelOf(const nlohmann::json& value) {
-    if (value.is_number())
-        return static_cast<float>(value.get<double>());
-    if (value == "nan")
-        return std::nanf("");
-    if (value == "inf")
-        return INFINITY;
-    if (value == "-inf")
-        return -INFINITY;
+    if (auto number = Prediction::number(value))
+        return static_cast<float>(*number);
     return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #include <explore/Promises.h>
 
+#include <explore/Prediction.h>
+
 #include <protocol/DeviceState.h>
 #include <script/NumberWord.h>
 
@@ -100,18 +102,6 @@ bool Promises::wellFormed(const nlohmann::json& value) {
     }
 }
 
-std::optional<double> Promises::level(const nlohmann::json& value) {
-    if (value.is_number())
-        return value.get<double>();
-    if (value == "nan")
-        return std::nan("");
-    if (value == "inf")
-        return INFINITY;
-    if (value == "-inf")
-        return -INFINITY;
-    return std::nullopt;
-}
-
 std::optional<Violation> Promises::check(const SessionModel& model, const Step& step) const {
     for (auto found : {alive(model, step), json(step), propertyList(step), keys(step),
                        overlay(model, step), range(model, step), swipe(model, step)})
@@ -193,8 +183,8 @@ std::optional<Violation> Promises::overlay(const SessionModel& model, const Step
 // Where the system corrects the level: at the overlay's closing (other than by the toggle), at
 // every change of the front application while unlocked, and at a step from beyond its end.
 std::optional<Violation> Promises::range(const SessionModel& model, const Step& step) const {
-    auto after = level(step.after.value(DeviceState::kBrightness, nlohmann::json()));
-    auto before = level(step.before.value(DeviceState::kBrightness, nlohmann::json()));
+    auto after = Prediction::number(step.after.value(DeviceState::kBrightness, nlohmann::json()));
+    auto before = Prediction::number(step.before.value(DeviceState::kBrightness, nlohmann::json()));
     if (!after)
         return std::nullopt;
     const std::vector<std::string> finite = {"expect brightness < 1e300",
@@ -271,8 +261,8 @@ std::optional<Violation> Promises::swipe(const SessionModel& model, const Step& 
     if (word(step.words, 0) != "touch" || word(step.words, 1) != "move" || !finger ||
         step.words.size() != 4)
         return std::nullopt;
-    auto before = level(step.before.value(DeviceState::kBrightness, nlohmann::json()));
-    auto after = level(step.after.value(DeviceState::kBrightness, nlohmann::json()));
+    auto before = Prediction::number(step.before.value(DeviceState::kBrightness, nlohmann::json()));
+    auto after = Prediction::number(step.after.value(DeviceState::kBrightness, nlohmann::json()));
     if (!before || !after || !std::isfinite(*before) || !std::isfinite(*after))
         return std::nullopt;
     const double x = std::strtod(step.words[2].c_str(), nullptr);

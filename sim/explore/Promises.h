@@ -34,8 +34,6 @@ class Promises final {
 
     // Whether the value survives being written as JSON and read back.
     static bool wellFormed(const nlohmann::json& value);
-    // A level as the state shows it: a number, or "nan", "inf", "-inf".
-    static std::optional<double> level(const nlohmann::json& value);
     // The level a move of the finger to x, y sets from `level`, where it is known.
     static std::optional<float> levelAfterMove(const SessionModel::Finger& finger, double x,
                                                double y, const nlohmann::json& before, float level);

@@ -17,13 +17,6 @@ using platform::DeviceProfile;
 using Result = platform::ErrorOr<void>;
 using platform::Error;
 
-// A list's items, the empty ones left out.
-std::vector<std::string> splitList(const std::string& text) {
-    auto items = splitAt(text, ',');
-    std::erase(items, "");
-    return items;
-}
-
 // The value as the rule takes it, or the error that names the key and what it takes.
 platform::ErrorOr<double> readNumber(const std::string& key, const std::string& value,
                                      const NumberRule& rule) {
@@ -65,7 +58,7 @@ Result setScreen(DeviceProfile& profile, const std::string& value) {
 void setClasses(DeviceProfile& profile, bool present, const std::string& value) {
     auto& into = present ? profile.present : profile.missing;
     auto& other = present ? profile.missing : profile.present;
-    for (const auto& name : splitList(value)) {
+    for (const auto& name : itemsAt(value, ',')) {
         into.insert(name);
         other.erase(name);
     }
@@ -127,12 +120,12 @@ const DeviceKey kDeviceKeys[] = {
      }},
     {"apps", "apps=ID,ID",
      [](DeviceProfile& profile, const std::string&, const std::string& value) -> Result {
-         profile.apps = splitList(value);
+         profile.apps = itemsAt(value, ',');
          return {};
      }},
     {"schemes", "schemes=a,b",
      [](DeviceProfile& profile, const std::string&, const std::string& value) -> Result {
-         profile.schemes = splitList(value);
+         profile.schemes = itemsAt(value, ',');
          return {};
      }},
     {"missing", "missing=Class,..",

@@ -4,6 +4,12 @@
 
 namespace sim {
 
+std::vector<std::string> itemsAt(std::string_view text, char separator) {
+    auto items = splitAt(text, separator);
+    std::erase(items, "");
+    return items;
+}
+
 std::vector<std::string> splitAt(std::string_view text, char separator) {
     std::vector<std::string> items;
     if (text.empty())

@@ -30,6 +30,9 @@ std::string join(const Items& items, std::string_view separator, Shown shown = {
 // Every item between the separators, an empty one too; none in an empty text.
 std::vector<std::string> splitAt(std::string_view text, char separator);
 
+// The items between the separators, the empty ones left out.
+std::vector<std::string> itemsAt(std::string_view text, char separator);
+
 // The words of the text, between runs of white space.
 std::vector<std::string> words(std::string_view text);
 

@@ -25,6 +25,18 @@ TEST(TextTest, SplitKeepsEveryItem) {
     EXPECT_EQ(sim::words("  one\ttwo \n three "), (Items{"one", "two", "three"}));
 }
 
+// A list a person writes may have a stray comma: its items are the ones with a text.
+TEST(TextTest, ItemsLeaveOutTheEmptyOnes) {
+    const struct {
+        const char* text;
+        Items items;
+    } cases[] = {
+        {"", {}}, {",", {}}, {"a", {"a"}}, {"a,,b,", {"a", "b"}}, {",a", {"a"}},
+    };
+    for (const auto& one : cases)
+        EXPECT_EQ(sim::itemsAt(one.text, ','), one.items) << one.text;
+}
+
 TEST(TextTest, JoinPutsTheSeparatorBetweenEachTwo) {
     EXPECT_EQ(sim::join(Items{}, ", "), "");
     EXPECT_EQ(sim::join(Items{"a"}, ", "), "a");
