@@ -1,11 +1,13 @@
 #include <device/SimulatedDevice.h>
 #include <device/TemporaryRoot.h>
 #include <explore/ExploreCommand.h>
+#include <halvio/GlobalOptions.h>
 #include <halvio/LineCompletion.h>
 #include <halvio/LineEditor.h>
 #include <halvio/ManPage.h>
 #include <halvio/ShellCompletion.h>
 #include <halvio/StandardOutput.h>
+#include <halvio/Subcommand.h>
 #include <halvio/Watch.h>
 #include <matrix/MatrixCommand.h>
 #include <matrix/MatrixMerge.h>
@@ -33,7 +35,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -44,20 +45,15 @@
 
 namespace {
 
+// run's own options, and halvio's own as the command line gave them.
 struct RunOptions {
     std::vector<std::string> files;
-    int port = 8765;
-    std::vector<std::string> profile;
-    std::string root;
-    std::string package; // empty: the package built beside halvio
-    double requestTimeout = 5;
     bool quiet = false;
-    bool json = false;
     std::vector<std::string> deviceSettings; // KEY=VALUE, made before the script's own
     std::string trace;                       // the file a trace of the run goes to
-    std::string debugHost;  // the process that waits for a debugger: SpringBoard or Settings
-    bool exitFirst = false; // stop at the first script that does not pass
-    std::string grep;       // run only the scripts whose names match
+    bool exitFirst = false;                  // stop at the first script that does not pass
+    std::string grep;                        // run only the scripts whose names match
+    sim::GlobalOptions globals;              // handed over once the command line is read
 };
 
 // What the scripts of one run came to so far: the expectations that held, and where the last
@@ -69,7 +65,7 @@ struct Tally {
 
 // ok in green and failures in red at a terminal, unless JSON is asked for.
 bool colourWanted(const RunOptions& options) {
-    return !options.json && sim::TerminalColour::wanted();
+    return !options.globals.json && sim::TerminalColour::wanted();
 }
 
 // The commands of one script, or of standard input when its name is empty or "-". `named` puts
@@ -77,7 +73,7 @@ bool colourWanted(const RunOptions& options) {
 int runCommands(sim::SimulatedDevice& device, const RunOptions& options, const std::string& file,
                 bool named, Tally& tally, sim::LineObserver* observer) {
     const bool fromInput = file.empty() || file == "-";
-    if (fromInput && !options.json && ::isatty(STDIN_FILENO)) {
+    if (fromInput && !options.globals.json && ::isatty(STDIN_FILENO)) {
         sim::ScriptRunner runner(device, std::filesystem::current_path(),
                                  {.interactive = true,
                                   .colour = colourWanted(options),
@@ -91,12 +87,12 @@ int runCommands(sim::SimulatedDevice& device, const RunOptions& options, const s
         return runner.run([&editor] { return editor.readLine(); }, "halvio");
     }
     // Named with "-", standard input is echoed as a named script is.
-    const bool echo = !options.quiet && !options.json && file == "-";
+    const bool echo = !options.quiet && !options.globals.json && file == "-";
     const std::string name = named ? file : "";
     if (fromInput) {
         sim::ScriptRunner runner(device, std::filesystem::current_path(),
                                  {.echo = echo,
-                                  .json = options.json,
+                                  .json = options.globals.json,
                                   .colour = colourWanted(options),
                                   .observer = observer,
                                   .script = name});
@@ -114,7 +110,7 @@ int runCommands(sim::SimulatedDevice& device, const RunOptions& options, const s
     }
     sim::ScriptRunner runner(device, std::filesystem::absolute(file).parent_path(),
                              {.echo = !options.quiet,
-                              .json = options.json,
+                              .json = options.globals.json,
                               .colour = colourWanted(options),
                               .observer = observer,
                               .script = name});
@@ -129,7 +125,7 @@ int runCommands(sim::SimulatedDevice& device, const RunOptions& options, const s
 platform::ErrorOr<std::unique_ptr<sim::OutputFile>> openTrace(const RunOptions& options,
                                                               const std::string& script) {
     const std::pair<std::string, const char*> inputs[] = {{script, "the script"},
-                                                          {options.package, "the package"}};
+                                                          {options.globals.package, "the package"}};
     for (const auto& [input, what] : inputs) {
         std::error_code error;
         if (!input.empty() && input != "-" &&
@@ -200,7 +196,7 @@ int runOnDevice(const RunOptions& options, const std::string& file, bool named, 
         trace = std::move(*opened);
     }
     std::unique_ptr<sim::TemporaryRoot> temporary;
-    std::filesystem::path root = options.root;
+    std::filesystem::path root = options.globals.root;
     if (root.empty()) {
         temporary = std::make_unique<sim::TemporaryRoot>();
         if (temporary->path().empty()) {
@@ -210,8 +206,8 @@ int runOnDevice(const RunOptions& options, const std::string& file, bool named, 
         }
         root = temporary->path();
     }
-    auto made = sim::SimulatedDevice::make(std::filesystem::absolute(root), options.package,
-                                           sim::hostExecutable());
+    auto made = sim::SimulatedDevice::make(std::filesystem::absolute(root), options.globals.package,
+                                           options.globals.host);
     if (!made) {
         std::cerr << "halvio: " << made.error() << "\n";
         tally.stop = {0, (file.empty() ? "stdin" : file) + ": " + made.error(), "device"};
@@ -219,8 +215,8 @@ int runOnDevice(const RunOptions& options, const std::string& file, bool named, 
     }
     auto& device = **made;
     device.setRequestTimeout(std::chrono::duration_cast<sim::SimulatedDevice::Clock::duration>(
-        std::chrono::duration<double>(options.requestTimeout)));
-    device.setDebuggedProcess(options.debugHost);
+        std::chrono::duration<double>(options.globals.requestTimeout)));
+    device.setDebuggedProcess(options.globals.debugHost);
     if (auto set = setDeviceSettings(device.profile(), options.deviceSettings); !set) {
         std::cerr << "halvio: --device " << set.error() << "\n";
         tally.stop = {0, "halvio: --device " + set.error(), "script"};
@@ -229,20 +225,6 @@ int runOnDevice(const RunOptions& options, const std::string& file, bool named, 
     if (!trace)
         return runCommands(device, options, file, named, tally, nullptr);
     return runTraced(device, options, file, tally, *trace);
-}
-
-// The matrix takes halvio's own options too; each combination runs on a fresh root of its own.
-int runMatrix(sim::MatrixCommand::Options matrix, const RunOptions& options,
-              const std::string& usage) {
-    if (!options.root.empty()) {
-        std::cerr << "halvio: matrix runs each combination on a fresh root; --root does not apply\n"
-                  << usage << "\n";
-        return 2;
-    }
-    matrix.package = options.package;
-    matrix.requestTimeout = options.requestTimeout;
-    matrix.json = matrix.json || options.json;
-    return sim::MatrixCommand::run(matrix);
 }
 
 // A script's stop as the summary of a run counts it: failed (an expectation, or another answer
@@ -287,7 +269,7 @@ int runScripts(const RunOptions& options, const sim::ScriptSet::Scripts& scripts
     int worst = 0, held = 0;
     std::size_t ran = 0;
     for (const auto& script : scripts) {
-        if (!options.quiet && !options.json)
+        if (!options.quiet && !options.globals.json)
             std::cout << (ran ? "\n" : "") << "== " << script.name << "\n" << std::flush;
         Tally tally;
         const int status = runOnDevice(options, script.name, true, tally);
@@ -303,13 +285,15 @@ int runScripts(const RunOptions& options, const sim::ScriptSet::Scripts& scripts
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    printSummary(options.json ? std::cerr : std::cout, stops, scripts.size(), ran, seconds, held,
-                 colourWanted(options));
+    printSummary(options.globals.json ? std::cerr : std::cout, stops, scripts.size(), ran, seconds,
+                 held, colourWanted(options));
     return worst;
 }
 
-// The scripts named (files, folders, patterns), picked by --grep, each on a device of its own.
-int run(const RunOptions& options, const std::string& usage) {
+// The scripts named (files, folders, patterns), picked by --grep, each on a device of its own;
+// none named, the prompt or standard input.
+int run(RunOptions options, const sim::GlobalOptions& globals, const std::string& usage) {
+    options.globals = globals;
     Tally tally;
     if (options.files.empty())
         return runOnDevice(options, "", false, tally);
@@ -327,7 +311,7 @@ int run(const RunOptions& options, const std::string& usage) {
         std::cerr << "halvio: " << scripts.error() << "\n" << usage << "\n";
         return 2;
     }
-    if (scripts->size() > 1 && !options.root.empty()) {
+    if (scripts->size() > 1 && !options.globals.root.empty()) {
         std::cerr << "halvio: --root takes one script, each script being a device of its own\n"
                   << usage << "\n";
         return 2;
@@ -342,30 +326,8 @@ int run(const RunOptions& options, const std::string& usage) {
     return runScripts(options, *scripts);
 }
 
-// The explorer takes halvio's own options too; each session runs on a fresh root of its own.
-int runExplore(sim::explore::ExploreCommand::Options explore, const RunOptions& options,
-               const std::string& usage) {
-    if (!options.root.empty()) {
-        std::cerr << "halvio: explore runs each session on a fresh root; --root does not apply\n"
-                  << usage << "\n";
-        return 2;
-    }
-    explore.package = std::filesystem::absolute(options.package).string();
-    explore.requestTimeout = options.requestTimeout;
-    explore.hostExecutable = sim::hostExecutable();
-    return sim::explore::ExploreCommand::run(explore);
-}
-
-int serve(const RunOptions& options) {
-    sim::serve::ServeOptions serving;
-    serving.device = {.root = options.root,
-                      .package = options.package,
-                      .hostExecutable = sim::hostExecutable(),
-                      .requestTimeout = std::chrono::duration<double>(options.requestTimeout),
-                      .profile = options.profile,
-                      .debugHost = options.debugHost};
-    serving.port = options.port;
-    return sim::serve::serve(serving);
+std::string usageOf(const CLI::App& subcommand) {
+    return sim::CommandLine::usageOf(subcommand, "usage: halvio ");
 }
 
 // Only a device of this halvio's own, of run, the prompt or serve, has processes that halvio can
@@ -424,34 +386,44 @@ int help(const CLI::App& app, const std::string& name) {
     return 0;
 }
 
-std::string usageOf(const CLI::App& subcommand) {
-    return sim::CommandLine::usageOf(subcommand, "usage: halvio ");
+// The matrix takes halvio's own options too; each combination runs on a fresh root of its own.
+int runMatrix(sim::MatrixCommand::Options matrix, const sim::GlobalOptions& globals) {
+    matrix.package = globals.package;
+    matrix.requestTimeout = globals.requestTimeout;
+    matrix.json = matrix.json || globals.json;
+    return sim::MatrixCommand::run(matrix);
 }
 
-void addOptions(CLI::App& app, RunOptions& options) {
-    app.set_version_flag("--version", "halvio " HALVIO_VERSION, "the version of halvio");
-    // Every subcommand takes the flag as it stands here when it is added.
-    app.set_help_flag("-h,--help", "what halvio help shows: the usage, options and examples");
-    app.add_option("--root", options.root,
-                   "the device root, a folder: created if missing and kept afterwards")
-        ->type_name("DIR");
-    app.add_option("--package", options.package,
-                   "the Debian package the first boot installs; the default is halvio's own")
-        ->type_name("FILE");
-    sim::CommandLine::seconds(
-        app.add_option("--request-timeout", options.requestTimeout,
-                       "seconds a process of the device may take over one request before it is "
-                       "killed as hung"))
-        ->type_name("SECONDS")
-        ->capture_default_str();
-    app.add_flag("--json", options.json, "every answer one JSON object a line on standard output");
-    app.add_option("--debug-host", options.debugHost,
-                   "SpringBoard or Settings waits for a debugger, with no request time limit")
-        ->type_name("PROCESS")
-        ->transform(CLI::IsMember({"SpringBoard", "Settings"}, CLI::ignore_case));
+int mergeReports(sim::MatrixMerge::Options merge, const sim::GlobalOptions& globals) {
+    merge.json = merge.json || globals.json;
+    return sim::MatrixMerge::run(merge);
 }
 
-CLI::App* addRun(CLI::App& app, RunOptions& options) {
+// The scripts' halvio, the build's own, finds its own package unless one is named.
+int watch(sim::Watch::Options options, const sim::GlobalOptions& globals) {
+    options.package = globals.package;
+    options.requestTimeout = globals.requestTimeout;
+    return sim::Watch::run(options);
+}
+
+// The explorer takes halvio's own options too; each session runs on a fresh root of its own.
+int explore(sim::explore::ExploreCommand::Options options, const sim::GlobalOptions& globals) {
+    options.package = std::filesystem::absolute(globals.package).string();
+    options.requestTimeout = globals.requestTimeout;
+    options.hostExecutable = globals.host;
+    return sim::explore::ExploreCommand::run(options);
+}
+
+int serve(sim::serve::ServeOptions serving, const sim::GlobalOptions& globals) {
+    serving.device.root = globals.root;
+    serving.device.package = globals.package;
+    serving.device.hostExecutable = globals.host;
+    serving.device.requestTimeout = std::chrono::duration<double>(globals.requestTimeout);
+    serving.device.debugHost = globals.debugHost;
+    return sim::serve::serve(serving);
+}
+
+CLI::App* addRun(CLI::App& app, RunOptions& options, sim::GlobalOptions& globals) {
     auto* command = app.add_subcommand("run", "run scripts, each on a device of its own");
     command->add_option("FILE", options.files,
                         "the scripts: files, folders of them and patterns, every one run in "
@@ -465,10 +437,10 @@ CLI::App* addRun(CLI::App& app, RunOptions& options) {
     command->add_flag("--quiet", options.quiet,
                       "print the answers only, not each command before its answer");
     command
-        ->add_option("--root", options.root,
+        ->add_option("--root", globals.root,
                      "the device root of the one script: created if missing, kept afterwards")
         ->type_name("DIR");
-    command->add_flag("--json", options.json,
+    command->add_flag("--json", globals.json,
                       "every answer one JSON object a line, each naming its script");
     command
         ->add_option("--device", options.deviceSettings,
@@ -497,18 +469,18 @@ CLI::App* addRun(CLI::App& app, RunOptions& options) {
     return command;
 }
 
-CLI::App* addServe(CLI::App& app, RunOptions& options) {
+CLI::App* addServe(CLI::App& app, sim::serve::ServeOptions& options, sim::GlobalOptions& globals) {
     auto* command = app.add_subcommand("serve", "the device live behind a page on 127.0.0.1");
     command->add_option("--port", options.port, "the port on 127.0.0.1; 0 takes any free one")
         ->type_name("N")
         ->check(CLI::Range(0, 65535))
         ->capture_default_str();
     command
-        ->add_option("--profile,--device", options.profile,
+        ->add_option("--profile,--device", options.device.profile,
                      "a setting of the device line the first boot makes, as device takes it")
         ->type_name("KEY=VALUE");
     command
-        ->add_option("--root", options.root,
+        ->add_option("--root", globals.root,
                      "the device root: created if missing and kept, so that the next serve "
                      "finds the device as it was left")
         ->type_name("DIR");
@@ -593,53 +565,105 @@ int usageError(const CLI::App& app, const CLI::ParseError& error, int argc, char
     return 2;
 }
 
+// What the command line gives each subcommand: its options land here as it is read.
+struct Given {
+    sim::GlobalOptions globals;
+    RunOptions run;
+    sim::MatrixCommand::Options matrix;
+    sim::MatrixMerge::Options merge;
+    sim::serve::ServeOptions serve;
+    sim::serve::ShowOptions show;
+    sim::Watch::Options watch;
+    sim::explore::ExploreCommand::Options explore;
+    std::string shell, completionOutput, manOutput, helpTopic;
+};
+
+// halvio's subcommands, in the order help lists them; the first, run, is also what halvio does
+// without one.
+std::vector<sim::Subcommand> subcommands(const CLI::App& app, Given& given) {
+    using Package = sim::Subcommand::Package;
+    return {
+        {.add = [&given](CLI::App& parent) { return addRun(parent, given.run, given.globals); },
+         .debugsHost = true,
+         .handler =
+             [&given](const auto& globals, const auto& command) {
+                 return run(given.run, globals, usageOf(command));
+             }},
+        {.add =
+             [&given](CLI::App& parent) { return sim::MatrixCommand::add(parent, given.matrix); },
+         .freshRootEach = "combination",
+         .handler = [&given](const auto& globals,
+                             const auto&) { return runMatrix(given.matrix, globals); }},
+        {.add = [&given](CLI::App& parent) { return sim::MatrixMerge::add(parent, given.merge); },
+         .handler = [&given](const auto& globals,
+                             const auto&) { return mergeReports(given.merge, globals); }},
+        {.add = [&given](CLI::App& parent) { return addServe(parent, given.serve, given.globals); },
+         .debugsHost = true,
+         .handler = [&given](const auto& globals,
+                             const auto&) { return serve(given.serve, globals); }},
+        {.add = [&given](CLI::App& parent) { return addShow(parent, given.show); },
+         .handler = [&given](const auto&, const auto&) { return sim::serve::show(given.show); }},
+        {.add = [&given](CLI::App& parent) { return sim::Watch::add(parent, given.watch); },
+         .package = Package::Given,
+         .handler = [&given](const auto& globals,
+                             const auto&) { return watch(given.watch, globals); }},
+        {.add =
+             [&given](CLI::App& parent) {
+                 return sim::explore::ExploreCommand::add(parent, given.explore);
+             },
+         .freshRootEach = "session",
+         .handler = [&given](const auto& globals,
+                             const auto&) { return explore(given.explore, globals); }},
+        {.add =
+             [&given](CLI::App& parent) {
+                 return addCompletion(parent, given.shell, given.completionOutput);
+             },
+         .handler =
+             [&app, &given](const auto&, const auto&) {
+                 return writeOutput(sim::ShellCompletion::script(app, given.shell),
+                                    given.completionOutput, "the completion script");
+             }},
+        {.add = [&given](CLI::App& parent) { return addMan(parent, given.manOutput); },
+         .handler =
+             [&app, &given](const auto&, const auto&) {
+                 return writeOutput(sim::ManPage::page(app, HALVIO_VERSION), given.manOutput,
+                                    "the manual page");
+             }},
+        {.add = [&given](CLI::App& parent) { return addHelp(parent, given.helpTopic); },
+         .handler = [&app, &given](const auto&,
+                                   const auto&) { return help(app, given.helpTopic); }},
+    };
+}
+
+// A subcommand carried out with halvio's own options as its row needs them: --debug-host and
+// --root refused where they do not apply, the package found, the hosts' executable found.
+int carryOut(const sim::Subcommand& row, const CLI::App& command, sim::GlobalOptions globals) {
+    if (!globals.debugHost.empty() && !row.debugsHost)
+        return debuggedElsewhere(command);
+    if (!globals.root.empty() && !row.freshRootEach.empty()) {
+        std::cerr << "halvio: " << command.get_name() << " runs each " << row.freshRootEach
+                  << " on a fresh root; --root does not apply\n"
+                  << usageOf(command) << "\n";
+        return 2;
+    }
+    if (globals.package.empty() && row.package == sim::Subcommand::Package::Found)
+        globals.package = sim::defaultPackage().string();
+    globals.host = sim::hostExecutable();
+    return row.handler(globals, command);
+}
+
 // The command line read and carried out; the exit code.
 int halvio(int argc, char** argv) {
     CLI::App app{"halvio drives a simulated device on which HalvioPro2 runs. Without a subcommand "
                  "it reads commands from standard input: interactively at a terminal, else as a "
                  "script.",
                  "halvio"};
-    RunOptions options;
-    addOptions(app, options);
-    // Each subcommand is its options and what it does, a row of its own: the usage, help,
-    // completion and the manual read them from the parser.
-    std::vector<std::pair<CLI::App*, std::function<int()>>> actions;
-    auto* runCommand = addRun(app, options);
-    sim::MatrixCommand::Options matrixOptions;
-    auto* matrixCommand = sim::MatrixCommand::add(app, matrixOptions);
-    actions.emplace_back(
-        matrixCommand, [&] { return runMatrix(matrixOptions, options, usageOf(*matrixCommand)); });
-    sim::MatrixMerge::Options mergeOptions;
-    actions.emplace_back(sim::MatrixMerge::add(app, mergeOptions), [&] {
-        mergeOptions.json = mergeOptions.json || options.json;
-        return sim::MatrixMerge::run(mergeOptions);
-    });
-    auto* serveCommand = addServe(app, options);
-    actions.emplace_back(serveCommand, [&] { return serve(options); });
-    sim::serve::ShowOptions showOptions;
-    actions.emplace_back(addShow(app, showOptions), [&] { return sim::serve::show(showOptions); });
-    sim::Watch::Options watchOptions;
-    std::string packageGiven;
-    actions.emplace_back(sim::Watch::add(app, watchOptions), [&] {
-        // The scripts' halvio, the build's own, finds its own package unless one is named.
-        watchOptions.package = packageGiven;
-        watchOptions.requestTimeout = options.requestTimeout;
-        return sim::Watch::run(watchOptions);
-    });
-    sim::explore::ExploreCommand::Options exploreOptions;
-    auto* exploreCommand = sim::explore::ExploreCommand::add(app, exploreOptions);
-    actions.emplace_back(exploreCommand, [&] {
-        return runExplore(exploreOptions, options, usageOf(*exploreCommand));
-    });
-    std::string shell, completionOutput, manOutput, helpTopic;
-    actions.emplace_back(addCompletion(app, shell, completionOutput), [&] {
-        return writeOutput(sim::ShellCompletion::script(app, shell), completionOutput,
-                           "the completion script");
-    });
-    actions.emplace_back(addMan(app, manOutput), [&] {
-        return writeOutput(sim::ManPage::page(app, HALVIO_VERSION), manOutput, "the manual page");
-    });
-    actions.emplace_back(addHelp(app, helpTopic), [&] { return help(app, helpTopic); });
+    Given given;
+    given.globals.add(app);
+    const auto rows = subcommands(app, given);
+    std::vector<CLI::App*> commands;
+    for (const auto& row : rows)
+        commands.push_back(row.add(app));
     app.require_subcommand(0, 1);
     try {
         app.parse(argc, argv);
@@ -651,15 +675,10 @@ int halvio(int argc, char** argv) {
     } catch (const CLI::ParseError& error) {
         return usageError(app, error, argc, argv);
     }
-    packageGiven = options.package;
-    if (options.package.empty())
-        options.package = sim::defaultPackage().string();
-    for (const auto& [subcommand, action] : actions)
-        if (subcommand->parsed())
-            return options.debugHost.empty() || subcommand == serveCommand
-                       ? action()
-                       : debuggedElsewhere(*subcommand);
-    return run(options, usageOf(*runCommand));
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        if (commands[row]->parsed())
+            return carryOut(rows[row], *commands[row], given.globals);
+    return carryOut(rows.front(), *commands.front(), given.globals);
 }
 
 } // namespace

@@ -182,6 +182,25 @@ class ArgumentsTest(unittest.TestCase):
                 self.assertEqual(result.returncode, 2)
                 self.assertIn("usage: halvio", result.stderr)
 
+    def test_a_global_option_a_subcommand_cannot_take_is_refused_with_its_usage(self):
+        # --root where the subcommand makes a fresh root for each piece of its work, --debug-host
+        # where it has no device of this halvio's own whose process could be held.
+        cases = [(["--root", "r", name, *rest],
+                  f"halvio: {name} runs each {each} on a fresh root; --root does not apply\n")
+                 for name, each, rest in (("matrix", "combination", ["s.halvio"]),
+                                          ("explore", "session", []))]
+        cases += [(["--debug-host", "SpringBoard", name, *rest], f"; {name} has no such device")
+                  for name, rest in (("matrix", ["s.halvio"]), ("merge-reports", ["a"]),
+                                     ("show", ["t"]), ("watch", []), ("explore", []),
+                                     ("completion", ["bash"]), ("man", []), ("help", []))]
+        for args, said in cases:
+            with self.subTest(args=args):
+                result = run(*args)
+                self.assertEqual(result.returncode, 2, result.stdout + result.stderr)
+                self.assertIn(said, result.stderr)
+                self.assertIn(f"\nusage: halvio {args[2]} ", result.stderr)
+                self.assertEqual(result.stdout, "")
+
     def test_a_number_option_refuses_what_is_no_finite_number_or_more_than_the_clock_holds(self):
         cases = [(["--request-timeout", value, "run", "-"], "--request-timeout")
                  for value in ("nan", "inf", "1e300", "1e10", "0", "-1", "+5", "0x10")]
