@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <ranges>
 #include <sstream>
 #include <vector>
 
@@ -63,8 +62,9 @@ std::string nearestKeys(const nlohmann::json& object, const std::string& key) {
     if (keys.empty())
         return "it has no keys";
     std::sort(keys.begin(), keys.end());
-    return "nearest: " +
-           join(keys | std::views::take(3), ", ", [](const auto& key) { return key.second; });
+    // The nearest three (Clang 14 cannot build views::take over libstdc++ 12, as CI does).
+    keys.resize(std::min<std::size_t>(keys.size(), 3));
+    return "nearest: " + join(keys, ", ", [](const auto& key) { return key.second; });
 }
 
 std::string where(const std::string& walked) {
