@@ -1,5 +1,7 @@
 // The binary writer's bytes, exactly: readers of other platforms read these lists, and a file
 // written again from the same values must come out the same.
+#include "platform/PropertyListSamples.h"
+
 #include <Foundation/NSArray.h>
 #include <Foundation/NSData.h>
 #include <Foundation/NSDate.h>
@@ -20,15 +22,7 @@ namespace {
 
 using platform::PropertyList::Format;
 
-std::string hex(std::string_view bytes) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out;
-    for (const char c : bytes) {
-        out.push_back(digits[static_cast<unsigned char>(c) >> 4]);
-        out.push_back(digits[static_cast<unsigned char>(c) & 0xF]);
-    }
-    return out;
-}
+using samples::hex;
 
 uint64_t bigEndian(std::string_view bytes) {
     uint64_t value = 0;

@@ -50,16 +50,6 @@ std::string bytes(std::initializer_list<unsigned> values) {
     return out;
 }
 
-id nestedArrays(std::size_t depth) {
-    id value = array({});
-    for (std::size_t i = 1; i < depth; ++i) {
-        value = array({value});
-    }
-    return value;
-}
-
-namespace {
-
 std::string hex(std::string_view bytes) {
     static constexpr char digits[] = "0123456789abcdef";
     std::string out;
@@ -69,6 +59,16 @@ std::string hex(std::string_view bytes) {
     }
     return out;
 }
+
+id nestedArrays(std::size_t depth) {
+    id value = array({});
+    for (std::size_t i = 1; i < depth; ++i) {
+        value = array({value});
+    }
+    return value;
+}
+
+namespace {
 
 // Its own walk over the classes, apart from the codec's visitor, so that the tests do not
 // check the codec against itself.

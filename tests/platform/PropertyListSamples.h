@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Property-list values as the codec's tests make them, and as they compare them: every value's
@@ -28,6 +29,9 @@ id nestedArrays(std::size_t depth);
 
 // Bytes from numbers below 256, as a binary list's objects are written out in the tests.
 std::string bytes(std::initializer_list<unsigned> values);
+
+// The bytes as two lower-case hexadecimal digits each.
+std::string hex(std::string_view bytes);
 
 // A value as lines of kind and exact contents: booleans apart from integers, reals by their bits,
 // "nothing" for no value. PropertyListTests' Python script describes what plistlib reads the
