@@ -79,6 +79,9 @@ void tellFound(const std::string& stop, std::size_t index) {
     std::ofstream(stop, std::ios::app) << index << std::endl;
 }
 
+// How many times a shrunk session is run again to see it break before it is given up.
+constexpr int kShrunkChecks = 3;
+
 // The sessions that workers found breaking a promise and are shrinking, in a file beside the stop
 // file: "+N" as a worker begins, "-N" when it left session N unjudged. A worker that finds a
 // break above one being shrunk waits for its end rather than shrink a session that is then not
@@ -225,9 +228,16 @@ int work(const ExploreCommand::Options& options) {
                           settings.releases);
         auto shrunk = shrinker.shrink(outcome.session, *outcome.violation);
         // Reported only once it broke again, the same way: the shrunk session, or else the
-        // session as it ran. One that does not is left unjudged, never reported.
+        // session as it ran. One that does not is left unjudged, never reported. A break that
+        // needs chance (two runs that disagree) may miss a check by chance, so the shrunk
+        // session has a few before the whole one is taken instead.
+        auto brokeAgain = [&](const std::optional<Shrinker::Found>& found) {
+            return found && found->violation.sameAs(shrunk.violation);
+        };
         auto again = trial(shrunk.session);
-        if (!again || !again->violation.sameAs(shrunk.violation)) {
+        for (int check = 1; check < kShrunkChecks && !brokeAgain(again); ++check)
+            again = trial(shrunk.session);
+        if (!brokeAgain(again)) {
             again = trial(outcome.session);
             if (again && again->violation.sameAs(*outcome.violation))
                 shrunk = {again->session, again->violation, shrunk.trials + 1};
